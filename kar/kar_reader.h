@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/result.h"
+
+namespace cantorelle {
+
+// The karaoke layer of a .KAR file: the "@I" lines of its information track, and the "@T" lines
+// and lyrics of its lyric track. Texts are UTF-8.
+struct KarLayer {
+  std::array<std::string, 2> FileInfoLines;
+  std::array<std::string, 3> SongInfoLines;
+  std::vector<std::string> Lyrics;  // steps 0..length, as sized by the caller
+};
+
+// Reads the karaoke layer. division is the song's Division (from LoadMidiFile); length is the
+// song length L in steps: the lyric grid holds steps 0..L. path appears, in upper case, in the
+// reader's own messages. Total on any bytes.
+Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
+                               int32_t division, int32_t length);
+
+// The title of the message box for the reader's own message: the header message carries the
+// title "Cantorelle", every other one the application title "Cantorelle Creator".
+std::string KarMessageTitle(std::string_view message);
+
+}  // namespace cantorelle

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cantorelle {
+
+// One step is one sixteenth note: the unit of the score columns, the lyric grid, the scroll bar
+// and the sequencer's song-pointer time. A tick t lies in step t * 4 / Division.
+
+// One note of a track.
+struct NoteEvent {
+  int32_t StartTick = 0;  // absolute tick of the note-on
+  uint8_t Status = 0;     // the note-on status byte 0x90..0x9F (running status included)
+  uint8_t Pitch = 0;      // MIDI note number
+  int32_t Duration = 0;   // ticks to the paired note-off; 0 when none was paired
+
+  bool operator==(const NoteEvent&) const = default;
+};
+
+// One note track. Notes are in the order of their note-on events, so StartTick never decreases.
+// DrawFrom and ColumnFrom are the one-based resume points of the range pass and the column pass.
+struct TrackNotes {
+  int32_t DrawFrom = 1;
+  int32_t ColumnFrom = 1;
+  int32_t NoteCount = 0;         // == Notes.size()
+  std::vector<NoteEvent> Notes;  // note i (one-based) is Notes[i - 1]
+};
+
+// The lyric of every step 0..L (UTF-8; empty = no lyric) and the edit cursor.
+struct LyricGrid {
+  std::vector<std::string> Text;
+  int32_t Current = 0;
+};
+
+// The one open song. Texts (lyrics, information lines) are held as UTF-8; the karaoke reader and
+// writer convert them from and to the 8-bit windows-1252 bytes of the file.
+struct Song {
+  int32_t TrackCount = 0;
+  int32_t Division = 0;
+  int32_t OctaveShift = 0;
+  std::vector<TrackNotes> Tracks;  // track t (one-based) is Tracks[t - 1]
+  LyricGrid Lyrics;
+  int32_t Length = 0;  // song length in steps; the grid holds steps 0..Length
+  std::string SourcePath;
+  bool SourceIsKar = false;
+  std::string SavePath;
+  std::array<std::string, 2> FileInfoLines;
+  std::array<std::string, 3> SongInfoLines;
+  // The bytes of the loaded file, kept since the load: the writer copies the tracks from them.
+  std::vector<uint8_t> SourceBytes;
+};
+
+}  // namespace cantorelle

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cantorelle {
+
+// Texts in song files are 8-bit: windows-1252, with its five undefined bytes (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) kept as the C1 controls of the same value, so that every byte reads and writes back
+// unchanged. Inside the program texts are UTF-8.
+std::string Cp1252ToUtf8(std::span<const uint8_t> bytes);
+
+// nullopt when the text is not valid UTF-8 or holds a character that windows-1252 cannot hold.
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
+
+// Number of characters (code points) of a UTF-8 text.
+std::size_t Utf8Length(std::string_view utf8);
+
+}  // namespace cantorelle

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/song.h"
+#include "score/surface.h"
+
+namespace cantorelle {
+
+// Sequencer modes, as the device reports them.
+inline constexpr int32_t kModeStopped = 525;
+inline constexpr int32_t kModePlaying = 526;
+inline constexpr int32_t kModePaused = 529;
+
+// What the drawing passes read of the sequencer: its mode and the song length in steps.
+class SequencerState {
+ public:
+  virtual ~SequencerState() = default;
+  virtual int32_t Mode() const = 0;
+  virtual int32_t Length() const = 0;
+};
+
+// The sixteen track-box values of the Tracks dialog: 0 hidden, 1 shown, 2 greyed (shown).
+class TrackVisibility {
+ public:
+  virtual ~TrackVisibility() = default;
+  virtual int TrackBoxValue(int track) const = 0;  // track 1..16
+};
+
+// The first visible step: the scroll bar's value, read afresh whenever it is needed.
+class ScrollPosition {
+ public:
+  virtual ~ScrollPosition() = default;
+  virtual int32_t FirstVisibleStep() const = 0;
+};
+
+// Everything a drawing pass reads or prints to. The passes change only the tracks' cursors.
+struct ScoreContext {
+  Song& song;
+  Surface& picture;
+  const SequencerState& sequencer;
+  const TrackVisibility& trackBoxes;
+  const ScrollPosition& scroll;
+};
+
+}  // namespace cantorelle

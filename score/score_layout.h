@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "score/surface.h"
+
+namespace cantorelle {
+
+// Geometry of the score picture, in twips.
+inline constexpr int32_t kPictureWidth = 7575;
+inline constexpr int32_t kPictureHeight = 4215;
+inline constexpr int32_t kStepsPerPage = 14;
+inline constexpr int32_t kColumnWidth = 500;
+inline constexpr int32_t kFirstColumnX = 600;
+inline constexpr int32_t kLyricRowY = 3500;
+
+// Draws both staves and both clefs in the current colour (34 prints); does not clear.
+void DrawStaff(Surface& picture);
+// X of step s when F is the first visible step: (s - F) * 500 + 600.
+int32_t ColumnX(int32_t s, int32_t F);
+// Y at which a note's glyph string is printed.
+int32_t NoteY(int pitch, int32_t octaveShift);
+// The glyph string of a note: prefix "#" or " ", then the value glyph.
+std::string NoteGlyph(int pitch, int32_t duration, int32_t division);
+// The step under a press at X (twips) with F the first visible step: X - 600 rounded half to
+// even, divided by 500 truncating toward zero, plus F. Not clamped.
+int64_t ClickedStep(double xTwips, int32_t F);
+
+}  // namespace cantorelle

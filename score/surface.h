@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cantorelle {
+
+// Palette indexes of the drawing colour.
+enum PaletteIndex : int {
+  kBlack = 0,        // normal drawing
+  kLightGreen = 10,  // the playing step
+  kLightRed = 12,    // the edit cursor's column
+  kBrightWhite = 15  // erasing: the background colour
+};
+
+inline constexpr const char* kMusicFontName = "MusicalSymbols";
+inline constexpr double kMusicFontSize = 24;
+inline constexpr const char* kLyricFontName = "Arial";
+inline constexpr double kLyricFontSize = 14;
+
+// The score picture (Picture1) as the drawing passes see it: coordinates in twips, a current
+// point, strings printed with the top-left corner of their text cell at the current point.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+
+  // Fills the picture with white; the current point becomes (0, 0).
+  virtual void Clear() = 0;
+  virtual void SetCurrentX(int32_t x) = 0;
+  virtual void SetCurrentY(int32_t y) = 0;
+  virtual int32_t CurrentX() const = 0;
+  virtual int32_t CurrentY() const = 0;
+  // Prints UTF-8 text at the current point in the current font and colour, painting only the
+  // glyphs' strokes; then the current point moves to X = 0 on the next line.
+  virtual void Print(std::string_view text) = 0;
+  virtual void SetFontName(std::string_view name) = 0;
+  virtual void SetFontSize(double points) = 0;
+  virtual std::string FontName() const = 0;
+  virtual double FontSize() const = 0;
+  // Width in twips of the text in the current font.
+  virtual int32_t TextWidth(std::string_view text) const = 0;
+  virtual void SetForeColor(int paletteIndex) = 0;
+  virtual int ForeColor() const = 0;
+};
+
+}  // namespace cantorelle

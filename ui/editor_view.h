@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/song.h"
+#include "score/score_context.h"
+#include "ui/sequencer.h"
+
+namespace cantorelle {
+
+// The six forms of the page repaint.
+enum class RepaintForm { Full, Scroll, Restore, Plain, TrackBox, NotesOnly };
+
+// What the playback and lyric-entry handlers use of the main window. The main window implements
+// it; tests implement it over the recording surface and the scripted sequencer.
+class EditorView {
+ public:
+  virtual ~EditorView() = default;
+  virtual Song& CurrentSong() = 0;
+  virtual Sequencer& Device() = 0;
+  virtual Surface& Picture() = 0;
+  // The context the drawing passes run in (song, picture, sequencer, track boxes, scroll bar).
+  virtual ScoreContext Score() = 0;
+  // HScroll1's value. Setting a different value runs the scroll-form repaint.
+  virtual int32_t FirstVisibleStep() const = 0;
+  virtual void SetFirstVisibleStep(int32_t step) = 0;
+  // Text1, the lyric box (UTF-8).
+  virtual std::string LyricBoxText() const = 0;
+  virtual void SetLyricBoxText(std::string_view text) = 0;
+  virtual void PageRepaint(RepaintForm form) = 0;
+  // A warning message box (exclamation icon, OK, title "Cantorelle Creator").
+  virtual void ShowWarning(std::string_view message) = 0;
+  // The lyrics or information lines changed since the last load or save.
+  virtual void MarkModified() = 0;
+};
+
+}  // namespace cantorelle
