@@ -34,8 +34,4 @@ struct SmfFile {
 // Fails with a message for bytes that are not a readable Standard MIDI File.
 Result<SmfFile> ParseSmfEvents(std::span<const uint8_t> bytes);
 
-// The song length in steps: the largest end-of-track tick among the file's track chunks, times 4,
-// divided by the division (integer division). 0 when the file cannot be read or has division 0.
-int32_t SongLengthSteps(std::span<const uint8_t> bytes);
-
 }  // namespace cantorelle

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+#include <string>
+
+namespace cantorelle {
+
+// Form3, "File Info": the two file-info lines. Form4, "Song Info": the three song-info lines.
+// Each box takes at most 253 characters; an edit takes effect at once (lineEdited), OK hides.
+class Form3 : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit Form3(QWidget* parent = nullptr);
+  QLineEdit* Text(int k) const;  // k = 1, 2
+  std::array<std::string, 2> Lines() const;  // UTF-8
+  void SetLines(const std::array<std::string, 2>& lines);  // does not emit lineEdited
+  QPushButton* Command1() const { return command1_; }  // "OK"
+
+ signals:
+  void lineEdited();
+
+ private:
+  QLabel* label1_ = nullptr;
+  std::array<QLineEdit*, 2> text_{};
+  QPushButton* command1_ = nullptr;
+};
+
+class Form4 : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit Form4(QWidget* parent = nullptr);
+  QLineEdit* Text(int k) const;  // k = 1, 2, 3
+  std::array<std::string, 3> Lines() const;
+  void SetLines(const std::array<std::string, 3>& lines);
+  QPushButton* Command1() const { return command1_; }  // "OK"
+
+ signals:
+  void lineEdited();
+
+ private:
+  std::array<QLineEdit*, 3> text_{};
+  QPushButton* command1_ = nullptr;
+};
+
+}  // namespace cantorelle

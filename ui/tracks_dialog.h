@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <array>
+
+#include "score/score_context.h"
+
+namespace cantorelle {
+
+// Form2, "Tracks": sixteen three-state boxes Check1(1..16), 0 hidden, 1 shown, 2 greyed.
+class Form2 : public QDialog, public TrackVisibility {
+  Q_OBJECT
+
+ public:
+  explicit Form2(QWidget* parent = nullptr);
+
+  int TrackBoxValue(int track) const override;  // track 1..16
+  // Setting a different value raises boxClicked(track), as a click by the user would.
+  void SetTrackBoxValue(int track, int value);
+  QCheckBox* Check1(int track) const;
+  QPushButton* Command1() const { return command1_; }  // "Select All"
+  QPushButton* Command2() const { return command2_; }  // "Deselect All"
+  QPushButton* Command3() const { return command3_; }  // "OK"
+
+ signals:
+  // A box's value changed (by the user or by code): the main window runs the track-box repaint.
+  void boxClicked(int track);
+
+ private:
+  std::array<QCheckBox*, 16> check1_{};
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+  QPushButton* command3_ = nullptr;
+};
+
+}  // namespace cantorelle
