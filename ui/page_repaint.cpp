@@ -1,0 +1,83 @@
+#include "ui/page_repaint.h"
+
+#include "score/drawing_passes.h"
+#include "score/score_layout.h"
+
+namespace cantorelle {
+namespace {
+
+struct FormSteps {
+  bool needsSong;  // the whole repaint runs only while a song is open (track-box form)
+  bool testsSong;  // steps 4 on run only while a song is open
+  bool preDraw;
+  bool lyrics;
+  bool cursor;
+};
+
+FormSteps StepsOf(RepaintForm form, int32_t mode) {
+  switch (form) {
+    case RepaintForm::Full:
+      return {false, true, false, true, true};
+    case RepaintForm::Scroll:
+      return {false, true, mode == kModeStopped, true, true};
+    case RepaintForm::Restore:
+      return {false, true, true, true, true};
+    case RepaintForm::Plain:
+      return {false, true, false, true, false};
+    case RepaintForm::TrackBox:
+      return {true, true, false, true, false};
+    case RepaintForm::NotesOnly:
+      return {false, false, false, false, false};
+  }
+  return {false, true, false, true, true};
+}
+
+void DrawCursorColumn(EditorView& view, ScoreContext& ctx, int32_t first) {
+  const int32_t current = view.CurrentSong().Lyrics.Current;
+  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12) {
+    ctx.picture.SetForeColor(kLightRed);
+    DrawColumn(ctx, current);
+    ctx.picture.SetForeColor(kBlack);
+  }
+}
+
+void DrawPage(EditorView& view, const FormSteps& steps) {
+  ScoreContext ctx = view.Score();
+  const int32_t first = view.FirstVisibleStep();
+  ctx.picture.Clear();
+  DrawStaff(ctx.picture);
+  if (steps.testsSong && !view.Device().CanPlay())
+    return;
+  if (steps.preDraw)
+    DrawColumn(ctx, first);
+  DrawNotes(ctx, first);
+  if (steps.lyrics)
+    DrawLyrics(ctx, first);
+  if (steps.cursor)
+    DrawCursorColumn(view, ctx, first);
+}
+
+}  // namespace
+
+const std::string& LyricAt(const Song& song, int64_t step) {
+  static const std::string kEmpty;
+  if (step < 0 || step >= static_cast<int64_t>(song.Lyrics.Text.size()))
+    return kEmpty;
+  return song.Lyrics.Text[static_cast<size_t>(step)];
+}
+
+void RunPageRepaint(EditorView& view, RepaintForm form) {
+  const FormSteps steps = StepsOf(form, view.Device().Mode());
+  if (steps.needsSong && !view.Device().CanPlay())
+    return;
+  DrawPage(view, steps);
+  if (form == RepaintForm::Scroll || form == RepaintForm::Restore) {
+    view.Device().SetFrom(view.FirstVisibleStep());
+  }
+  if (form == RepaintForm::Restore) {
+    const Song& song = view.CurrentSong();
+    view.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+  }
+}
+
+}  // namespace cantorelle
