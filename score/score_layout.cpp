@@ -1,0 +1,135 @@
+#include "score/score_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace cantorelle {
+
+namespace {
+
+constexpr int kStaffGlyphs = 16;
+constexpr int32_t kStaffOverlap = 50;
+constexpr int32_t kTrebleStaffY = 1000;
+constexpr int32_t kBassStaffY = 2000;
+constexpr int32_t kBassClefY = 2015;
+constexpr int64_t kTwipsPerSemitone = 50;
+
+// Heights of the two reference lines: naturals above middle C hang from E4 (64) at 1100, the
+// naturals below it from C3 (48) at 1810.
+constexpr int64_t kUpperLinePitch = 64;
+constexpr int64_t kUpperLineY = 1100;
+constexpr int64_t kLowerLinePitch = 48;
+constexpr int64_t kLowerLineY = 1810;
+
+int32_t SaturateToInt32(int64_t value) {
+  if (value > std::numeric_limits<int32_t>::max())
+    return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min())
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+bool IsSharpClass(int pitch) {
+  const int pitchClass = ((pitch % 12) + 12) % 12;
+  return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 ||
+         pitchClass == 10;
+}
+
+void PrintStaffRow(Surface& picture, int32_t y) {
+  for (int k = 0; k < kStaffGlyphs; ++k) {
+    const int32_t x =
+        picture.TextWidth(std::string(static_cast<size_t>(k), '=')) - kStaffOverlap * k;
+    picture.SetCurrentX(x);
+    picture.SetCurrentY(y);
+    picture.Print("=");
+  }
+}
+
+void PrintAt(Surface& picture, int32_t x, int32_t y, std::string_view text) {
+  picture.SetCurrentX(x);
+  picture.SetCurrentY(y);
+  picture.Print(text);
+}
+
+// Rounds to the nearest integer, a half to the even neighbour, whatever the rounding mode.
+double RoundHalfToEven(double v) {
+  const double down = std::floor(v);
+  const double rest = v - down;
+  if (rest > 0.5)
+    return down + 1;
+  if (rest < 0.5)
+    return down;
+  return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
+
+}  // namespace
+
+void DrawStaff(Surface& picture) {
+  PrintStaffRow(picture, kTrebleStaffY);
+  PrintStaffRow(picture, kBassStaffY);
+  PrintAt(picture, 0, kTrebleStaffY, "&");
+  PrintAt(picture, 0, kBassClefY, "?");
+}
+
+int32_t ColumnX(int32_t s, int32_t F) {
+  // Far off-page columns saturate instead of wrapping; they lie outside the picture either way.
+  const int64_t x = (static_cast<int64_t>(s) - F) * kColumnWidth + kFirstColumnX;
+  return SaturateToInt32(x);
+}
+
+int32_t NoteY(int pitch, int32_t octaveShift) {
+  const int64_t shown = static_cast<int64_t>(pitch) - 12 * static_cast<int64_t>(octaveShift);
+  int64_t y = 0;
+  if (!IsSharpClass(pitch)) {
+    if (shown == 60) {
+      y = kUpperLineY;
+    } else if (shown == 48) {
+      y = kLowerLineY;
+    } else if (shown > 60) {
+      y = kUpperLineY - (shown - kUpperLinePitch) * kTwipsPerSemitone;
+    } else {
+      y = kLowerLineY - (shown - kLowerLinePitch) * kTwipsPerSemitone;
+    }
+  } else if (shown == 61) {
+    y = kUpperLineY - (shown - (kUpperLinePitch + 1)) * kTwipsPerSemitone;
+  } else {
+    y = kLowerLineY - (shown - (kLowerLinePitch + 1)) * kTwipsPerSemitone;
+  }
+  return SaturateToInt32(y);
+}
+
+std::string NoteGlyph(int pitch, int32_t duration, int32_t division) {
+  std::string glyph = IsSharpClass(pitch) ? "#" : " ";
+  // A song without a division has no note lengths: such a note gets the shortest value.
+  const double d =
+      division == 0 ? 0.0 : static_cast<double>(duration) / static_cast<double>(division);
+  if (d <= 0.09375) {
+    glyph += "x";
+  } else if (d <= 0.1875) {
+    glyph += "e";
+  } else if (d <= 1.25) {
+    glyph += "q";
+  } else if (d <= 1.75) {
+    glyph += "q.";
+  } else if (d <= 2.5) {
+    glyph += "h";
+  } else if (d <= 3.5) {
+    glyph += "h.";
+  } else {
+    glyph += "w";
+  }
+  return glyph;
+}
+
+int64_t ClickedStep(double xTwips, int32_t F) {
+  if (std::isnan(xTwips))
+    return F;
+  // Beyond +-2^62 twips every press is as far off the page as it can be.
+  constexpr double kLimit = 4611686018427387904.0;
+  const double rounded = RoundHalfToEven(std::clamp(xTwips - kFirstColumnX, -kLimit, kLimit));
+  return static_cast<int64_t>(rounded) / kColumnWidth + F;
+}
+
+}  // namespace cantorelle
