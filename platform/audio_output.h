@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
+
+namespace cantorelle {
+
+class SynthEngine;
+
+// Drives an engine in real time: a FluidSynth audio driver (the first of the given names that
+// opens) whose callback renders the engine, or, when none opens, a silent clock: a thread that
+// renders the engine in small blocks paced by a steady clock, so that time passes as with sound.
+class AudioOutput {
+ public:
+  // The drivers to try in order (never "jack": it tries to start a server and hangs for seconds).
+  static std::vector<std::string> DefaultDrivers() { return {"pulseaudio", "alsa"}; }
+
+  AudioOutput(SynthEngine& engine, const std::vector<std::string>& drivers);
+  ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  bool HasSound() const { return driver_ != nullptr; }
+  const std::string& DriverName() const { return driverName_; }
+
+ private:
+  void RunSilentClock();
+
+  SynthEngine& engine_;
+  fluid_audio_driver_t* driver_ = nullptr;
+  std::string driverName_;
+  std::atomic<bool> running_{false};
+  std::thread clock_;
+};
+
+}  // namespace cantorelle

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/synth_engine.h"
+#include "ui/sequencer.h"
+
+namespace cantorelle {
+
+class AudioOutput;
+
+// The MIDI sequencer device: plays the open Standard MIDI File on a FluidSynth synthesizer with a
+// General MIDI soundfont, through the sound system (PulseAudio, then ALSA) or, where no audio
+// output opens, on a silent clock that keeps real-time pace. Positions, From, To and the length
+// count sixteenth-note steps. Every call and every notification happens on the thread that owns
+// the object (the window thread); the audio runs on its own thread.
+//
+// The status update is raised by a timer every update interval (ms) while the interval is not 0
+// and a listener is set, whether or not the song is playing.
+class FluidSequencer : public QObject, public Sequencer {
+  Q_OBJECT
+
+ public:
+  // The soundfont is $CANTORELLE_SOUNDFONT when set, else the system's General MIDI font.
+  explicit FluidSequencer(QObject* parent = nullptr);
+  // audioDrivers: the FluidSynth drivers to try in order; empty means the silent clock.
+  FluidSequencer(std::string soundfont, std::vector<std::string> audioDrivers,
+                 QObject* parent = nullptr);
+  ~FluidSequencer() override;
+
+  // "Open", "Close", "Play", "Stop", "Pause" and "Prev" (stop and go back to step 0, which also
+  // becomes From). Other commands are ignored.
+  void SetCommand(std::string_view command) override;
+  void SetFileName(std::string path) override;
+  std::string FileName() const override;
+  void SetDeviceType(std::string type) override;
+  void SetTimeFormat(int32_t format) override;
+  void SetUpdateInterval(int32_t milliseconds) override;
+  int32_t UpdateInterval() const override;
+  void SetFrom(int32_t step) override;
+  int32_t From() const override;
+  void SetTo(int32_t step) override;
+  int32_t To() const override;
+  void SetWait(bool wait) override;
+  bool Wait() const override;
+  bool CanPlay() const override;
+  int32_t Position() const override;
+  int32_t Mode() const override;
+  int32_t Length() const override;
+  void SetListener(SequencerListener* listener) override;
+
+  // True when sound reaches an audio output; false on the silent clock.
+  bool HasAudioOutput() const;
+
+ signals:
+  // The range being played has ended (raised on the owning thread, queued from the audio thread).
+  void PlaybackFinished();
+
+ private:
+  void OpenSong();
+  void CloseSong();
+  void Play();
+  void EnsureOutput();
+  void UpdateTimer();
+  void RaiseStatusUpdate();
+
+  std::string soundfont_;
+  std::vector<std::string> audioDrivers_;
+  std::unique_ptr<SynthEngine> engine_;
+  std::unique_ptr<AudioOutput> output_;
+  QTimer statusTimer_;
+  SequencerListener* listener_ = nullptr;
+  std::string fileName_;
+  std::string deviceType_;
+  int32_t timeFormat_ = kTimeFormatSongPointer;
+  int32_t interval_ = 0;
+  int32_t from_ = 0;
+  int32_t to_ = 0;
+  bool wait_ = false;
+};
+
+}  // namespace cantorelle

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/song_schedule.h"
+
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+
+namespace cantorelle {
+
+// The default General MIDI soundfont, and the environment variable that names another.
+inline constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
+inline constexpr const char* kSoundfontVariable = "CANTORELLE_SOUNDFONT";
+// $CANTORELLE_SOUNDFONT when set and not empty, else the default soundfont.
+std::string SoundfontFromEnvironment();
+
+enum class EngineState { Stopped, Playing, Paused };
+
+// The synthesizer and the song's scheduler. Whoever renders (the audio driver's thread, the
+// silent clock's thread, or an offline loop) calls Render; the scheduler sends each event to the
+// synthesizer at its frame, so tempo changes, the range end and the position all follow the
+// frames rendered. One mutex guards every render and every change of the synthesizer or the song.
+class SynthEngine {
+ public:
+  static constexpr double kSampleRate = 44100.0;
+
+  // Loads the soundfont; when it cannot be loaded the engine still keeps time, silently, and
+  // SoundfontError() says why.
+  explicit SynthEngine(const std::string& soundfontPath);
+  ~SynthEngine();
+  SynthEngine(const SynthEngine&) = delete;
+  SynthEngine& operator=(const SynthEngine&) = delete;
+
+  const std::string& SoundfontError() const { return soundfontError_; }
+  fluid_settings_t* Settings() const { return settings_; }
+
+  // Replaces the open song (stopping playback). False with a message for unreadable bytes.
+  bool Open(std::span<const uint8_t> bytes, std::string* error);
+  void Close();
+  bool IsOpen() const;
+
+  // Plays steps from..to (to exclusive; to at or past the song's length plays to the song's
+  // end). Before from, the programs, controllers, pitch bends and system-exclusive messages of
+  // the song are applied, so a start in the middle sounds the right instruments.
+  void Play(int32_t fromStep, int32_t toStep);
+  // Silences every note at once; Stop leaves the position where it stopped.
+  void Stop();
+  void Pause();
+  void Resume();
+  // Stops and sets the reported position.
+  void SetStoppedPosition(int32_t step);
+
+  EngineState State() const;
+  // The step being heard: the render head less the output latency.
+  int32_t PositionStep() const;
+  // Frames between the render head and the ear (the output's buffering).
+  void SetOutputLatency(int frames);
+  // Waits until the state is no longer Playing, at most for timeoutMs; true when it stopped.
+  bool WaitUntilNotPlaying(int64_t timeoutMs);
+  // Called on the render thread (outside the lock) when a range has played to its end.
+  void SetFinishedCallback(std::function<void()> callback);
+
+  // Renders frames into two channel buffers. Returns the frames that belong to the range being
+  // played (all of them, unless the range ended inside this block; 0 when not playing).
+  int Render(float* left, float* right, int frames);
+
+  // Plays from..to offline, as fast as it renders: interleaved 16-bit stereo at kSampleRate,
+  // exactly as long as the range. Uses the same scheduler as real-time playback.
+  std::vector<int16_t> RenderRange(int32_t fromStep, int32_t toStep);
+
+  // For tests and measurements: every channel or system-exclusive event sent to the synthesizer
+  // (chased ones included), with the frame of the range at which it was sent.
+  void SetEventObserver(std::function<void(const ScheduledEvent&, int64_t frame)> observer);
+  // Audio frames of the range, from its start frame; for measurements.
+  int64_t RangeStartFrame() const;
+
+ private:
+  void StartLocked(int32_t fromStep, int32_t toStep);
+  void SilenceLocked();
+  void ChaseLocked(int64_t beforeTick);
+  void SendLocked(const ScheduledEvent& event);
+  int32_t HeardStepLocked() const;
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  std::string soundfontError_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable stateChanged_;
+  SongSchedule song_;
+  bool open_ = false;
+  EngineState state_ = EngineState::Stopped;
+  size_t cursor_ = 0;
+  int64_t frame_ = 0;       // render head, in frames from tick 0
+  int64_t startFrame_ = 0;  // first frame of the range
+  int64_t endFrame_ = 0;    // frame at which the range ends
+  int32_t endStep_ = 0;     // position reported after the range ends
+  int32_t stoppedStep_ = 0;
+  int latency_ = 0;
+  std::function<void()> finished_;
+  std::function<void(const ScheduledEvent&, int64_t)> observer_;
+};
+
+}  // namespace cantorelle
