@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/music_font.h"
+#include "score/surface.h"
+
+namespace cantorelle {
+
+// The score picture drawn into a persistent image: 7575 x 4215 twips, 15 twips to a pixel at
+// 96 dpi, times the device pixel ratio for sharper screens. "MusicalSymbols" prints through the
+// music font; any other font name ("Arial" is Liberation Sans, which has Arial's metrics) prints
+// with Qt's text drawing. Nothing is antialiased, so a print in bright white erases exactly.
+class ImageSurface : public Surface {
+ public:
+  explicit ImageSurface(double devicePixelRatio = 1.0);
+  ~ImageSurface() override;
+
+  // The picture, with its device pixel ratio set: 505 x 281 logical pixels.
+  const QImage& Image() const { return image_; }
+  double DevicePixelRatio() const { return ratio_; }
+  // The RGB value of a palette index of the 16-colour palette (index taken modulo 16).
+  static QRgb PaletteColour(int paletteIndex);
+
+  void Clear() override;
+  void SetCurrentX(int32_t x) override { x_ = x; }
+  void SetCurrentY(int32_t y) override { y_ = y; }
+  int32_t CurrentX() const override { return x_; }
+  int32_t CurrentY() const override { return y_; }
+  void Print(std::string_view text) override;
+  void SetFontName(std::string_view name) override;
+  void SetFontSize(double points) override;
+  std::string FontName() const override { return fontName_; }
+  double FontSize() const override { return fontSize_; }
+  int32_t TextWidth(std::string_view text) const override;
+  void SetForeColor(int paletteIndex) override;
+  int ForeColor() const override { return foreColor_; }
+
+ private:
+  bool IsMusicFont() const;
+  void UpdateTextFont();
+  void PrintText(std::string_view text);
+
+  double ratio_;
+  QImage image_;
+  MusicFont music_;
+  QFont textFont_;
+  double textAscent_ = 0;      // twips
+  double textLineHeight_ = 0;  // twips
+  std::string fontName_ = kMusicFontName;
+  double fontSize_ = kMusicFontSize;
+  int foreColor_ = kBlack;
+  QRgb rgb_ = 0xff000000;
+  int32_t x_ = 0;
+  int32_t y_ = 0;
+};
+
+}  // namespace cantorelle

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/image_surface.h"
+
+namespace cantorelle {
+
+// The score picture Picture1: a fixed-size widget (7575 x 4215 twips, 505 x 281 pixels at 96
+// dpi) that shows the persistent image of its surface and reports mouse presses in twips. The
+// image keeps what was drawn until the program draws over it; call update() after drawing to
+// show it.
+class PictureBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The image's pixel ratio is the screen's (of the parent, or the primary screen).
+  explicit PictureBox(QWidget* parent = nullptr);
+  // The same with a given device pixel ratio.
+  PictureBox(double devicePixelRatio, QWidget* parent);
+  ~PictureBox() override;
+
+  ImageSurface& Surface() { return surface_; }
+  const ImageSurface& Surface() const { return surface_; }
+
+ signals:
+  // button: 1 left, 2 right, 4 middle; the press point in twips from the top-left corner.
+  void mousePressed(int button, double xTwips, double yTwips);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  ImageSurface surface_;
+};
+
+}  // namespace cantorelle
