@@ -1,0 +1,131 @@
+#include "platform/image_surface.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QString>
+#include <array>
+#include <cmath>
+
+#include "platform/font_files.h"
+#include "score/score_layout.h"
+
+namespace cantorelle {
+namespace {
+
+constexpr double kTwipsPerPixel = 15;  // at 96 dpi
+
+// The 16-colour palette: the dark colours, grey, then the bright ones.
+constexpr std::array<QRgb, 16> kPalette = {
+    0xff000000, 0xff000080, 0xff008000, 0xff008080, 0xff800000, 0xff800080, 0xff808000, 0xffc0c0c0,
+    0xff808080, 0xff0000ff, 0xff00ff00, 0xff00ffff, 0xffff0000, 0xffff00ff, 0xffffff00, 0xffffffff};
+
+constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+// The family a font name is drawn with: "Arial" is Liberation Sans, loaded from its file so
+// that the result never rests on the font configuration's substitutions.
+QString FamilyFor(std::string_view name) {
+  const QString requested = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  if (requested.compare(QLatin1String(kLyricFontName), Qt::CaseInsensitive) == 0) {
+    const QString family =
+        LoadApplicationFont(QString::fromLatin1(kLiberationSans), "fonts-liberation");
+    if (!family.isEmpty()) {
+      return family;
+    }
+  }
+  return requested;
+}
+
+}  // namespace
+
+ImageSurface::ImageSurface(double devicePixelRatio)
+    : ratio_(devicePixelRatio > 0 ? devicePixelRatio : 1.0),
+      image_(static_cast<int>(std::ceil(kPictureWidth / kTwipsPerPixel * ratio_)),
+             static_cast<int>(std::ceil(kPictureHeight / kTwipsPerPixel * ratio_)),
+             QImage::Format_RGB32),
+      music_(ratio_) {
+  image_.setDevicePixelRatio(ratio_);
+  image_.fill(kPalette[kBrightWhite]);
+  UpdateTextFont();
+}
+
+ImageSurface::~ImageSurface() = default;
+
+QRgb ImageSurface::PaletteColour(int paletteIndex) {
+  return kPalette[static_cast<size_t>(paletteIndex & 15)];
+}
+
+void ImageSurface::Clear() {
+  image_.fill(kPalette[kBrightWhite]);
+  x_ = 0;
+  y_ = 0;
+}
+
+bool ImageSurface::IsMusicFont() const {
+  return fontName_ == kMusicFontName;
+}
+
+void ImageSurface::SetFontName(std::string_view name) {
+  fontName_ = std::string(name);
+  UpdateTextFont();
+}
+
+void ImageSurface::SetFontSize(double points) {
+  fontSize_ = points;
+  UpdateTextFont();
+}
+
+void ImageSurface::SetForeColor(int paletteIndex) {
+  foreColor_ = paletteIndex;
+  rgb_ = PaletteColour(paletteIndex);
+}
+
+// Builds the QFont for a text font once per change of name or size, so that printing does no
+// font lookups. Antialiasing is off: a print in the background colour must leave nothing.
+void ImageSurface::UpdateTextFont() {
+  if (IsMusicFont()) {
+    return;
+  }
+  QFont font(FamilyFor(fontName_));
+  font.setPointSizeF(fontSize_ > 0 ? fontSize_ : 1);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setKerning(false);
+  textFont_ = font;
+  const QFontMetricsF metrics(textFont_, &image_);
+  textAscent_ = metrics.ascent() * kTwipsPerPixel;
+  textLineHeight_ = metrics.height() * kTwipsPerPixel;
+}
+
+int32_t ImageSurface::TextWidth(std::string_view text) const {
+  if (IsMusicFont()) {
+    return music_.TextWidth(text, fontSize_);
+  }
+  const QFontMetricsF metrics(textFont_, &image_);
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return static_cast<int32_t>(std::lround(metrics.horizontalAdvance(s) * kTwipsPerPixel));
+}
+
+void ImageSurface::Print(std::string_view text) {
+  if (IsMusicFont()) {
+    music_.Paint(image_, x_, y_, text, fontSize_, rgb_);
+    y_ += music_.LineHeight(fontSize_);
+  } else {
+    PrintText(text);
+    y_ += static_cast<int32_t>(std::lround(textLineHeight_));
+  }
+  x_ = 0;
+}
+
+void ImageSurface::PrintText(std::string_view text) {
+  if (text.empty()) {
+    return;
+  }
+  QPainter painter(&image_);
+  painter.setFont(textFont_);
+  painter.setPen(QColor::fromRgb(rgb_));
+  // Logical pixels: the painter applies the device pixel ratio itself.
+  painter.drawText(QPointF(x_ / kTwipsPerPixel, (y_ + textAscent_) / kTwipsPerPixel),
+                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+}  // namespace cantorelle
