@@ -1,0 +1,260 @@
+// The karaoke layer of a .KAR file, read the way this program writes it: the header chunk, the
+// conductor track (skipped by its length), the information track and the lyric track, each
+// chunk directly behind the one before. The two karaoke tracks are walked event by event up to
+// their end-of-track events; their length fields are not read.
+
+#include "kar/kar_reader.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "kar/kar_bytes.h"
+#include "kar/kar_texts.h"
+#include "model/text_codec.h"
+
+namespace cantorelle {
+namespace {
+
+using kar::Bytes;
+using kar::Has;
+using kar::ReadVlq;
+using kar::TagAt;
+using kar::U32At;
+using kar::Vlq;
+using kar::VlqStatus;
+
+constexpr std::string_view kHeaderMessageStart = "Missing MIDI Header Track in ";
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+enum class Outcome { Ok, PastEnd, TooLarge, BeyondGrid };
+
+Outcome FromVlq(VlqStatus status) {
+  return status == VlqStatus::PastEnd ? Outcome::PastEnd : Outcome::TooLarge;
+}
+
+// One event of a karaoke track, from its status byte on.
+struct Event {
+  bool EndOfTrack = false;
+  bool IsText = false;
+  std::string_view Text;
+  uint64_t Next = 0;  // where the next delta time begins; for the end of track, the next chunk
+};
+
+// Reads the event whose status byte is at `at`. Neither karaoke track keeps a running status: a
+// data byte where a status byte is due is taken as a one-byte event. The information track also
+// takes a system-exclusive event as one byte; the lyric track measures it by its length.
+Outcome ReadEvent(Bytes bytes, uint64_t at, bool measureSysex, Event& event) {
+  if (!Has(bytes, at, 1)) {
+    return Outcome::PastEnd;
+  }
+  const uint8_t status = bytes[at];
+  if (status == 0xFF) {
+    if (!Has(bytes, at + 1, 1)) {
+      return Outcome::PastEnd;
+    }
+    const uint8_t type = bytes[at + 1];
+    if (type == 0x2F) {
+      // The length byte behind the type is not read: the next chunk begins right behind it.
+      event.EndOfTrack = true;
+      event.Next = at + 3;
+      return Outcome::Ok;
+    }
+    const Vlq length = ReadVlq(bytes, at + 2);
+    if (length.Status != VlqStatus::Ok) {
+      return FromVlq(length.Status);
+    }
+    const uint64_t data = length.Last + 1;
+    event.Next = data + static_cast<uint64_t>(length.Value);
+    if (type == 0x01) {
+      if (!Has(bytes, data, static_cast<uint64_t>(length.Value))) {
+        return Outcome::PastEnd;
+      }
+      event.IsText = true;
+      event.Text = std::string_view(reinterpret_cast<const char*>(bytes.data() + data),
+                                    static_cast<std::size_t>(length.Value));
+    }
+    return Outcome::Ok;
+  }
+  if ((status >= 0x80 && status <= 0xBF) || (status >= 0xE0 && status <= 0xEF)) {
+    event.Next = at + 3;
+  } else if (status >= 0xC0 && status <= 0xDF) {
+    event.Next = at + 2;
+  } else if (status >= 0xF0 && measureSysex) {
+    const Vlq length = ReadVlq(bytes, at + 1);
+    if (length.Status != VlqStatus::Ok) {
+      return FromVlq(length.Status);
+    }
+    event.Next = length.Last + 1 + static_cast<uint64_t>(length.Value);
+  } else {
+    event.Next = at + 1;
+  }
+  return Outcome::Ok;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// The text less its first two characters (the "@I" or "@T" wherever it stood), as UTF-8.
+std::string InfoLine(std::string_view text) {
+  const std::string_view rest = text.substr(2);
+  return Cp1252ToUtf8(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()));
+}
+
+class LyricLayerReader {
+ public:
+  LyricLayerReader(Bytes bytes, std::string_view path, int32_t division, int32_t length)
+      : bytes_(bytes), path_(path), division_(division), length_(length) {
+    layer_.Lyrics.resize(length < 0 ? 0 : static_cast<std::size_t>(length) + 1);
+  }
+
+  Result<KarLayer> Read() {
+    if (division_ <= 0) {
+      return Result<KarLayer>::Failure();
+    }
+    if (!TagAt(bytes_, 0, "MThd")) {
+      return Fail(kHeaderMessageStart);
+    }
+    const auto headerLength = U32At(bytes_, 4);
+    if (!headerLength) {
+      return Fail("The header of ", " ends inside its length field");
+    }
+    if (*headerLength > kInt32Max) {
+      return Result<KarLayer>::Failure();
+    }
+    const uint64_t track0 = 8 + uint64_t{*headerLength};
+    if (!TagAt(bytes_, track0, "MTrk")) {
+      return Fail("Missing MIDI Track 0 in ");
+    }
+    const auto conductorLength = U32At(bytes_, track0 + 4);
+    if (!conductorLength) {
+      return Fail("The conductor track of ", " ends inside its length field");
+    }
+    if (*conductorLength > kInt32Max) {
+      return Result<KarLayer>::Failure();
+    }
+    const uint64_t track1 = track0 + 8 + uint64_t{*conductorLength};
+    if (!TagAt(bytes_, track1, "MTrk")) {
+      return Fail("Missing MIDI Track 1 in ");
+    }
+    uint64_t track2 = 0;
+    if (const Outcome info = WalkInformationTrack(track1 + 8, track2); info != Outcome::Ok) {
+      return FailWalk(info, "The information track of ");
+    }
+    if (!TagAt(bytes_, track2, "MTrk")) {
+      return Fail("Missing MIDI Track 2 in ");
+    }
+    if (const Outcome lyrics = WalkLyricTrack(track2 + 8); lyrics != Outcome::Ok) {
+      return FailWalk(lyrics, "The lyric track of ");
+    }
+    return std::move(layer_);
+  }
+
+ private:
+  Result<KarLayer> Fail(std::string_view start, std::string_view middle = {}) const {
+    return Result<KarLayer>::Failure(kar::InvalidKaraokeMessage(start, path_, middle));
+  }
+
+  Result<KarLayer> FailWalk(Outcome outcome, std::string_view track) const {
+    if (outcome == Outcome::PastEnd) {
+      return Fail(track, " ends before its end-of-track event");
+    }
+    return Result<KarLayer>::Failure();
+  }
+
+  // The information track: delta times are read but not summed. Its "@I" texts (other than the
+  // one naming this program) are the file-info lines. On success nextChunk is where the lyric
+  // track's tag is expected.
+  Outcome WalkInformationTrack(uint64_t pos, uint64_t& nextChunk) {
+    for (;;) {
+      const Vlq delta = ReadVlq(bytes_, pos);
+      if (delta.Status != VlqStatus::Ok) {
+        return FromVlq(delta.Status);
+      }
+      Event event;
+      if (const Outcome outcome = ReadEvent(bytes_, delta.Last + 1, false, event);
+          outcome != Outcome::Ok) {
+        return outcome;
+      }
+      if (event.EndOfTrack) {
+        nextChunk = event.Next;
+        return Outcome::Ok;
+      }
+      if (event.IsText && Contains(event.Text, "@I") && !Contains(event.Text, kar::kMarkerText) &&
+          fileInfoCount_ < layer_.FileInfoLines.size()) {
+        layer_.FileInfoLines[fileInfoCount_++] = InfoLine(event.Text);
+      }
+      pos = event.Next;
+    }
+  }
+
+  // The lyric track: every delta time is added to the lyric tick before the event is looked at.
+  Outcome WalkLyricTrack(uint64_t pos) {
+    int64_t tick = 0;
+    for (;;) {
+      const Vlq delta = ReadVlq(bytes_, pos);
+      if (delta.Status != VlqStatus::Ok) {
+        return FromVlq(delta.Status);
+      }
+      tick += delta.Value;
+      if (tick > kInt32Max) {
+        return Outcome::TooLarge;
+      }
+      Event event;
+      if (const Outcome outcome = ReadEvent(bytes_, delta.Last + 1, true, event);
+          outcome != Outcome::Ok) {
+        return outcome;
+      }
+      if (event.EndOfTrack) {
+        return Outcome::Ok;
+      }
+      if (event.IsText) {
+        if (const Outcome outcome = TakeLyricText(event.Text, tick); outcome != Outcome::Ok) {
+          return outcome;
+        }
+      }
+      pos = event.Next;
+    }
+  }
+
+  Outcome TakeLyricText(std::string_view text, int64_t tick) {
+    const bool songInfo = Contains(text, "@T");
+    if (songInfo && songInfoCount_ < layer_.SongInfoLines.size()) {
+      layer_.SongInfoLines[songInfoCount_++] = InfoLine(text);
+    }
+    if (songInfo || Contains(text, "@L") || Contains(text, "@W")) {
+      return Outcome::Ok;
+    }
+    const int64_t step = tick * 4 / division_;
+    if (step > length_) {
+      return Outcome::BeyondGrid;
+    }
+    layer_.Lyrics[static_cast<std::size_t>(step)] = Cp1252ToUtf8(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return Outcome::Ok;
+  }
+
+  Bytes bytes_;
+  std::string_view path_;
+  int32_t division_;
+  int32_t length_;
+  KarLayer layer_;
+  std::size_t fileInfoCount_ = 0;
+  std::size_t songInfoCount_ = 0;
+};
+
+}  // namespace
+
+Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
+                               int32_t division, int32_t length) {
+  return LyricLayerReader(bytes, path, division, length).Read();
+}
+
+std::string KarMessageTitle(std::string_view message) {
+  return message.starts_with(kHeaderMessageStart) ? "Cantorelle" : "Cantorelle Creator";
+}
+
+}  // namespace cantorelle
