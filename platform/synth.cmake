@@ -1,7 +1,18 @@
 # cantorelle_synth: the synthesizer engine and its scheduler on FluidSynth (plain C++, no Qt),
 # used by the command-line tool. cantorelle_sequencer: the sequencer device and its transport
 # control on Qt Widgets.
-find_package(FluidSynth REQUIRED)
+# FluidSynth's CMake package files insist on the fluidsynth program, which the library's
+# development package does not bring; without the program, pkg-config describes the library.
+find_program(CANTORELLE_FLUIDSYNTH_PROGRAM fluidsynth)
+if(CANTORELLE_FLUIDSYNTH_PROGRAM)
+  find_package(FluidSynth REQUIRED)
+  set_target_properties(FluidSynth::libfluidsynth PROPERTIES IMPORTED_GLOBAL TRUE)
+elseif(NOT TARGET FluidSynth::libfluidsynth)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(CANTORELLE_FLUIDSYNTH REQUIRED IMPORTED_TARGET GLOBAL fluidsynth)
+  add_library(FluidSynth::libfluidsynth INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(FluidSynth::libfluidsynth INTERFACE PkgConfig::CANTORELLE_FLUIDSYNTH)
+endif()
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 find_package(Threads REQUIRED)
 

@@ -47,6 +47,8 @@ class SynthEngine {
   bool Open(std::span<const uint8_t> bytes, std::string* error);
   void Close();
   bool IsOpen() const;
+  // The open song's length in steps (SongLengthSteps of its bytes); 0 when none is open.
+  int32_t LengthSteps() const;
 
   // Plays steps from..to (to exclusive; to at or past the song's length plays to the song's
   // end). Before from, the programs, controllers, pitch bends and system-exclusive messages of
@@ -80,8 +82,12 @@ class SynthEngine {
   // For tests and measurements: every channel or system-exclusive event sent to the synthesizer
   // (chased ones included), with the frame of the range at which it was sent.
   void SetEventObserver(std::function<void(const ScheduledEvent&, int64_t frame)> observer);
-  // Audio frames of the range, from its start frame; for measurements.
-  int64_t RangeStartFrame() const;
+  // Frames left until the range being played ends; 0 when not playing.
+  int64_t RemainingFrames() const;
+  // The range's frames rendered so far (the render head less the range's first frame).
+  int64_t FramesIntoRange() const;
+  // The song's tempo map and events, for measurements.
+  const SongSchedule& Schedule() const { return song_; }
 
  private:
   void StartLocked(int32_t fromStep, int32_t toStep);
@@ -98,6 +104,7 @@ class SynthEngine {
   std::condition_variable stateChanged_;
   SongSchedule song_;
   bool open_ = false;
+  int32_t length_ = 0;
   EngineState state_ = EngineState::Stopped;
   size_t cursor_ = 0;
   int64_t frame_ = 0;       // render head, in frames from tick 0

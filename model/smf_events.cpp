@@ -1,0 +1,199 @@
+// Standard MIDI File reader for playback: the "MThd" header, then every "MTrk" chunk walked by
+// its stated length (cut short at the end of the bytes), events with running status per track,
+// and meta and system-exclusive lengths as variable-length quantities.
+#include "model/smf_events.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace cantorelle {
+namespace {
+
+class ByteCursor {
+ public:
+  ByteCursor(std::span<const uint8_t> bytes, size_t begin, size_t end)
+      : bytes_(bytes), pos_(begin), end_(std::min(end, bytes.size())) {}
+
+  bool AtEnd() const { return pos_ >= end_; }
+  size_t Remaining() const { return AtEnd() ? 0 : end_ - pos_; }
+  std::optional<uint8_t> Peek() const {
+    if (AtEnd())
+      return std::nullopt;
+    return bytes_[pos_];
+  }
+  std::optional<uint8_t> Next() {
+    if (AtEnd())
+      return std::nullopt;
+    return bytes_[pos_++];
+  }
+  // A variable-length quantity: seven bits a byte, high bit set on all but the last. Longer
+  // than four bytes is malformed; the value is then capped rather than overflowing.
+  std::optional<uint32_t> Quantity() {
+    uint64_t value = 0;
+    for (int i = 0; i < 5; ++i) {
+      auto byte = Next();
+      if (!byte)
+        return std::nullopt;
+      value = (value << 7) | (*byte & 0x7Fu);
+      if ((*byte & 0x80u) == 0)
+        break;
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(value, 0x0FFFFFFFu));
+  }
+  std::optional<std::vector<uint8_t>> Take(uint32_t count) {
+    if (count > Remaining())
+      return std::nullopt;
+    std::vector<uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                             bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + count));
+    pos_ += count;
+    return out;
+  }
+  bool Skip(uint32_t count) {
+    if (count > Remaining())
+      return false;
+    pos_ += count;
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t pos_;
+  size_t end_;
+};
+
+uint32_t ReadBig(std::span<const uint8_t> bytes, size_t at, int count) {
+  uint32_t value = 0;
+  for (int i = 0; i < count; ++i)
+    value = (value << 8) | bytes[at + static_cast<size_t>(i)];
+  return value;
+}
+
+int ChannelDataBytes(uint8_t status) {
+  const uint8_t kind = status & 0xF0u;
+  return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+}
+
+// Data bytes of the system common and real-time messages that may appear, illegally, in a track.
+int SystemDataBytes(uint8_t status) {
+  switch (status) {
+    case 0xF1:
+    case 0xF3:
+      return 1;
+    case 0xF2:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+int32_t AddTicks(int32_t tick, uint32_t delta) {
+  const int64_t sum = static_cast<int64_t>(tick) + delta;
+  return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}
+
+// Reads one track's events; a truncated or garbled track keeps the events read before the fault.
+SmfTrack ReadTrack(ByteCursor cursor) {
+  SmfTrack track;
+  int32_t tick = 0;
+  uint8_t running = 0;
+  bool ended = false;
+  while (!cursor.AtEnd() && !ended) {
+    auto delta = cursor.Quantity();
+    if (!delta)
+      break;
+    tick = AddTicks(tick, *delta);
+    auto first = cursor.Peek();
+    if (!first)
+      break;
+    uint8_t status = running;
+    if (*first & 0x80u) {
+      status = *first;
+      cursor.Next();
+    }
+    if (status == 0)
+      break;  // a data byte with no running status to apply
+    SmfEvent event;
+    event.Tick = tick;
+    event.Status = status;
+    if (status == 0xFF) {
+      running = 0;
+      auto type = cursor.Next();
+      auto length = cursor.Quantity();
+      if (!type || !length)
+        break;
+      auto payload = cursor.Take(*length);
+      if (!payload)
+        break;
+      event.MetaType = *type;
+      event.Payload = std::move(*payload);
+      ended = event.MetaType == 0x2F;
+    } else if (status == 0xF0 || status == 0xF7) {
+      running = 0;
+      auto length = cursor.Quantity();
+      if (!length)
+        break;
+      auto payload = cursor.Take(*length);
+      if (!payload)
+        break;
+      event.Payload = std::move(*payload);
+    } else if (status > 0xF0) {
+      if (status < 0xF8)
+        running = 0;
+      if (!cursor.Skip(static_cast<uint32_t>(SystemDataBytes(status))))
+        break;
+      continue;  // nothing a file player sends
+    } else {
+      running = status;
+      auto d1 = cursor.Next();
+      if (!d1)
+        break;
+      event.Data1 = *d1 & 0x7Fu;
+      if (ChannelDataBytes(status) == 2) {
+        auto d2 = cursor.Next();
+        if (!d2)
+          break;
+        event.Data2 = *d2 & 0x7Fu;
+      }
+    }
+    track.Events.push_back(std::move(event));
+  }
+  track.EndTick = track.Events.empty() ? 0 : track.Events.back().Tick;
+  return track;
+}
+
+}  // namespace
+
+Result<SmfFile> ParseSmfEvents(std::span<const uint8_t> bytes) {
+  constexpr uint8_t kHeader[] = {'M', 'T', 'h', 'd'};
+  constexpr uint8_t kTrack[] = {'M', 'T', 'r', 'k'};
+  if (bytes.size() < 14 || !std::equal(kHeader, kHeader + 4, bytes.begin())) {
+    return Result<SmfFile>::Failure("not a Standard MIDI File (no MThd header)");
+  }
+  const uint32_t headerLength = ReadBig(bytes, 4, 4);
+  if (headerLength < 6)
+    return Result<SmfFile>::Failure("MThd header shorter than 6 bytes");
+  SmfFile file;
+  file.Format = static_cast<int32_t>(ReadBig(bytes, 8, 2));
+  const uint32_t division = ReadBig(bytes, 12, 2);
+  if (division & 0x8000u) {
+    return Result<SmfFile>::Failure("time-code (SMPTE) divisions are not supported");
+  }
+  if (division == 0)
+    return Result<SmfFile>::Failure("division of 0 ticks per quarter note");
+  file.Division = static_cast<int32_t>(division);
+
+  size_t at = 8 + static_cast<size_t>(std::min<uint32_t>(headerLength, 0x7FFFFFFFu));
+  while (at + 8 <= bytes.size()) {
+    const uint32_t length = ReadBig(bytes, at + 4, 4);
+    const size_t begin = at + 8;
+    const size_t end = begin + length;  // may lie past the bytes: the track is cut short
+    if (std::equal(kTrack, kTrack + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+      file.Tracks.push_back(ReadTrack(ByteCursor(bytes, begin, end)));
+    }
+    at = end;
+  }
+  return file;
+}
+
+}  // namespace cantorelle

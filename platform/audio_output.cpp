@@ -1,0 +1,90 @@
+#include "platform/audio_output.h"
+
+#include <fluidsynth.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/synth_engine.h"
+
+namespace cantorelle {
+namespace {
+
+constexpr int kClockBlock = 64;  // frames a tick of the silent clock renders (1.45 ms)
+
+int RenderForDriver(void* data, int len, int /*nfx*/, float* /*fx*/[], int nout, float* out[]) {
+  auto* engine = static_cast<SynthEngine*>(data);
+  if (nout < 2)
+    return FLUID_FAILED;
+  engine->Render(out[0], out[1], len);
+  return FLUID_OK;
+}
+
+void SayOnceNoAudio() {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) {
+    std::fprintf(stderr, "cantorelle: no audio output could be opened; playing silently\n");
+  }
+}
+
+}  // namespace
+
+AudioOutput::AudioOutput(SynthEngine& engine, const std::vector<std::string>& drivers)
+    : engine_(engine) {
+  fluid_settings_t* settings = engine.Settings();
+  for (const std::string& name : drivers) {
+    if (name == "jack")
+      continue;
+    fluid_settings_setstr(settings, "audio.driver", name.c_str());
+    driver_ = new_fluid_audio_driver2(settings, RenderForDriver, &engine_);
+    if (driver_) {
+      driverName_ = name;
+      break;
+    }
+  }
+  if (driver_) {
+    int periodSize = 0;
+    int periods = 0;
+    fluid_settings_getint(settings, "audio.period-size", &periodSize);
+    fluid_settings_getint(settings, "audio.periods", &periods);
+    engine_.SetOutputLatency(periodSize * periods);
+    return;
+  }
+  SayOnceNoAudio();
+  engine_.SetOutputLatency(0);
+  running_ = true;
+  clock_ = std::thread([this] { RunSilentClock(); });
+}
+
+AudioOutput::~AudioOutput() {
+  if (driver_)
+    delete_fluid_audio_driver(driver_);
+  running_ = false;
+  if (clock_.joinable())
+    clock_.join();
+}
+
+// Renders the engine in small blocks, each when the steady clock reaches its time, so that the
+// engine's frames stay in step with the wall clock as they would behind a sound card.
+void AudioOutput::RunSilentClock() {
+  using Clock = std::chrono::steady_clock;
+  std::array<float, kClockBlock> left{};
+  std::array<float, kClockBlock> right{};
+  const auto start = Clock::now();
+  int64_t rendered = 0;
+  auto timeOf = [&](int64_t frames) {
+    return start + std::chrono::duration_cast<Clock::duration>(
+                       std::chrono::duration<double>(frames / SynthEngine::kSampleRate));
+  };
+  while (running_) {
+    const auto now = Clock::now();
+    while (timeOf(rendered + kClockBlock) <= now) {
+      engine_.Render(left.data(), right.data(), kClockBlock);
+      rendered += kClockBlock;
+    }
+    std::this_thread::sleep_until(timeOf(rendered + kClockBlock));
+  }
+}
+
+}  // namespace cantorelle
