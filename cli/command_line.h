@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/result.h"
+
+namespace cantorelle {
+
+// Exit codes of the tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// cantorelle-kar inspect [--kar] [--summary] FILE
+struct InspectOptions {
+  bool Kar = false;
+  bool Summary = false;
+  std::string File;
+};
+
+// cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV] [--file-info TEXT]...
+//                      [--song-info TEXT]...
+struct WriteOptions {
+  bool Kar = false;
+  std::string Source;
+  std::string Target;
+  std::optional<std::string> LyricsPath;
+  std::vector<std::string> FileInfo;  // at most 2
+  std::vector<std::string> SongInfo;  // at most 3
+};
+
+// The text printed for --help and after a usage error.
+std::string UsageText();
+
+// args are the arguments after the command's name. Options may stand anywhere, as "--name VALUE"
+// or "--name=VALUE"; "--" ends the options. A failure carries the usage error's message.
+Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args);
+Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args);
+
+}  // namespace cantorelle

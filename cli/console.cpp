@@ -1,0 +1,44 @@
+#include "cli/console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/command_line.h"
+
+namespace cantorelle {
+
+bool WriteStdout(std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (!written || std::fflush(stdout) != 0) {
+    const int error = errno;
+    PrintError(std::string("cannot write to standard output: ") +
+               (error != 0 ? std::strerror(error) : "write failed"));
+    return false;
+  }
+  return true;
+}
+
+void PrintMessage(const std::string& message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+void PrintMessages(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) {
+    PrintMessage(message);
+  }
+}
+
+void PrintError(const std::string& message) {
+  PrintMessage("cantorelle-kar: " + message);
+}
+
+void PrintUsageError(const std::string& message) {
+  PrintMessage("cantorelle-kar " + message);
+  const std::string usage = UsageText();
+  std::fwrite(usage.data(), 1, usage.size(), stderr);
+}
+
+}  // namespace cantorelle

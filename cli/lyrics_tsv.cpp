@@ -1,0 +1,96 @@
+#include "cli/lyrics_tsv.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "model/text_codec.h"
+
+namespace cantorelle {
+namespace {
+
+// The longest lyric a text event with its one-byte length can hold.
+constexpr std::size_t kMaxLyricBytes = 255;
+
+// The step of a field of decimal digits; a number too large for 64 bits reads as the largest.
+std::optional<int64_t> ParseStep(std::string_view field) {
+  if (field.empty()) {
+    return std::nullopt;
+  }
+  for (const char c : field) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  int64_t step = 0;
+  const auto parsed = std::from_chars(field.data(), field.data() + field.size(), step);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    return INT64_MAX;
+  }
+  return step;
+}
+
+std::string Where(std::size_t lineNumber) {
+  return "line " + std::to_string(lineNumber);
+}
+
+// The check of one line: the lyric, or the message for its failure.
+Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32_t length) {
+  using R = Result<LyricLine>;
+  const auto tab = line.find('\t');
+  if (tab == std::string_view::npos) {
+    return R::Failure(Where(lineNumber) + ": no tab between the step and the text");
+  }
+  const std::string_view field = line.substr(0, tab);
+  const auto step = ParseStep(field);
+  if (!step) {
+    return R::Failure(Where(lineNumber) + ": the step \"" + std::string(field) +
+                      "\" is not a decimal number");
+  }
+  const std::string at = Where(lineNumber) + " (step " + std::string(field) + ")";
+  if (*step > length) {
+    return R::Failure(at + ": the step lies outside the song's steps 0 to " +
+                      std::to_string(length));
+  }
+  LyricLine lyric{static_cast<int32_t>(*step), std::string(line.substr(tab + 1))};
+  const auto encoded = Utf8ToCp1252(lyric.Text);
+  if (!encoded) {
+    return R::Failure(at +
+                      ": the text is not valid UTF-8 or holds a character that windows-1252 "
+                      "cannot hold");
+  }
+  if (encoded->size() > kMaxLyricBytes) {
+    return R::Failure(at + ": the text has " + std::to_string(encoded->size()) +
+                      " characters; a lyric holds at most 255");
+  }
+  return lyric;
+}
+
+}  // namespace
+
+Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t length) {
+  using R = Result<std::vector<LyricLine>>;
+  std::vector<LyricLine> lyrics;
+  std::size_t lineNumber = 0;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    ++lineNumber;
+    auto end = content.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = content.size();
+    }
+    const std::string_view line = content.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) {
+      continue;
+    }
+    auto lyric = ParseLine(line, lineNumber, length);
+    if (!lyric) {
+      return R::Failure(lyric.Message());
+    }
+    lyrics.push_back(std::move(lyric.Value()));
+  }
+  return lyrics;
+}
+
+}  // namespace cantorelle

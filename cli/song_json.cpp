@@ -1,0 +1,172 @@
+#include "cli/song_json.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace cantorelle {
+namespace {
+
+void AppendNumber(std::string& out, int64_t value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
+
+// Length of the valid UTF-8 sequence at the start of text, or 0 when it is not one.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(0);
+  std::size_t length = 0;
+  uint32_t lowest = 0;
+  uint32_t cp = 0;
+  if (lead < 0x80) {
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, lowest = 0x80, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, lowest = 0x800, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, lowest = 0x10000, cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) {
+      return 0;
+    }
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+  return (cp < lowest || cp > 0x10FFFF || surrogate) ? 0 : length;
+}
+
+void AppendEscapedByte(std::string& out, uint8_t c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u00";
+  out += kHex[c >> 4];
+  out += kHex[c & 0x0F];
+}
+
+void AppendNoteArray(std::string& out, const TrackNotes& track) {
+  out += "{\"notes\": [";
+  bool first = true;
+  for (const NoteEvent& note : track.Notes) {
+    out += first ? "[" : ", [";
+    first = false;
+    AppendNumber(out, note.StartTick);
+    out += ", ";
+    AppendNumber(out, note.Status);
+    out += ", ";
+    AppendNumber(out, note.Pitch);
+    out += ", ";
+    AppendNumber(out, note.Duration);
+    out += ']';
+  }
+  out += "]}";
+}
+
+template <class Lines>
+void AppendStringArray(std::string& out, const Lines& lines) {
+  out += '[';
+  bool first = true;
+  for (const std::string& line : lines) {
+    if (!first) {
+      out += ", ";
+    }
+    first = false;
+    AppendJsonString(out, line);
+  }
+  out += ']';
+}
+
+void AppendTracks(std::string& out, const Song& song, bool summary) {
+  out += summary ? "\"noteCounts\": [" : "\"tracks\": [";
+  bool first = true;
+  for (const TrackNotes& track : song.Tracks) {
+    if (!first) {
+      out += ", ";
+    }
+    first = false;
+    if (summary) {
+      AppendNumber(out, static_cast<int64_t>(track.Notes.size()));
+    } else {
+      AppendNoteArray(out, track);
+    }
+  }
+  out += ']';
+}
+
+void AppendLyrics(std::string& out, const LyricGrid& lyrics) {
+  out += "\"lyrics\": [";
+  bool first = true;
+  for (std::size_t step = 0; step < lyrics.Text.size(); ++step) {
+    if (lyrics.Text[step].empty()) {
+      continue;
+    }
+    out += first ? "[" : ", [";
+    first = false;
+    AppendNumber(out, static_cast<int64_t>(step));
+    out += ", ";
+    AppendJsonString(out, lyrics.Text[step]);
+    out += ']';
+  }
+  out += ']';
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendEscapedByte(out, c);
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (const std::size_t n = Utf8SequenceLength(text.substr(i)); n > 0) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
+      ++i;
+    }
+  }
+  out += '"';
+}
+
+std::string SongToJson(const Song& song, bool summary) {
+  std::string out;
+  std::size_t notes = 0;
+  for (const TrackNotes& track : song.Tracks) {
+    notes += track.Notes.size();
+  }
+  out.reserve(256 + (summary ? 0 : notes * 24));
+  out += "{\"trackCount\": ";
+  AppendNumber(out, song.TrackCount);
+  out += ", \"division\": ";
+  AppendNumber(out, song.Division);
+  out += ", \"length\": ";
+  AppendNumber(out, song.Length);
+  out += ", ";
+  AppendTracks(out, song, summary);
+  out += ", \"fileInfo\": ";
+  AppendStringArray(out, song.FileInfoLines);
+  out += ", \"songInfo\": ";
+  AppendStringArray(out, song.SongInfoLines);
+  out += ", ";
+  AppendLyrics(out, song.Lyrics);
+  out += '}';
+  return out;
+}
+
+}  // namespace cantorelle
