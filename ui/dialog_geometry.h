@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QWidget>
+
+namespace cantorelle {
+
+// The dialogs are laid out in twips, 15 to a pixel at 96 dpi.
+inline constexpr int kTwipsPerPixel = 15;
+
+inline QRect TwipRect(int x, int y, int width, int height) {
+  return QRect(x / kTwipsPerPixel, y / kTwipsPerPixel, width / kTwipsPerPixel,
+               height / kTwipsPerPixel);
+}
+
+inline void PlaceInTwips(QWidget* widget, int x, int y, int width, int height) {
+  widget->setGeometry(TwipRect(x, y, width, height));
+}
+
+// A fixed dialog frame with a caption and a close box but no minimise or maximise button, modal,
+// at its place on the screen. The frame's size is the dialog's own size; the window system adds
+// its border around it.
+inline void SetUpDialogFrame(QDialog* dialog, const char* caption, int x, int y, int width,
+                             int height) {
+  dialog->setWindowTitle(QString::fromUtf8(caption));
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  dialog->setModal(true);
+  const QRect frame = TwipRect(x, y, width, height);
+  dialog->setFixedSize(frame.size());
+  dialog->move(frame.topLeft());
+}
+
+}  // namespace cantorelle

@@ -1,0 +1,14 @@
+# The three small dialogs beside the main window: Tracks (Form2), File Info (Form3) and Song
+# Info (Form4), on Qt Widgets.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+add_library(cantorelle_ui_editing STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_geometry.h
+  ${CMAKE_CURRENT_LIST_DIR}/tracks_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tracks_dialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/info_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/info_dialogs.h)
+set_target_properties(cantorelle_ui_editing PROPERTIES AUTOMOC ON)
+target_include_directories(cantorelle_ui_editing PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(cantorelle_ui_editing PUBLIC Qt6::Widgets cantorelle_ui_interfaces)
+cantorelle_warnings(cantorelle_ui_editing)

@@ -1,0 +1,98 @@
+#include "ui/info_dialogs.h"
+
+#include "ui/dialog_geometry.h"
+
+namespace cantorelle {
+namespace {
+
+// "@I" or "@T" and the line fill a text event whose length is one byte.
+constexpr int kInfoLineMaxLength = 253;
+
+QLineEdit* MakeLine(QDialog* dialog, int k, int y) {
+  auto* line = new QLineEdit(dialog);
+  line->setObjectName(QString("Text%1").arg(k));
+  line->setMaxLength(kInfoLineMaxLength);
+  PlaceInTwips(line, 120, y, 4815, 285);
+  return line;
+}
+
+QPushButton* MakeOkButton(QDialog* dialog) {
+  auto* button = new QPushButton("OK", dialog);
+  button->setObjectName("Command1");
+  PlaceInTwips(button, 3720, 1200, 1215, 495);
+  // Hiding ends the modal display; the texts stay as they are.
+  QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+  return button;
+}
+
+template <size_t N>
+std::array<std::string, N> TextsOf(const std::array<QLineEdit*, N>& boxes) {
+  std::array<std::string, N> lines;
+  for (size_t k = 0; k < N; ++k)
+    lines[k] = boxes[k]->text().toStdString();
+  return lines;
+}
+
+template <size_t N>
+void SetTexts(const std::array<QLineEdit*, N>& boxes, const std::array<std::string, N>& lines) {
+  for (size_t k = 0; k < N; ++k)
+    boxes[k]->setText(QString::fromStdString(lines[k]));
+}
+
+template <size_t N>
+QLineEdit* BoxAt(const std::array<QLineEdit*, N>& boxes, int k) {
+  return k >= 1 && static_cast<size_t>(k) <= N ? boxes[static_cast<size_t>(k - 1)] : nullptr;
+}
+
+}  // namespace
+
+Form3::Form3(QWidget* parent) : QDialog(parent) {
+  setObjectName("Form3");
+  SetUpDialogFrame(this, "File Info", 3900, 4230, 5055, 1830);
+  label1_ = new QLabel("Lyrics entered with Cantorelle Creator 1.0", this);
+  label1_->setObjectName("Label1");
+  PlaceInTwips(label1_, 120, 120, 3135, 255);
+  for (int k = 1; k <= 2; ++k) {
+    QLineEdit* line = MakeLine(this, k, 480 + 360 * (k - 1));
+    connect(line, &QLineEdit::textEdited, this, &Form3::lineEdited);
+    text_[static_cast<size_t>(k - 1)] = line;
+  }
+  command1_ = MakeOkButton(this);
+}
+
+QLineEdit* Form3::Text(int k) const {
+  return BoxAt(text_, k);
+}
+
+std::array<std::string, 2> Form3::Lines() const {
+  return TextsOf(text_);
+}
+
+void Form3::SetLines(const std::array<std::string, 2>& lines) {
+  SetTexts(text_, lines);
+}
+
+Form4::Form4(QWidget* parent) : QDialog(parent) {
+  setObjectName("Form4");
+  SetUpDialogFrame(this, "Song Info", 3900, 4230, 5055, 1815);
+  for (int k = 1; k <= 3; ++k) {
+    QLineEdit* line = MakeLine(this, k, 120 + 360 * (k - 1));
+    connect(line, &QLineEdit::textEdited, this, &Form4::lineEdited);
+    text_[static_cast<size_t>(k - 1)] = line;
+  }
+  command1_ = MakeOkButton(this);
+}
+
+QLineEdit* Form4::Text(int k) const {
+  return BoxAt(text_, k);
+}
+
+std::array<std::string, 3> Form4::Lines() const {
+  return TextsOf(text_);
+}
+
+void Form4::SetLines(const std::array<std::string, 3>& lines) {
+  SetTexts(text_, lines);
+}
+
+}  // namespace cantorelle

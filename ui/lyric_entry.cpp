@@ -1,0 +1,116 @@
+#include "ui/lyric_entry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "model/text_codec.h"
+#include "score/drawing_passes.h"
+#include "ui/page_repaint.h"
+
+namespace cantorelle {
+namespace {
+
+// One column pass in the given colour; the colour is black again afterwards.
+void DrawColumnIn(EditorView& view, int color, int32_t step) {
+  ScoreContext ctx = view.Score();
+  ctx.picture.SetForeColor(color);
+  DrawColumn(ctx, step);
+  ctx.picture.SetForeColor(kBlack);
+}
+
+// The cursor's step when a song is open and the cursor lies in its grid.
+std::optional<int32_t> EditableStep(EditorView& view) {
+  const Song& song = view.CurrentSong();
+  const int32_t c = song.Lyrics.Current;
+  if (!view.Device().CanPlay() || c < 0 || static_cast<size_t>(c) >= song.Lyrics.Text.size())
+    return std::nullopt;
+  return c;
+}
+
+// Bytes in the UTF-8 sequence that starts with this byte (1 for a stray byte).
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0)
+    return 4;
+  if (lead >= 0xE0)
+    return 3;
+  if (lead >= 0xC0)
+    return 2;
+  return 1;
+}
+
+// The first character of the text that the files' 8-bit character set cannot hold, if any.
+std::optional<std::string> FirstUnsavableCharacter(std::string_view text) {
+  if (Utf8ToCp1252(text))
+    return std::nullopt;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+    const std::string_view character = text.substr(i, n);
+    if (!Utf8ToCp1252(character))
+      return std::string(character);
+    i += n;
+  }
+  return std::string(text.substr(0, 1));
+}
+
+// "U+20AC" for the character's code point.
+std::string CodePointName(std::string_view character) {
+  const auto lead = static_cast<unsigned char>(character[0]);
+  const size_t n = character.size();
+  uint32_t cp = n == 1 ? lead : lead & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i)
+    cp = (cp << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  return name;
+}
+
+void StoreLyric(EditorView& view, int32_t step, std::string text) {
+  std::string& entry = view.CurrentSong().Lyrics.Text[static_cast<size_t>(step)];
+  if (entry == text)
+    return;
+  entry = std::move(text);
+  view.MarkModified();
+}
+
+}  // namespace
+
+void LyricEntry::AddLyric() {
+  const std::optional<int32_t> step = EditableStep(view_);
+  if (!step)
+    return;
+  const int32_t c = *step;
+  std::string text = view_.LyricBoxText();
+  if (const std::optional<std::string> bad = FirstUnsavableCharacter(text)) {
+    view_.ShowWarning("The lyric cannot be stored: the character \"" + *bad + "\" (" +
+                      CodePointName(*bad) +
+                      ") has no place in the 8-bit character set of karaoke files.");
+    return;
+  }
+  DrawColumnIn(view_, kBrightWhite, c);
+  StoreLyric(view_, c, std::move(text));
+  DrawColumnIn(view_, kBlack, c);
+  // On the song's last step the cursor stays where it is.
+  Song& song = view_.CurrentSong();
+  const auto last = static_cast<int32_t>(song.Lyrics.Text.size() - 1);
+  const int32_t next = c < last ? c + 1 : c;
+  song.Lyrics.Current = next;
+  // A cursor right of the page brings the page along, standing then in its third column.
+  if (static_cast<int64_t>(view_.FirstVisibleStep()) + 13 < next)
+    view_.SetFirstVisibleStep(next - 2);
+  view_.SetLyricBoxText(LyricAt(song, next));
+  DrawColumnIn(view_, kLightRed, next);
+}
+
+void LyricEntry::ClearLyric() {
+  const std::optional<int32_t> step = EditableStep(view_);
+  if (!step)
+    return;
+  DrawColumnIn(view_, kBrightWhite, *step);
+  view_.SetLyricBoxText("");
+  StoreLyric(view_, *step, std::string());
+  DrawColumnIn(view_, kBlack, *step);
+}
+
+}  // namespace cantorelle

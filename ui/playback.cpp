@@ -1,0 +1,104 @@
+#include "ui/playback.h"
+
+#include <algorithm>
+
+#include "score/drawing_passes.h"
+#include "score/score_layout.h"
+#include "ui/page_repaint.h"
+
+namespace cantorelle {
+namespace {
+
+// A step of the open song: the device's positions and the presses on the score are bounded to
+// 0..Length before they are drawn, read from the grid or handed back to the device.
+int32_t ClampToSong(int64_t step, int32_t length) {
+  return static_cast<int32_t>(std::clamp<int64_t>(step, 0, std::max(length, 0)));
+}
+
+// One column pass in the given colour; the colour is black again afterwards.
+void DrawColumnIn(EditorView& view, int color, int32_t step) {
+  ScoreContext ctx = view.Score();
+  ctx.picture.SetForeColor(color);
+  DrawColumn(ctx, step);
+  ctx.picture.SetForeColor(kBlack);
+}
+
+// The device stopped by itself: following ends and the page shows the notes from the stop
+// position, without the lyric row or the cursor column, until the next repaint.
+void SettleAfterStop(EditorView& view) {
+  Sequencer& device = view.Device();
+  device.SetUpdateInterval(0);
+  ScoreContext ctx = view.Score();
+  ctx.picture.Clear();
+  DrawStaff(ctx.picture);
+  DrawNotes(ctx, ClampToSong(device.Position(), device.Length()));
+  const Song& song = view.CurrentSong();
+  view.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+}
+
+}  // namespace
+
+void Playback::StatusUpdate() {
+  Sequencer& device = view_.Device();
+  if (device.Mode() == kModeStopped)
+    SettleAfterStop(view_);
+  const int32_t b = ClampToSong(device.Position(), device.Length());
+  // The text box keeps the last lyric sung while the steps between syllables play.
+  const std::string& lyric = LyricAt(view_.CurrentSong(), b);
+  if (!lyric.empty())
+    view_.SetLyricBoxText(lyric);
+  // The page turns every 12 steps; the scroll reaction repaints only when the value changes.
+  if (b % 12 == 0 && view_.FirstVisibleStep() != b)
+    view_.SetFirstVisibleStep(b);
+  DrawColumnIn(view_, kLightGreen, b);
+}
+
+void Playback::UpdatesOn() {
+  view_.Device().SetUpdateInterval(1);
+}
+
+void Playback::UpdatesOff() {
+  view_.Device().SetUpdateInterval(0);
+}
+
+void Playback::Rewind(bool& cancel) {
+  cancel = true;
+  Sequencer& device = view_.Device();
+  if (device.Mode() == kModePlaying) {
+    device.SetUpdateInterval(0);
+    device.SetCommand("Stop");
+  }
+  // Drawn where the current scroll value places step 0, before the bar moves.
+  ScoreContext ctx = view_.Score();
+  DrawColumn(ctx, 0);
+  if (view_.FirstVisibleStep() != 0)
+    view_.SetFirstVisibleStep(0);
+}
+
+void Playback::Restore() {
+  RunPageRepaint(view_, RepaintForm::Restore);
+}
+
+void Playback::Preview(double xTwips) {
+  Sequencer& device = view_.Device();
+  if (!device.CanPlay())
+    return;
+  const int32_t length = device.Length();
+  const int32_t s = ClampToSong(ClickedStep(xTwips, view_.FirstVisibleStep()), length);
+  DrawColumnIn(view_, kLightGreen, s);
+  // Wait holds the window thread until the two steps (or the song's last one) have played.
+  device.SetWait(true);
+  device.SetFrom(s);
+  device.SetTo(std::min(s + 2, length));
+  device.SetCommand("Play");
+  device.SetWait(false);
+  const int32_t first = view_.FirstVisibleStep();
+  device.SetFrom(first);
+  device.SetTo(length);
+  DrawColumnIn(view_, kBlack, ClampToSong(ClickedStep(xTwips, first), length));
+  const int32_t current = view_.CurrentSong().Lyrics.Current;
+  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
+    DrawColumnIn(view_, kLightRed, current);
+}
+
+}  // namespace cantorelle

@@ -1,0 +1,99 @@
+#include "ui/tracks_dialog.h"
+
+#include "ui/dialog_geometry.h"
+
+namespace cantorelle {
+namespace {
+
+// A track box. Greyed (partially checked) is a value the program sets for track numbers the
+// song does not have; a click by the user only checks or unchecks, and a greyed box becomes
+// checked.
+class TrackBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void nextCheckState() override {
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  }
+};
+
+Qt::CheckState StateOf(int value) {
+  switch (value) {
+    case 0:
+      return Qt::Unchecked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Checked;
+  }
+}
+
+int ValueOf(Qt::CheckState state) {
+  switch (state) {
+    case Qt::Unchecked:
+      return 0;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int x, int y) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(QString::fromUtf8(name));
+  PlaceInTwips(button, x, y, 1215, 495);
+  return button;
+}
+
+}  // namespace
+
+Form2::Form2(QWidget* parent) : QDialog(parent) {
+  setObjectName("Form2");
+  SetUpDialogFrame(this, "Tracks", 2880, 3360, 2910, 3975);
+  for (int i = 1; i <= 16; ++i) {
+    auto* box = new TrackBox(QString("Track %1").arg(i), this);
+    box->setObjectName(QString("Check1_%1").arg(i));
+    box->setProperty("index", i);
+    box->setTristate(true);
+    box->setCheckState(Qt::Checked);
+    PlaceInTwips(box, 120, 120 + 240 * (i - 1), 1215, 195);
+    connect(box, &QCheckBox::stateChanged, this, [this, i] { emit boxClicked(i); });
+    check1_[static_cast<size_t>(i - 1)] = box;
+  }
+  command1_ = MakeButton(this, "Command1", "Select All", 1560, 120);
+  command2_ = MakeButton(this, "Command2", "Deselect All", 1560, 600);
+  command3_ = MakeButton(this, "Command3", "OK", 1560, 3360);
+  // Both go through the boxes in order and leave the greyed ones alone.
+  connect(command1_, &QPushButton::clicked, this, [this] {
+    for (int i = 1; i <= 16; ++i)
+      if (TrackBoxValue(i) != 2)
+        SetTrackBoxValue(i, 1);
+  });
+  connect(command2_, &QPushButton::clicked, this, [this] {
+    for (int i = 1; i <= 16; ++i)
+      if (TrackBoxValue(i) != 2)
+        SetTrackBoxValue(i, 0);
+  });
+  connect(command3_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+int Form2::TrackBoxValue(int track) const {
+  const QCheckBox* box = Check1(track);
+  // A track number without a box is drawn, like a greyed one.
+  return box ? ValueOf(box->checkState()) : 2;
+}
+
+void Form2::SetTrackBoxValue(int track, int value) {
+  if (QCheckBox* box = Check1(track); box && value >= 0 && value <= 2)
+    box->setCheckState(StateOf(value));
+}
+
+QCheckBox* Form2::Check1(int track) const {
+  if (track < 1 || track > 16)
+    return nullptr;
+  return check1_[static_cast<size_t>(track - 1)];
+}
+
+}  // namespace cantorelle
