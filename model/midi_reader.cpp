@@ -1,0 +1,187 @@
+#include "model/midi_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "model/byte_reader.h"
+#include "model/event_walk.h"
+#include "model/midi_messages.h"
+#include "model/song_length_walk.h"
+
+namespace cantorelle {
+
+namespace {
+
+using smf::WalkCursor;
+using smf::WalkStop;
+
+constexpr int32_t kMaxChunks = 16;
+constexpr uint32_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// Counting pass: the note-on events with a velocity other than 0.
+struct NoteCounter {
+  int64_t count = 0;
+  void NoteOn(uint8_t, uint8_t, uint8_t velocity, int64_t) { count += velocity != 0; }
+  void NoteOff(uint8_t, uint8_t, int64_t) {}
+};
+
+// Filling pass: adds the notes and pairs the note-offs. Every note's Status is a note-on status
+// of its channel, so the latest earlier note that a note-off (same channel and pitch) or a
+// note-on of velocity 0 (same status and pitch) matches is the latest note of that channel and
+// pitch, whether or not it was paired before: one index per channel and pitch byte finds it.
+class NoteFiller {
+ public:
+  explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes) { latest_.fill(-1); }
+
+  void NoteOn(uint8_t status, uint8_t pitch, uint8_t velocity, int64_t tick) {
+    if (velocity == 0) {
+      Pair(status, pitch, tick);
+      return;
+    }
+    Latest(status, pitch) = static_cast<int32_t>(notes_.size());
+    notes_.push_back(NoteEvent{static_cast<int32_t>(tick), status, pitch, 0});
+  }
+  void NoteOff(uint8_t status, uint8_t pitch, int64_t tick) { Pair(status, pitch, tick); }
+
+ private:
+  int32_t& Latest(uint8_t status, uint8_t pitch) { return latest_[(status & 0x0F) * 256 + pitch]; }
+  void Pair(uint8_t status, uint8_t pitch, int64_t tick) {
+    const int32_t index = Latest(status, pitch);
+    if (index >= 0) {
+      NoteEvent& note = notes_[static_cast<std::size_t>(index)];
+      note.Duration = static_cast<int32_t>(tick) - note.StartTick;
+    }
+  }
+
+  std::vector<NoteEvent>& notes_;
+  std::array<int32_t, 16 * 256> latest_;  // pitch bytes are taken as read, 0 to 255
+};
+
+// The reader's walk over the file, one note track after the other.
+class NoteTrackReader {
+ public:
+  NoteTrackReader(std::span<const uint8_t> bytes, std::string_view path)
+      : bytes_(bytes), path_(path) {}
+
+  // Reads note track `number` whose chunk starts at `offset`; on success `offset` becomes the
+  // position of the next chunk.
+  std::optional<Result<MidiLayer>> ReadTrack(int32_t number, uint64_t& offset, TrackNotes& track) {
+    if (!smf::HasTag(bytes_, offset, "MTrk")) {
+      return Result<MidiLayer>::Failure(MissingTrackMessage(number, path_));
+    }
+    if (bytes_.size() - offset < 8) {
+      return Result<MidiLayer>::Failure(TruncatedTrackMessage(number, path_));
+    }
+    const WalkCursor start{bytes_.data() + offset + 8, bytes_.data() + bytes_.size(), running_, 0};
+    WalkCursor counted = start;
+    NoteCounter counter;
+    switch (smf::WalkTrack<true>(counted, counter)) {
+      case WalkStop::EndOfTrack:
+        break;
+      case WalkStop::OutOfBytes:
+        return Result<MidiLayer>::Failure(TruncatedTrackMessage(number, path_));
+      case WalkStop::TooLarge:
+        return Result<MidiLayer>::Failure();
+    }
+    if (counter.count != 0) {
+      if (counted.tick > kInt32Max) {
+        return Result<MidiLayer>::Failure();  // the accumulated ticks leave the 32-bit range
+      }
+      track.Notes.reserve(static_cast<std::size_t>(counter.count));
+      WalkCursor filled = start;
+      NoteFiller filler(track.Notes);
+      smf::WalkTrack<true>(filled, filler);
+    }
+    track.NoteCount = static_cast<int32_t>(track.Notes.size());
+    // The next chunk begins behind the end-of-track event's length byte, whatever its value.
+    const auto lengthByte = static_cast<uint64_t>(counted.at - bytes_.data());
+    walked_.push_back(
+        smf::WalkedTrack{offset, lengthByte, running_, counted.running, counted.tick});
+    running_ = counted.running;
+    offset = lengthByte + 1;
+    return std::nullopt;
+  }
+
+  const std::vector<smf::WalkedTrack>& Walked() const { return walked_; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::string_view path_;
+  uint8_t running_ = 0;  // kept from one note track to the next
+  std::vector<smf::WalkedTrack> walked_;
+};
+
+}  // namespace
+
+Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view path,
+                               bool sourceIsKar) {
+  using R = Result<MidiLayer>;
+  if (!smf::HasTag(bytes, 0, "MThd")) {
+    return R::Failure(MissingHeaderMessage(path));
+  }
+  const auto headerLength = smf::ReadU32(bytes, 4);
+  const auto format = smf::ReadU16(bytes, 8);
+  if (!headerLength || !format) {
+    return R::Failure(TruncatedFileMessage(path));
+  }
+  if (*headerLength > kInt32Max || (*format & 0x8000) != 0) {
+    return R::Failure();
+  }
+  if (*format != 1) {
+    return R::Failure(NotType1Message());
+  }
+  const auto chunkCount = smf::ReadU16(bytes, 10);
+  const auto division = smf::ReadU16(bytes, 12);
+  if (!chunkCount) {
+    return R::Failure(TruncatedFileMessage(path));
+  }
+  if ((*chunkCount & 0x8000) != 0) {
+    return R::Failure();
+  }
+  if (!division) {
+    return R::Failure(TruncatedFileMessage(path));
+  }
+  if ((*division & 0x8000) != 0) {
+    return R::Failure();
+  }
+  if (*division == 0) {
+    return R::Failure(ZeroDivisionMessage(path));
+  }
+
+  MidiLayer layer;
+  layer.Division = *division;
+  int32_t trackCount = std::min<int32_t>(*chunkCount, kMaxChunks);
+  uint64_t offset = 8 + uint64_t{*headerLength};
+  if (!smf::HasTag(bytes, offset, "MTrk")) {
+    return R::Failure(MissingTrackMessage(0, path));
+  }
+  // The conductor track, and for a karaoke file its two karaoke tracks, are skipped whole.
+  for (int skipped = 0; skipped < (sourceIsKar ? 3 : 1); ++skipped) {
+    const auto length = smf::ReadU32(bytes, offset + 4);
+    if (!length) {
+      return R::Failure(TruncatedFileMessage(path));
+    }
+    if (*length > kInt32Max) {
+      return R::Failure();
+    }
+    offset += 8 + uint64_t{*length};
+    --trackCount;
+  }
+  if (trackCount < 1) {
+    return R::Failure();
+  }
+
+  layer.TrackCount = trackCount;
+  layer.Tracks.resize(static_cast<std::size_t>(trackCount));
+  NoteTrackReader reader(bytes, path);
+  for (int32_t i = 1; i <= trackCount; ++i) {
+    if (auto failure = reader.ReadTrack(i, offset, layer.Tracks[static_cast<std::size_t>(i - 1)])) {
+      return std::move(*failure);
+    }
+  }
+  layer.Length = smf::SongLengthWithWalkedTracks(bytes, reader.Walked());
+  return layer;
+}
+
+}  // namespace cantorelle
