@@ -58,7 +58,7 @@ def source_file():
         (49, b"\x80\x3e\x40"),
         (0, b"\x90\x40\x64"),
         (0, b"\xf0\x03\x7e\x09\xf7"),  # system exclusive
-        (98, b"\x40\x00"),
+        (98, b"\x90\x40\x00"),  # an explicit status: sysex ends running status for mido
         (0, b"\xff\x01\x04text"),
         (0, b"\x90\x41\x50"),
         (196, b"\x80\x41\x00"),
@@ -72,7 +72,7 @@ def source_file():
         (196, b"\x2b\x00"),
         (0, b"\xe1\x00\x40"),
     ])
-    header = b"MThd" + struct.pack(">IHHH", 6, 1, 4, DIVISION)
+    header = b"MThd" + struct.pack(">IHHH", 6, 1, 3, DIVISION)
     return header + conductor + melody + bass
 
 
