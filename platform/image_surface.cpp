@@ -88,7 +88,7 @@ void ImageSurface::UpdateTextFont() {
   QFont font(FamilyFor(fontName_));
   font.setPointSizeF(fontSize_ > 0 ? fontSize_ : 1);
   font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
-  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setHintingPreference(QFont::PreferFullHinting);
   font.setKerning(false);
   textFont_ = font;
   const QFontMetricsF metrics(textFont_, &image_);

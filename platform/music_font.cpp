@@ -28,13 +28,33 @@ constexpr double kDotCentreUnits = 278;
 constexpr double kHeadBelowCellTop = 550;  // a note's head centre below its cell's top
 constexpr double kDotAboveHead = 45;       // a dot stands a little above its head's centre
 constexpr double kDotGap = 45;             // between a head and its dot
-constexpr double kSharpGap = 30;           // between a sharp and its head
-constexpr double kStaffAdvance = 521;      // 16 glyphs overlapping by 50 span 7575 twips
-constexpr double kBassClefRaise = 15;      // "?" is printed 15 twips below the bass staff
-constexpr double kCellHeight = 576;        // line height: 1.2 em of 24 points
-constexpr int kPhases = 4;                 // glyph origins are placed to a quarter pixel
+constexpr double kSharpGap = 25;           // between a sharp and its head
+// Noto Music's sharp is a text symbol, wider than an engraver's; drawn smaller it is about one
+// staff space wide and two and a half high.
+constexpr double kSharpScale = 0.75;
+// The head stands this far right of the cell's left edge, which leaves the head and a dot
+// inside the picture for a note in the last column (X = 7100 of 7575).
+constexpr double kHeadOffset = 150;
+constexpr double kStaffAdvance = 521;  // 16 glyphs overlapping by 50 span 7575 twips
+constexpr double kBassClefRaise = 15;  // "?" is printed 15 twips below the bass staff
+constexpr double kCellHeight = 576;    // line height: 1.2 em of 24 points
+constexpr int kPhases = 4;             // glyph origins are placed to a quarter pixel
 
 constexpr const char* kFontFile = "fonts/truetype/noto/NotoMusic-Regular.ttf";
+
+// The staff glyph is five bars. Rasterised as they fall, a line a pixel thick covers one row
+// or two by chance of its position; snapped like a hinted font, each covers its thickness
+// rounded (at least one row) around its centre, so all ten lines of the page look alike.
+QPainterPath SnappedLines(const QPainterPath& staff) {
+  QPainterPath snapped;
+  for (const QPolygonF& bar : staff.toSubpathPolygons()) {
+    const QRectF r = bar.boundingRect();
+    const double rows = std::max(1.0, std::round(r.height()));
+    const double top = std::round(r.center().y() - rows / 2);
+    snapped.addRect(QRectF(r.left(), top, r.width(), rows));
+  }
+  return snapped;
+}
 
 }  // namespace
 
@@ -62,11 +82,12 @@ MusicFont::MusicFont(double devicePixelRatio) : ratio_(devicePixelRatio) {
     return font_.pathForGlyph(index).boundingRect().width();
   };
   bool complete = true;
-  auto define = [&](char c, char32_t cp, double advance, double dx, double dy) {
+  auto define = [&](char c, char32_t cp, double advance, double dx, double dy, double scale = 1) {
     Symbol& s = symbols_[static_cast<unsigned char>(c)];
+    s.scale = scale;
     s.glyph = glyph(cp);
     s.ink = true;
-    s.advance = advance;
+    s.advance = std::round(advance);  // whole twips: widths add up exactly
     s.dx = dx;
     s.dy = dy;
     complete = complete && s.glyph != 0;
@@ -84,8 +105,11 @@ MusicFont::MusicFont(double devicePixelRatio) : ratio_(devicePixelRatio) {
          kStaffTopLineUnits * k - kBassClefRaise);
   // The sharp, centred on the head's height; the blank takes its place for a natural.
   const quint32 sharp = glyph(0x266F);
-  const double sharpAdvance = inkWidth(sharp) * k + kSharpGap;
-  define('#', 0x266F, sharpAdvance, -inkLeft(sharp) * k, kHeadBelowCellTop + kSharpCentreUnits * k);
+  const double sharpK = k * kSharpScale;
+  const double sharpAdvance = kHeadOffset;
+  define('#', 0x266F, sharpAdvance,
+         sharpAdvance - kSharpGap - (inkLeft(sharp) + inkWidth(sharp)) * sharpK,
+         kHeadBelowCellTop + kSharpCentreUnits * sharpK, kSharpScale);
   // Notes: the head's left edge at the pen, its centre kHeadBelowCellTop below the cell's top;
   // each advances by its ink so that a dot follows the head (or the flag).
   const double noteDy = kHeadBelowCellTop + kHeadCentreUnits * k;
@@ -138,10 +162,13 @@ const std::vector<MusicFont::InkRun>& MusicFont::Mask(char c, double points, int
     return found->second;
   }
   std::vector<InkRun>& runs = masks_[key];
-  const double scale = kTwipsPerUnit * points / kMusicFontSize * ratio_ / 15;
+  const double scale = SymbolOf(c).scale * kTwipsPerUnit * points / kMusicFontSize * ratio_ / 15;
   QPainterPath path = font_.pathForGlyph(SymbolOf(c).glyph);
   path = QTransform::fromScale(scale, scale).map(path);
   path.translate(double(phaseX) / kPhases, double(phaseY) / kPhases);
+  if (c == '=') {
+    path = SnappedLines(path);
+  }
   const QRectF bounds = path.boundingRect();
   if (bounds.isEmpty()) {
     return runs;

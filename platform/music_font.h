@@ -18,6 +18,7 @@ namespace cantorelle {
 //   "&"  G clef and "?" F clef, placed like the staff so that printed at the staff's height they
 //        sit on it (the G clef's curl round the second line, the F clef's dots round the fourth);
 //   "#"  sharp, " " blank of the same advance, so that heads line up with or without a sharp;
+//        the sharp reaches left of the cell so that a note's head and dot fit in its column;
 //   "x" "e" "q" "h" "w"  sixteenth to whole note, the head's centre 550 twips below the cell's
 //        top (so a note printed 550 twips above a staff line has its head on that line);
 //   "."  augmentation dot, no advance, drawn right of the note before it.
@@ -53,6 +54,7 @@ class MusicFont {
     double advance = 0;  // twips at 24 points
     double dx = 0;       // from the pen to the glyph's origin (on its baseline), twips at 24 pt
     double dy = 0;       // from the cell's top to the glyph's baseline, twips at 24 pt
+    double scale = 1;    // of the outline, against the staff's
     bool ink = false;
   };
   // Masks are rasterised per glyph, size and quarter-pixel phase of the origin, once.

@@ -265,6 +265,11 @@ void SynthEngine::SetEventObserver(
   observer_ = std::move(observer);
 }
 
+int SynthEngine::ActiveVoices() const {
+  std::lock_guard lock(mutex_);
+  return fluid_synth_get_active_voice_count(synth_);
+}
+
 int64_t SynthEngine::RemainingFrames() const {
   std::lock_guard lock(mutex_);
   return state_ == EngineState::Stopped ? 0 : std::max<int64_t>(0, endFrame_ - frame_);

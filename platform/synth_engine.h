@@ -82,6 +82,8 @@ class SynthEngine {
   // For tests and measurements: every channel or system-exclusive event sent to the synthesizer
   // (chased ones included), with the frame of the range at which it was sent.
   void SetEventObserver(std::function<void(const ScheduledEvent&, int64_t frame)> observer);
+  // Voices the synthesizer is sounding now.
+  int ActiveVoices() const;
   // Frames left until the range being played ends; 0 when not playing.
   int64_t RemainingFrames() const;
   // The range's frames rendered so far (the render head less the range's first frame).

@@ -10,10 +10,12 @@ class LittleEndianWriter {
  public:
   explicit LittleEndianWriter(std::vector<uint8_t>& out) : out_(out) {}
   void Put(uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out_[at_++] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      out_[at_++] = static_cast<uint8_t>(value >> (8 * i));
   }
   void Tag(const char* tag) {
-    for (int i = 0; i < 4; ++i) out_[at_++] = static_cast<uint8_t>(tag[i]);
+    for (int i = 0; i < 4; ++i)
+      out_[at_++] = static_cast<uint8_t>(tag[i]);
   }
 
  private:
@@ -23,8 +25,7 @@ class LittleEndianWriter {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeWav(std::span<const int16_t> interleaved, int channels,
-                               int sampleRate) {
+std::vector<uint8_t> EncodeWav(std::span<const int16_t> interleaved, int channels, int sampleRate) {
   const auto dataBytes = static_cast<uint32_t>(interleaved.size() * 2);
   const auto blockAlign = static_cast<uint32_t>(channels * 2);
   std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
@@ -42,7 +43,8 @@ std::vector<uint8_t> EncodeWav(std::span<const int16_t> interleaved, int channel
   w.Put(16, 2);  // bits a sample
   w.Tag("data");
   w.Put(dataBytes, 4);
-  for (int16_t sample : interleaved) w.Put(static_cast<uint16_t>(sample), 2);
+  for (int16_t sample : interleaved)
+    w.Put(static_cast<uint16_t>(sample), 2);
   return out;
 }
 
@@ -50,7 +52,8 @@ bool WriteWavFile(const std::string& path, std::span<const int16_t> interleaved,
                   int sampleRate) {
   const std::vector<uint8_t> bytes = EncodeWav(interleaved, channels, sampleRate);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
+  if (!file)
+    return false;
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file.flush());

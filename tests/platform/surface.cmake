@@ -1,0 +1,12 @@
+# The score picture by pixels (image surface, music font) and the picture widget.
+if(TARGET cantorelle_surface)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+
+  add_executable(test_image_surface ${CMAKE_CURRENT_LIST_DIR}/image_surface_test.cpp)
+  target_link_libraries(test_image_surface PRIVATE cantorelle_surface GTest::gtest)
+  target_compile_definitions(test_image_surface
+                             PRIVATE CANTORELLE_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  cantorelle_warnings(test_image_surface)
+  gtest_discover_tests(test_image_surface PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                       DISCOVERY_MODE PRE_TEST)
+endif()
