@@ -10,3 +10,12 @@ if(TARGET cantorelle_surface)
   gtest_discover_tests(test_image_surface PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
                        DISCOVERY_MODE PRE_TEST)
 endif()
+
+if(TARGET cantorelle_surface)
+  add_executable(test_picture_box ${CMAKE_CURRENT_LIST_DIR}/picture_box_test.cpp)
+  set_target_properties(test_picture_box PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_picture_box PRIVATE cantorelle_surface Qt6::Test)
+  cantorelle_warnings(test_picture_box)
+  add_test(NAME test_picture_box COMMAND test_picture_box)
+  set_tests_properties(test_picture_box PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endif()
