@@ -446,6 +446,10 @@ TEST(LongSongs, TicksWhoseStepOverflowsThirtyTwoBitArithmetic) {
   DrawNotes(lastCtx, kInt32Max - 13);
   DrawLyrics(lastCtx, kInt32Max - 13);
   EXPECT_EQ(last.picture.prints, (std::vector<Print>{NotePrint(" q", 7100, 1100)}));
+  last.picture.ResetLog();
+  DrawNotes(lastCtx, kInt32Max);  // a page whose steps run past 2^31 - 1
+  DrawLyrics(lastCtx, kInt32Max);
+  EXPECT_EQ(last.picture.prints, (std::vector<Print>{NotePrint(" q", 600, 1100)}));
   last.song.Division = 1;
   last.picture.ResetLog();
   DrawNotes(lastCtx, kInt32Max - 13);
