@@ -1,0 +1,117 @@
+// Loads any bytes as a .MID and as a .KAR file, saves each song that loads as a karaoke file
+// and reads the result back. The saved file must hold the song's non-empty information lines
+// and its lyrics, each at the step its tick falls into.
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kar/kar_reader.h"
+#include "kar/kar_writer.h"
+#include "model/midi_reader.h"
+
+namespace {
+
+using cantorelle::KarLayer;
+
+// A grid this long is far beyond any song; the fuzzer would only spend its memory on it.
+constexpr int32_t kLongestSong = 1 << 16;
+
+void Check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+// Lyrics of a .MID song: syllables made of the input's letters, at steps the input chooses.
+std::vector<std::string> SyllablesFrom(std::span<const uint8_t> bytes, int32_t length) {
+  std::vector<std::string> lyrics(static_cast<std::size_t>(length) + 1);
+  for (std::size_t i = 0; i + 1 < bytes.size() && i < 64; i += 2) {
+    const std::size_t step = bytes[i] % lyrics.size();
+    lyrics[step] = std::string(1 + bytes[i + 1] % 3, static_cast<char>('a' + bytes[i + 1] % 26));
+  }
+  return lyrics;
+}
+
+template <std::size_t N>
+std::array<std::string, N> NonEmptyFirst(const std::array<std::string, N>& lines) {
+  std::array<std::string, N> packed;
+  std::size_t next = 0;
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      packed[next++] = line;
+    }
+  }
+  return packed;
+}
+
+// Where each lyric reads back: step s is written at tick Division * s / 4, which lies in step
+// tick * 4 / Division; of two lyrics in one step the later stays.
+std::vector<std::string> ReadBackLyrics(const std::vector<std::string>& lyrics, int32_t division) {
+  std::vector<std::string> expected(lyrics.size());
+  for (std::size_t s = 0; s < lyrics.size(); ++s) {
+    if (!lyrics[s].empty()) {
+      const int64_t tick = int64_t{division} * static_cast<int64_t>(s) / 4;
+      expected[static_cast<std::size_t>(tick * 4 / division)] = lyrics[s];
+    }
+  }
+  return expected;
+}
+
+void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
+  const auto midi = cantorelle::LoadMidiFile(bytes, "fuzz.mid", sourceIsKar);
+  if (!midi.Ok() || midi->Division <= 0 || midi->Length < 0 || midi->Length > kLongestSong) {
+    return;
+  }
+  KarLayer song;
+  if (sourceIsKar) {
+    auto layer = cantorelle::LoadKarLyrics(bytes, "fuzz.kar", midi->Division, midi->Length);
+    if (!layer.Ok()) {
+      return;
+    }
+    song = std::move(layer.Value());
+  } else {
+    song.Lyrics = SyllablesFrom(bytes, midi->Length);
+    song.FileInfoLines = {"", "from the fuzzer"};
+    song.SongInfoLines = {"Title", "", "1.0"};
+  }
+
+  cantorelle::KarSaveInput input;
+  input.SourceBytes = bytes;
+  input.SourceIsKar = sourceIsKar;
+  input.Division = midi->Division;
+  input.Lyrics = &song.Lyrics;
+  input.FileInfoLines = song.FileInfoLines;
+  input.SongInfoLines = song.SongInfoLines;
+  const auto saved = cantorelle::SaveKarFile(input);
+  if (!saved.Ok()) {
+    Check(!saved.Message().empty());
+    return;
+  }
+  const std::vector<uint8_t>& out = saved->Bytes;
+
+  // The MIDI layer of the saved file may not load when the source's chunk lengths disagree
+  // with its events; when it loads, it keeps the division.
+  const auto reloaded = cantorelle::LoadMidiFile(out, "fuzz.kar", true);
+  if (reloaded.Ok()) {
+    Check(reloaded->Division == midi->Division);
+  }
+  // The karaoke layer was written by the writer itself and always reads back.
+  const auto layer = cantorelle::LoadKarLyrics(out, "fuzz.kar", midi->Division, midi->Length);
+  Check(layer.Ok());
+  Check(layer->FileInfoLines == NonEmptyFirst(song.FileInfoLines));
+  Check(layer->SongInfoLines == NonEmptyFirst(song.SongInfoLines));
+  Check(layer->Lyrics == ReadBackLyrics(song.Lyrics, midi->Division));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  SaveAndReadBack(bytes, false);
+  SaveAndReadBack(bytes, true);
+  return 0;
+}
