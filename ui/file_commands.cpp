@@ -1,0 +1,193 @@
+// File menu: Load MID File and Load KAR File, the file dialogs, and opening a file given on the
+// command line.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kar/kar_reader.h"
+#include "model/midi_reader.h"
+#include "score/drawing_passes.h"
+#include "score/score_layout.h"
+#include "ui/busy_pointer.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+namespace cantorelle {
+namespace {
+
+const QString kMidiFilter = QStringLiteral("MIDI Files (*.MID)");
+const QString kKaraokeFilter = QStringLiteral("Karaoke Files (*.KAR)");
+
+// Everything a load takes from the file, read in full before anything of the open song changes.
+struct LoadedFile {
+  std::vector<uint8_t> bytes;
+  MidiLayer midi;
+  KarLayer kar;
+};
+
+// A failed read: the reader's own message (possibly empty) and the title of its message box.
+struct ReadFailure {
+  std::string message;
+  QString title = QString::fromLatin1(kAppTitle);
+};
+
+bool ReadWholeFile(const QString& path, std::vector<uint8_t>& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return false;
+  bytes.assign(data.begin(), data.end());
+  return true;
+}
+
+bool ReadSongFile(const QString& path, bool kar, LoadedFile& loaded, ReadFailure& failure) {
+  BusyPointer busy;
+  if (!ReadWholeFile(path, loaded.bytes))
+    return false;
+  const std::string name = path.toStdString();
+  Result<MidiLayer> midi = LoadMidiFile(loaded.bytes, name, kar);
+  if (!midi) {
+    failure.message = midi.Message();
+    return false;
+  }
+  loaded.midi = std::move(midi.Value());
+  if (kar) {
+    Result<KarLayer> layer =
+        LoadKarLyrics(loaded.bytes, name, loaded.midi.Division, loaded.midi.Length);
+    if (!layer) {
+      failure.message = layer.Message();
+      failure.title = QString::fromStdString(KarMessageTitle(layer.Message()));
+      return false;
+    }
+    loaded.kar = std::move(layer.Value());
+  }
+  return true;
+}
+
+// The new song: everything but the octave shift comes from the file.
+Song SongFrom(LoadedFile& loaded, const std::string& path, bool kar, int32_t octaveShift) {
+  Song song;
+  song.OctaveShift = octaveShift;
+  song.TrackCount = loaded.midi.TrackCount;
+  song.Division = loaded.midi.Division;
+  song.Tracks = std::move(loaded.midi.Tracks);
+  song.Length = loaded.midi.Length;
+  const auto steps = static_cast<size_t>(std::max<int32_t>(song.Length, 0)) + 1;
+  song.Lyrics.Text = std::move(loaded.kar.Lyrics);
+  song.Lyrics.Text.resize(steps);
+  song.Lyrics.Current = 0;
+  song.SourcePath = path;
+  song.SourceIsKar = kar;
+  song.SavePath = kar ? path : std::string();
+  song.FileInfoLines = loaded.kar.FileInfoLines;
+  song.SongInfoLines = loaded.kar.SongInfoLines;
+  song.SourceBytes = std::move(loaded.bytes);
+  return song;
+}
+
+}  // namespace
+
+QString Form1::AskOpenPath(const QString& filter) {
+  QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(filter);
+  // "*.MID" also lists song.mid: the file system's names are matched without regard to case.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  if (!lastDialogPath_.isEmpty())
+    dialog.selectFile(lastDialogPath_);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  lastDialogPath_ = dialog.selectedFiles().constFirst();
+  return lastDialogPath_;
+}
+
+void Form1::LoadMidClick() {
+  LoadCommand(false);
+}
+
+void Form1::LoadKarClick() {
+  LoadCommand(true);
+}
+
+void Form1::LoadCommand(bool kar) {
+  if (!ConfirmUnsavedChanges())
+    return;
+  const QString path = AskOpenPath(kar ? kKaraokeFilter : kMidiFilter);
+  if (path.isEmpty())
+    return;
+  LoadFile(path, kar);
+}
+
+bool Form1::OpenFromCommandLine(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  lastDialogPath_ = absolute;
+  return LoadFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
+}
+
+// Reads the whole file and runs the readers first: a file that fails to load leaves the open
+// song, its lyrics, information lines, track boxes, paths and the sequencer as they were.
+bool Form1::LoadFile(const QString& path, bool kar) {
+  LoadedFile loaded;
+  ReadFailure failure;
+  if (!ReadSongFile(path, kar, loaded, failure)) {
+    ReportLoadFailure(path, failure.message, failure.title);
+    return false;
+  }
+  const std::string name = path.toStdString();
+  song_ = SongFrom(loaded, name, kar, song_.OctaveShift);
+  modified_ = false;
+  form3_->SetLines(song_.FileInfoLines);
+  form4_->SetLines(song_.SongInfoLines);
+  // Track numbers the song does not have are greyed; the page is painted once, below.
+  settingTrackBoxes_ = true;
+  for (int t = song_.TrackCount + 1; t <= 16; ++t)
+    form2_->SetTrackBoxValue(t, 2);
+  settingTrackBoxes_ = false;
+
+  device_.SetCommand("Close");
+  device_.SetFileName(name);
+  device_.SetDeviceType("Sequencer");
+  device_.SetCommand("Open");
+  device_.SetTimeFormat(kTimeFormatSongPointer);
+  device_.SetUpdateInterval(0);
+
+  hscroll1_->setRange(0, song_.Length);
+  hscroll1_->setSingleStep(1);
+  hscroll1_->setPageStep(12);
+  hscroll1_->setValue(0);
+  PaintLoadedPage(kar);
+  return true;
+}
+
+void Form1::ReportLoadFailure(const QString& path, const std::string& readerMessage,
+                              const QString& readerTitle) {
+  if (!readerMessage.empty())
+    ShowMessage(this, QString::fromStdString(readerMessage), readerTitle, QMessageBox::Warning);
+  ShowMessage(this,
+              QStringLiteral("An error has occured while loading ") +
+                  QDir::toNativeSeparators(path) + QStringLiteral("."),
+              QString::fromLatin1(kAppTitle), QMessageBox::Warning);
+}
+
+// The first page of a freshly loaded song: staff, notes, the lyric row of a karaoke file, and
+// the edit cursor at step 0 in light red.
+void Form1::PaintLoadedPage(bool kar) {
+  ScoreContext ctx = Score();
+  ctx.picture.Clear();
+  DrawStaff(ctx.picture);
+  DrawNotes(ctx, 0);
+  if (kar)
+    DrawLyrics(ctx, 0);
+  DrawColumnIn(kLightRed, 0);
+  ShowPicture();
+}
+
+}  // namespace cantorelle

@@ -1,0 +1,69 @@
+// The menus of the main window: File, Options and KAR Info, with their access letters and Ctrl
+// shortcuts.
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "ui/main_window.h"
+
+namespace cantorelle {
+
+QAction* Form1::AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
+                               const QKeySequence& shortcut, void (Form1::*handler)()) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(shortcut);
+  // The shortcuts work wherever the focus is in the window, also in the lyric box.
+  action->setShortcutContext(Qt::WindowShortcut);
+  connect(action, &QAction::triggered, this, handler);
+  menuCommands_.append(action);
+  return action;
+}
+
+void Form1::BuildMenus() {
+  QMenuBar* bar = menuBar();
+
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("FileMenu"));
+  AddMenuCommand(file, "LoadMID", QStringLiteral("Load &MID File"), QKeySequence("Ctrl+M"),
+                 &Form1::LoadMidClick);
+  AddMenuCommand(file, "LoadKAR", QStringLiteral("Load &KAR File"), QKeySequence("Ctrl+K"),
+                 &Form1::LoadKarClick);
+  file->addSeparator()->setObjectName(QStringLiteral("Separator"));
+  AddMenuCommand(file, "SaveKAR", QStringLiteral("Save &As..."), QKeySequence("Ctrl+A"),
+                 &Form1::SaveAsClick);
+  AddMenuCommand(file, "Save", QStringLiteral("&Save"), QKeySequence("Ctrl+S"), &Form1::SaveClick);
+  file->addSeparator()->setObjectName(QStringLiteral("Separator1"));
+  AddMenuCommand(file, "Exit", QStringLiteral("E&xit"), QKeySequence("Ctrl+X"), &Form1::ExitClick);
+
+  QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+  options->setObjectName(QStringLiteral("OptionsMenu"));
+  AddMenuCommand(options, "TransposeUp", QStringLiteral("Transpose &Up One Octave"),
+                 QKeySequence("Ctrl+U"), &Form1::TransposeUpClick);
+  AddMenuCommand(options, "TransposeDown", QStringLiteral("Transpose &Down One Octave"),
+                 QKeySequence("Ctrl+D"), &Form1::TransposeDownClick);
+  options->addSeparator()->setObjectName(QStringLiteral("Separator2"));
+  AddMenuCommand(options, "TrackView", QStringLiteral("&Tracks"), QKeySequence("Ctrl+T"),
+                 &Form1::TrackViewClick);
+  options->addSeparator()->setObjectName(QStringLiteral("Separator3"));
+  AddMenuCommand(options, "RefreshWindow", QStringLiteral("&Refresh Window"),
+                 QKeySequence("Ctrl+R"), &Form1::RefreshWindowClick);
+
+  QMenu* karInfo = bar->addMenu(QStringLiteral("&KAR Info"));
+  karInfo->setObjectName(QStringLiteral("KARInfoMenu"));
+  AddMenuCommand(karInfo, "FileInfo", QStringLiteral("&File Info"), QKeySequence("Ctrl+F"),
+                 &Form1::FileInfoClick);
+  AddMenuCommand(karInfo, "SongInfo", QStringLiteral("&Song Info"), QKeySequence("Ctrl+I"),
+                 &Form1::SongInfoClick);
+}
+
+bool Form1::IsMenuShortcut(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const QAction* action : menuCommands_) {
+    if (action->shortcut() == pressed)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace cantorelle

@@ -1,0 +1,348 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+
+#include "platform/font_files.h"
+#include "score/drawing_passes.h"
+#include "score/score_layout.h"
+#include "ui/app_icon.h"
+#include "ui/message_boxes.h"
+#include "ui/page_repaint.h"
+
+namespace cantorelle {
+namespace {
+
+// The window's layout is given in twips; Qt's logical pixels are 96 to the inch, 15 twips each.
+constexpr int kTwipsPerPixel = 15;
+
+QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+               height / kTwipsPerPixel);
+}
+
+// The window is 7575 x 5265 twips including its caption and menu bar, which the window manager
+// and Qt size themselves. The client area below the menu bar is made 7575 x 5265 twips as well,
+// so that every control fits at its own position: the lowest ones end at 4680 + 495 = 5175.
+constexpr int kClientWidth = 7575;
+constexpr int kClientHeight = 5265;
+
+constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+QFont LyricBoxFont() {
+  // "Arial" is drawn with Liberation Sans, which has Arial's metrics.
+  QString family = LoadApplicationFont(QString::fromLatin1(kLiberationSans), "fonts-liberation");
+  if (family.isEmpty())
+    family = QStringLiteral("Arial");
+  QFont font(family);
+  font.setPointSizeF(15.75);
+  return font;
+}
+
+}  // namespace
+
+Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
+    : QMainWindow(parent), device_(device), injectedSurface_(surface) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Cantorelle Creator 1.0"));
+  setWindowIcon(AppIcon());
+  // A fixed single border: no maximise button, and the size cannot be changed.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  BuildControls(transport);
+  BuildMenus();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
+
+  form2_ = new Form2(this);
+  form3_ = new Form3(this);
+  form4_ = new Form4(this);
+  ConnectDialogs();
+
+  device_.SetListener(this);
+  // The empty staff.
+  PageRepaint(RepaintForm::Full);
+}
+
+Form1::~Form1() {
+  device_.SetListener(nullptr);
+}
+
+void Form1::BuildControls(QWidget* transport) {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+  setCentralWidget(client);
+
+  picture1_ = new PictureBox(client);
+  picture1_->move(0, 0);
+  connect(picture1_, &PictureBox::mousePressed, this, &Form1::PictureMousePressed);
+
+  hscroll1_ = new QScrollBar(Qt::Horizontal, client);
+  hscroll1_->setObjectName(QStringLiteral("HScroll1"));
+  hscroll1_->setGeometry(TwipsRect(0, 4200, 7575, 255));
+  hscroll1_->setRange(0, 0);
+  hscroll1_->setSingleStep(1);
+  hscroll1_->setPageStep(12);
+  // Positions passed while the thumb is dragged are not drawn: only the released value counts.
+  hscroll1_->setTracking(false);
+  connect(hscroll1_, &QScrollBar::valueChanged, this, &Form1::ScrollValueChanged);
+
+  text1_ = new QLineEdit(client);
+  text1_->setObjectName(QStringLiteral("Text1"));
+  text1_->setGeometry(TwipsRect(120, 4680, 2175, 480));
+  text1_->setFont(LyricBoxFont());
+  text1_->installEventFilter(this);
+
+  command1_ = new QPushButton(QStringLiteral("Add Lyric"), client);
+  command1_->setObjectName(QStringLiteral("Command1"));
+  command1_->setGeometry(TwipsRect(2400, 4680, 1215, 495));
+  command1_->setDefault(true);
+  connect(command1_, &QPushButton::clicked, this, [this] {
+    lyricEntry_.AddLyric();
+    ShowPicture();
+  });
+
+  command2_ = new QPushButton(QStringLiteral("Clear Lyric"), client);
+  command2_->setObjectName(QStringLiteral("Command2"));
+  command2_->setGeometry(TwipsRect(3600, 4680, 1215, 495));
+  connect(command2_, &QPushButton::clicked, this, [this] {
+    lyricEntry_.ClearLyric();
+    ShowPicture();
+  });
+
+  mmcontrol1_ = transport != nullptr ? transport : new QWidget;
+  mmcontrol1_->setParent(client);
+  mmcontrol1_->setObjectName(QStringLiteral("MMControl1"));
+  mmcontrol1_->setGeometry(TwipsRect(6000, 4680, 1440, 495));
+}
+
+void Form1::ConnectDialogs() {
+  connect(form2_, &Form2::boxClicked, this, [this](int) {
+    if (!settingTrackBoxes_)
+      PageRepaint(RepaintForm::TrackBox);
+  });
+  connect(form3_, &Form3::lineEdited, this, [this] {
+    song_.FileInfoLines = form3_->Lines();
+    MarkModified();
+  });
+  connect(form4_, &Form4::lineEdited, this, [this] {
+    song_.SongInfoLines = form4_->Lines();
+    MarkModified();
+  });
+}
+
+// ---- EditorView
+
+Surface& Form1::Picture() {
+  return injectedSurface_ != nullptr ? *injectedSurface_ : picture1_->Surface();
+}
+
+ScoreContext Form1::Score() {
+  return ScoreContext{song_, Picture(), device_, *form2_, *this};
+}
+
+int32_t Form1::FirstVisibleStep() const {
+  return hscroll1_->value();
+}
+
+void Form1::SetFirstVisibleStep(int32_t step) {
+  hscroll1_->setValue(step);
+}
+
+std::string Form1::LyricBoxText() const {
+  return text1_->text().toStdString();
+}
+
+void Form1::SetLyricBoxText(std::string_view text) {
+  text1_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void Form1::PageRepaint(RepaintForm form) {
+  RunPageRepaint(*this, form);
+  ShowPicture();
+}
+
+void Form1::ShowWarning(std::string_view message) {
+  ShowMessage(this, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())),
+              QString::fromLatin1(kAppTitle), QMessageBox::Warning);
+}
+
+void Form1::ShowPicture() {
+  picture1_->update();
+}
+
+// ---- SequencerListener
+
+void Form1::StatusUpdate() {
+  playback_.StatusUpdate();
+  ShowPicture();
+}
+
+void Form1::UpdatesOn() {
+  playback_.UpdatesOn();
+}
+
+void Form1::UpdatesOff() {
+  playback_.UpdatesOff();
+}
+
+void Form1::Rewind(bool& cancel) {
+  playback_.Rewind(cancel);
+  ShowPicture();
+}
+
+void Form1::Restore() {
+  playback_.Restore();
+  ShowPicture();
+}
+
+// ---- the score picture and the scroll bar
+
+void Form1::PictureMousePressed(int button, double xTwips, double /*yTwips*/) {
+  if (button == 1) {
+    playback_.Preview(xTwips);
+    ShowPicture();
+  } else if (button == 2) {
+    MoveEditCursor(xTwips);
+  }
+}
+
+void Form1::DrawColumnIn(int paletteIndex, int32_t step) {
+  ScoreContext ctx = Score();
+  ctx.picture.SetForeColor(paletteIndex);
+  DrawColumn(ctx, step);
+  ctx.picture.SetForeColor(kBlack);
+}
+
+// The right button moves the edit cursor to the clicked step. A press left of the first column
+// or right of the song's end is taken to the nearest step of the song, so the cursor never
+// leaves the lyric grid.
+void Form1::MoveEditCursor(double xTwips) {
+  if (!device_.CanPlay() || song_.Lyrics.Text.empty())
+    return;
+  const int32_t first = FirstVisibleStep();
+  const int32_t current = song_.Lyrics.Current;
+  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
+    DrawColumnIn(Picture().ForeColor(), current);
+  const auto last = static_cast<int64_t>(song_.Lyrics.Text.size()) - 1;
+  const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));
+  song_.Lyrics.Current = step;
+  SetLyricBoxText(song_.Lyrics.Text[static_cast<size_t>(step)]);
+  DrawColumnIn(kLightRed, step);
+  ShowPicture();
+}
+
+void Form1::ScrollValueChanged(int /*value*/) {
+  PageRepaint(RepaintForm::Scroll);
+}
+
+// ---- window events
+
+bool Form1::event(QEvent* event) {
+  // The window receives the focus: the full repaint.
+  if (event->type() == QEvent::WindowActivate)
+    PageRepaint(RepaintForm::Full);
+  return QMainWindow::event(event);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Shown again after being hidden: the full repaint.
+  if (wasHidden_) {
+    wasHidden_ = false;
+    PageRepaint(RepaintForm::Full);
+  }
+}
+
+void Form1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized())
+      PageRepaint(RepaintForm::Full);
+  }
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+  // Add Lyric is the default button: Enter presses it, unless another button has the focus.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    (focused != nullptr ? focused : command1_)->click();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  // The lyric box would keep Ctrl+A (select all), Ctrl+X (cut) and others of the menu shortcuts
+  // for itself; ignoring the override lets the menu command run.
+  if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
+      IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+    event->ignore();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (!ConfirmUnsavedChanges()) {
+    event->ignore();
+    return;
+  }
+  SendCloseOnce();
+  form2_->hide();
+  form3_->hide();
+  form4_->hide();
+  event->accept();
+}
+
+void Form1::SendCloseOnce() {
+  if (closeSent_)
+    return;
+  closeSent_ = true;
+  device_.SetCommand("Close");
+}
+
+void Form1::ExitClick() {
+  close();
+}
+
+// ---- Options menu
+
+void Form1::TransposeUpClick() {
+  --song_.OctaveShift;
+  PageRepaint(RepaintForm::NotesOnly);
+}
+
+void Form1::TransposeDownClick() {
+  ++song_.OctaveShift;
+  PageRepaint(RepaintForm::NotesOnly);
+}
+
+void Form1::RefreshWindowClick() {
+  PageRepaint(RepaintForm::Full);
+}
+
+void Form1::TrackViewClick() {
+  form2_->exec();
+  PageRepaint(RepaintForm::Plain);
+}
+
+void Form1::FileInfoClick() {
+  form3_->exec();
+  PageRepaint(RepaintForm::Plain);
+}
+
+void Form1::SongInfoClick() {
+  form4_->exec();
+  PageRepaint(RepaintForm::Plain);
+}
+
+}  // namespace cantorelle

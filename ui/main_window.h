@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/song.h"
+#include "platform/picture_box.h"
+#include "ui/editor_view.h"
+#include "ui/info_dialogs.h"
+#include "ui/lyric_entry.h"
+#include "ui/playback.h"
+#include "ui/sequencer.h"
+#include "ui/tracks_dialog.h"
+
+namespace cantorelle {
+
+// Form1, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
+// HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
+// the sequencer's transport control MMControl1 and the File, Options and KAR Info menus. It holds
+// the one open song and the three dialogs, which live as long as it does.
+//
+// The sequencer is injected and must outlive the window. The transport control, when given, is
+// placed at MMControl1's place; whoever made it connects its notifications to the window (the
+// window is a SequencerListener). The drawing surface is the picture box's own image unless a
+// surface is given (tests record the drawing through one).
+class Form1 : public QMainWindow,
+              public EditorView,
+              public SequencerListener,
+              public ScrollPosition {
+  Q_OBJECT
+
+ public:
+  explicit Form1(Sequencer& device, QWidget* transport = nullptr, Surface* surface = nullptr,
+                 QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // Opens a file given on the command line as Load MID File or Load KAR File would, chosen by the
+  // extension (".kar" in any case is a karaoke file, anything else a MIDI file).
+  bool OpenFromCommandLine(const QString& path);
+
+  // EditorView
+  Song& CurrentSong() override { return song_; }
+  Sequencer& Device() override { return device_; }
+  Surface& Picture() override;
+  ScoreContext Score() override;
+  int32_t FirstVisibleStep() const override;
+  void SetFirstVisibleStep(int32_t step) override;
+  std::string LyricBoxText() const override;
+  void SetLyricBoxText(std::string_view text) override;
+  void PageRepaint(RepaintForm form) override;
+  void ShowWarning(std::string_view message) override;
+  void MarkModified() override { modified_ = true; }
+
+  // SequencerListener: forwarded to the playback reactions.
+  void StatusUpdate() override;
+  void UpdatesOn() override;
+  void UpdatesOff() override;
+  void Rewind(bool& cancel) override;
+  void Restore() override;
+
+  bool IsModified() const { return modified_; }
+  // The path the file dialogs start from: the last one chosen (or opened from the command line).
+  QString LastDialogPath() const { return lastDialogPath_; }
+
+  PictureBox* Picture1() const { return picture1_; }
+  QScrollBar* HScroll1() const { return hscroll1_; }
+  QLineEdit* Text1() const { return text1_; }
+  QPushButton* Command1() const { return command1_; }
+  QPushButton* Command2() const { return command2_; }
+  QWidget* MMControl1() const { return mmcontrol1_; }
+  Form2* TracksDialog() const { return form2_; }
+  Form3* FileInfoDialog() const { return form3_; }
+  Form4* SongInfoDialog() const { return form4_; }
+
+ public slots:
+  // The menu commands.
+  void LoadMidClick();
+  void LoadKarClick();
+  void SaveAsClick();
+  void SaveClick();
+  void ExitClick();
+  void TransposeUpClick();
+  void TransposeDownClick();
+  void TrackViewClick();
+  void RefreshWindowClick();
+  void FileInfoClick();
+  void SongInfoClick();
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls(QWidget* transport);
+  void BuildMenus();
+  void ConnectDialogs();
+  QAction* AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
+                          const QKeySequence& shortcut, void (Form1::*handler)());
+  bool IsMenuShortcut(const QKeyEvent& key) const;
+
+  // Picture1: a press in the score.
+  void PictureMousePressed(int button, double xTwips, double yTwips);
+  void MoveEditCursor(double xTwips);
+  void ScrollValueChanged(int value);
+  void DrawColumnIn(int paletteIndex, int32_t step);
+  void ShowPicture();
+
+  // File commands (file_commands.cpp, save_file.cpp).
+  void LoadCommand(bool kar);
+  bool LoadFile(const QString& path, bool kar);
+  void ReportLoadFailure(const QString& path, const std::string& readerMessage,
+                         const QString& readerTitle);
+  void PaintLoadedPage(bool kar);
+  bool SaveAs();
+  bool Save();
+  bool WriteSong(const QString& path);
+  bool HasSongToSave();
+  // Asks whether to save changed lyrics first; false when the command must stop.
+  bool ConfirmUnsavedChanges();
+  // The file dialog: an empty string when cancelled or nothing was chosen.
+  QString AskOpenPath(const QString& filter);
+  QString AskSavePath();
+  void SendCloseOnce();
+
+  Sequencer& device_;
+  Surface* injectedSurface_;
+  Song song_;
+  Playback playback_{*this};
+  LyricEntry lyricEntry_{*this};
+
+  PictureBox* picture1_ = nullptr;
+  QScrollBar* hscroll1_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+  QWidget* mmcontrol1_ = nullptr;
+  Form2* form2_ = nullptr;
+  Form3* form3_ = nullptr;
+  Form4* form4_ = nullptr;
+  QList<QAction*> menuCommands_;
+
+  QString lastDialogPath_;
+  bool modified_ = false;
+  bool closeSent_ = false;
+  bool wasHidden_ = true;
+  bool settingTrackBoxes_ = false;
+};
+
+}  // namespace cantorelle
