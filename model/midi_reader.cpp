@@ -151,13 +151,19 @@ Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view 
 
   MidiLayer layer;
   layer.Division = *division;
-  int32_t trackCount = std::min<int32_t>(*chunkCount, kMaxChunks);
   uint64_t offset = 8 + uint64_t{*headerLength};
   if (!smf::HasTag(bytes, offset, "MTrk")) {
     return R::Failure(MissingTrackMessage(0, path));
   }
-  // The conductor track, and for a karaoke file its two karaoke tracks, are skipped whole.
-  for (int skipped = 0; skipped < (sourceIsKar ? 3 : 1); ++skipped) {
+  // At most 16 chunks are read: the conductor, for a karaoke file its two karaoke tracks, and
+  // the note tracks. A header that leaves no note track fails whatever the chunks hold.
+  const int32_t skippedChunks = sourceIsKar ? 3 : 1;
+  const int32_t trackCount = std::min<int32_t>(*chunkCount, kMaxChunks) - skippedChunks;
+  if (trackCount < 1) {
+    return R::Failure();
+  }
+  // The conductor track and the karaoke tracks are skipped whole, by their lengths.
+  for (int32_t skipped = 0; skipped < skippedChunks; ++skipped) {
     const auto length = smf::ReadU32(bytes, offset + 4);
     if (!length) {
       return R::Failure(TruncatedFileMessage(path));
@@ -166,10 +172,6 @@ Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view 
       return R::Failure();
     }
     offset += 8 + uint64_t{*length};
-    --trackCount;
-  }
-  if (trackCount < 1) {
-    return R::Failure();
   }
 
   layer.TrackCount = trackCount;

@@ -82,6 +82,7 @@ TEST(MidiReaderTest, FailuresCarryTheReadersOwnMessageOrNone) {
       {"one chunk only", MidiFile(Chunks(1)), false, ""},
       {"no chunk counted", MidiFile(Chunks(3), 96, 1, 0), false, ""},
       {"karaoke file of three chunks", MidiFile(Chunks(3), 96, 1, 3), true, ""},
+      {"karaoke load of a two-chunk file", MidiFile(Chunks(2)), true, ""},
       {"more chunks announced than held", MidiFile(Chunks(3), 96, 1, 4), false,
        "Missing MIDI Track 3 in C:\\SONGS\\DEMO.MID" + notValid},
       {"karaoke, more chunks announced", MidiFile(Chunks(4), 96, 1, 5), true,
