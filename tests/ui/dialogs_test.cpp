@@ -1,0 +1,188 @@
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "ui/info_dialogs.h"
+#include "ui/tracks_dialog.h"
+
+namespace cantorelle {
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static QList<int> ClickedBoxes(const QSignalSpy& spy) {
+    QList<int> boxes;
+    for (const QList<QVariant>& args : spy)
+      boxes.append(args.at(0).toInt());
+    return boxes;
+  }
+
+  static QList<int> Values(const Form2& form) {
+    QList<int> values;
+    for (int i = 1; i <= 16; ++i)
+      values.append(form.TrackBoxValue(i));
+    return values;
+  }
+
+  // Clicks OK on the dialog as soon as it is shown modally; exec() returns when it hides.
+  static void ClickWhenShown(QDialog* dialog, QPushButton* ok) {
+    auto* timer = new QTimer(dialog);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, ok, timer] {
+      if (QApplication::activeModalWidget() == dialog) {
+        timer->stop();
+        ok->click();
+      }
+    });
+    timer->start();
+  }
+
+ private slots:
+  void tracksStartCheckedWithTheirCaptionsAndPlaces() {
+    Form2 form;
+    QCOMPARE(form.windowTitle(), QString("Tracks"));
+    QVERIFY(form.isModal());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(Values(form), QList<int>(16, 1));
+    for (int i = 1; i <= 16; ++i) {
+      QCheckBox* box = form.findChild<QCheckBox*>(QString("Check1_%1").arg(i));
+      QVERIFY(box);
+      QCOMPARE(box, form.Check1(i));
+      QCOMPARE(box->text(), QString("Track %1").arg(i));
+      QVERIFY(box->isTristate());
+      // 120, 120 + 240 (i - 1) twips; 1215 x 195.
+      QCOMPARE(box->geometry(), QRect(8, 8 + 16 * (i - 1), 81, 13));
+    }
+    QCOMPARE(form.Check1(0), nullptr);
+    QCOMPARE(form.Check1(17), nullptr);
+    QCOMPARE(form.Command1()->text(), QString("Select All"));
+    QCOMPARE(form.Command2()->text(), QString("Deselect All"));
+    QCOMPARE(form.Command3()->text(), QString("OK"));
+    QCOMPARE(form.Command3()->geometry(), QRect(104, 224, 81, 33));
+    QCOMPARE(form.size(), QSize(194, 265));
+  }
+
+  void valuesMapToTheThreeCheckStatesAndEachChangeIsReported() {
+    Form2 form;
+    QSignalSpy spy(&form, &Form2::boxClicked);
+    form.SetTrackBoxValue(3, 0);
+    QCOMPARE(form.Check1(3)->checkState(), Qt::Unchecked);
+    form.SetTrackBoxValue(4, 2);
+    QCOMPARE(form.Check1(4)->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(form.TrackBoxValue(4), 2);
+    form.SetTrackBoxValue(4, 2);  // the same value: no click
+    form.SetTrackBoxValue(5, 1);
+    form.SetTrackBoxValue(5, 7);   // no such value
+    form.SetTrackBoxValue(17, 0);  // no such box
+    QCOMPARE(ClickedBoxes(spy), (QList<int>{3, 4}));
+    QCOMPARE(form.TrackBoxValue(5), 1);
+  }
+
+  void selectAndDeselectAllLeaveGreyedBoxesAndReportEachChange() {
+    Form2 form;
+    // A song with three note tracks: boxes 4 to 16 greyed, track 2 hidden by the user.
+    for (int i = 4; i <= 16; ++i)
+      form.SetTrackBoxValue(i, 2);
+    form.SetTrackBoxValue(2, 0);
+    QSignalSpy spy(&form, &Form2::boxClicked);
+
+    QTest::mouseClick(form.Command2(), Qt::LeftButton);
+    QList<int> expected = {0, 0, 0};
+    for (int i = 4; i <= 16; ++i)
+      expected.append(2);
+    QCOMPARE(Values(form), expected);
+    QCOMPARE(ClickedBoxes(spy), (QList<int>{1, 3}));
+
+    spy.clear();
+    QTest::mouseClick(form.Command1(), Qt::LeftButton);
+    expected[0] = expected[1] = expected[2] = 1;
+    QCOMPARE(Values(form), expected);
+    QCOMPARE(ClickedBoxes(spy), (QList<int>{1, 2, 3}));
+  }
+
+  void aUsersClickChecksOrUnchecksAndIsReported() {
+    Form2 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SetTrackBoxValue(9, 2);
+    QSignalSpy spy(&form, &Form2::boxClicked);
+    QCheckBox* box = form.Check1(1);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QCOMPARE(form.TrackBoxValue(1), 0);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QCOMPARE(form.TrackBoxValue(1), 1);  // never greyed by a click
+    QCheckBox* greyed = form.Check1(9);
+    QTest::mouseClick(greyed, Qt::LeftButton, {}, QPoint(6, greyed->height() / 2));
+    QCOMPARE(form.TrackBoxValue(9), 1);
+    QCOMPARE(ClickedBoxes(spy), (QList<int>{1, 1, 9}));
+  }
+
+  void okEndsTheModalTracksDialogAndKeepsTheBoxes() {
+    Form2 form;
+    form.SetTrackBoxValue(6, 0);
+    ClickWhenShown(&form, form.Command3());
+    form.exec();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.TrackBoxValue(6), 0);
+  }
+
+  void fileInfoHasItsLabelAndTwoLinesOfAtMost253Characters() {
+    Form3 form;
+    QCOMPARE(form.windowTitle(), QString("File Info"));
+    QCOMPARE(form.size(), QSize(337, 122));
+    auto* label = form.findChild<QLabel*>("Label1");
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString("Lyrics entered with Cantorelle Creator 1.0"));
+    QCOMPARE(form.findChild<QLineEdit*>("Text2"), form.Text(2));
+    QCOMPARE(form.Text(2)->geometry(), QRect(8, 56, 321, 19));
+    QCOMPARE(form.Text(3), nullptr);
+    QCOMPARE(form.Command1()->geometry(), QRect(248, 80, 81, 33));
+  }
+
+  void typedTextTakesEffectAtOnceUpTo253Characters() {
+    Form4 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QString("Song Info"));
+    QSignalSpy spy(&form, &Form4::lineEdited);
+    QLineEdit* line = form.Text(3);
+    QTest::keyClicks(line, QString(253, 'a'));
+    QCOMPARE(spy.count(), 253);
+    QTest::keyClicks(line, "b");  // the 254th character is refused
+    QCOMPARE(form.Lines()[2], std::string(253, 'a'));
+    QCOMPARE(spy.count(), 253);
+    QCOMPARE(form.Lines()[0], std::string());
+
+    // Lines set by the program are no edit of the user's.
+    spy.clear();
+    form.SetLines({"Title", "Caf\xC3\xA9", ""});
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(form.Text(2)->text(), QString::fromUtf8("Caf\xC3\xA9"));
+    QCOMPARE(form.Lines()[1], std::string("Caf\xC3\xA9"));
+  }
+
+  void okAndTheCloseBoxHideTheInfoDialogsAndKeepTheirText() {
+    Form3 fileInfo;
+    fileInfo.SetLines({"one", "two"});
+    ClickWhenShown(&fileInfo, fileInfo.Command1());
+    fileInfo.exec();
+    QVERIFY(!fileInfo.isVisible());
+    QCOMPARE(fileInfo.Lines(), (std::array<std::string, 2>{"one", "two"}));
+
+    Form4 songInfo;
+    songInfo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&songInfo));
+    QTest::keyClicks(songInfo.Text(1), "Song");
+    songInfo.close();
+    QVERIFY(!songInfo.isVisible());
+    QCOMPARE(songInfo.Lines()[0], std::string("Song"));
+    songInfo.show();
+    QCOMPARE(songInfo.Text(1)->text(), QString("Song"));
+  }
+};
+
+}  // namespace cantorelle
+
+QTEST_MAIN(cantorelle::DialogsTest)
+#include "dialogs_test.moc"
