@@ -1,11 +1,14 @@
 // The score picture drawn by pixels: the grand staff, where note heads fall on it, exact
 // erasing in the background colour, the palette, and text widths against printed ink.
 #include "platform/image_surface.h"
+#include "platform/font_files.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -400,10 +403,35 @@ TEST(ImageSurface, PrintsOutsideThePictureAreClipped) {
   EXPECT_GT(CountInk(surface.Image()), 0);
 }
 
+// Font files come from the system's font packages, or first from CANTORELLE_FONT_DIR; a
+// missing one is reported, and "Arial" is Liberation Sans loaded from its own file.
+TEST(FontFiles, LocatesSystemFontsAndTheOverrideFolder) {
+  const QString liberation = QStringLiteral("fonts/truetype/liberation/LiberationSans-Regular.ttf");
+  const QString system = LocateFontFile(liberation, "fonts-liberation");
+  ASSERT_FALSE(system.isEmpty());
+  EXPECT_EQ(LoadApplicationFont(liberation, "fonts-liberation"), QStringLiteral("Liberation Sans"));
+  EXPECT_TRUE(
+      LocateFontFile(QStringLiteral("fonts/truetype/none/NoSuchFont.ttf"), "none").isEmpty());
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString copy = dir.filePath(QStringLiteral("LiberationSans-Regular.ttf"));
+  ASSERT_TRUE(QFile::copy(system, copy));
+  qputenv("CANTORELLE_FONT_DIR", dir.path().toLocal8Bit());
+  const QString found = LocateFontFile(liberation, "fonts-liberation");
+  qunsetenv("CANTORELLE_FONT_DIR");
+  EXPECT_EQ(found, copy);
+}
+
 }  // namespace
 }  // namespace cantorelle
 
 int main(int argc, char** argv) {
+  // The tests draw into images only; listing them (test discovery) runs without ctest's
+  // environment, so offscreen is the default here too.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
