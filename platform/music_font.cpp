@@ -17,8 +17,8 @@ namespace {
 constexpr double kUnitsPerEm = 1000;
 // Noto Music's staff glyph has its five lines 244 units apart (line centres at -988 to -12 on
 // the baseline); the score's staff lines are 162.5 twips apart, so at 24 points one unit is
-// this many twips. Every glyph is drawn at the same scale so that clefs, heads and accidentals
-// keep the proportions the font gives them to its staff.
+// this many twips. The clefs and notes are drawn at this scale too, so that they keep the
+// proportions the font gives them to its staff; only the sharp is drawn smaller.
 constexpr double kTwipsPerUnit = 162.5 / 244;
 constexpr double kStaffTopLineUnits = 988;  // above the baseline, centre of the top line
 constexpr double kHeadCentreUnits = 135;    // above the baseline, centre of a note head

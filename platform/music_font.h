@@ -17,8 +17,8 @@ namespace cantorelle {
 //   "="  five-line staff, advance 521, lines 162.5 twips apart, the top line at the cell's top;
 //   "&"  G clef and "?" F clef, placed like the staff so that printed at the staff's height they
 //        sit on it (the G clef's curl round the second line, the F clef's dots round the fourth);
-//   "#"  sharp, " " blank of the same advance, so that heads line up with or without a sharp;
-//        the sharp reaches left of the cell so that a note's head and dot fit in its column;
+//   "#"  sharp and " " blank, both advancing 150, so that heads line up with or without a
+//        sharp; the sharp reaches left of the cell so that a head and dot fit in a column;
 //   "x" "e" "q" "h" "w"  sixteenth to whole note, the head's centre 550 twips below the cell's
 //        top (so a note printed 550 twips above a staff line has its head on that line);
 //   "."  augmentation dot, no advance, drawn right of the note before it.
