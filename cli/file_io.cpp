@@ -31,12 +31,16 @@ std::string BaseNameOf(const std::string& path) {
 // Writes every byte, retrying short writes and interrupted calls.
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   std::size_t done = 0;
+  errno = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n <= 0) {
+      if (errno == 0) {
+        errno = EIO;
+      }
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -69,13 +73,16 @@ Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
     ::close(fd);
     return R::Failure("cannot read " + path + ": " + Reason(error));
   }
-  std::vector<uint8_t> bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  uint8_t buffer[1 << 16];
+  // A regular file is read straight into a buffer of its size; whatever comes beyond that (a
+  // pipe, a file that grows meanwhile) is read in blocks and appended, up to the end.
+  std::vector<uint8_t> bytes(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+  std::size_t filled = 0;
+  uint8_t block[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const bool intoBuffer = filled < bytes.size();
+    uint8_t* into = intoBuffer ? bytes.data() + filled : block;
+    const std::size_t room = intoBuffer ? bytes.size() - filled : sizeof block;
+    const ssize_t n = ::read(fd, into, room);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -87,8 +94,12 @@ Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
     if (n == 0) {
       break;
     }
-    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (!intoBuffer) {
+      bytes.insert(bytes.end(), block, block + n);
+    }
+    filled += static_cast<std::size_t>(n);
   }
+  bytes.resize(filled);
   ::close(fd);
   return bytes;
 }

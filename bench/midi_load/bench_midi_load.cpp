@@ -1,0 +1,270 @@
+// Load benchmark: how long the MIDI reader takes on a large format-1 file, against the least a
+// reader must do (a single-pass tokenizer) and against portSMF, how much memory the whole
+// `cantorelle-kar inspect --summary` process needs, and whether the time grows linearly with
+// the file.
+//
+// bench_midi_load [--notes N] [--runs R]
+//   N notes in each of the 15 note tracks (default 100000: 1.5 million notes, about 11 MB);
+//   R runs of each measurement, of which the median is shown (default 7).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "bench/midi_load/big_midi_file.h"
+#include "bench/midi_load/midi_tokenizer.h"
+#include "cli/file_io.h"
+#include "cli/song_json.h"
+#include "cli/song_loading.h"
+#if CANTORELLE_HAVE_PORTSMF
+#include "bench/midi_load/portsmf_read.h"
+#endif
+
+extern char** environ;
+
+namespace cantorelle::bench {
+namespace {
+
+constexpr int kNoteTracks = 15;  // with the conductor, 16 track chunks
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double MedianSeconds(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    times.push_back(SecondsOf(work));
+  }
+  return Median(times);
+}
+
+// Keeps a value alive so that the work producing it is not optimised away.
+volatile uint64_t g_sink = 0;
+
+// (a): read the file and tokenize it.
+void Tokenize(const std::string& path, uint64_t expectedNotes) {
+  const auto bytes = ReadFileBytes(path);
+  const TokenCounts counts = TokenizeMidi(bytes.Value());
+  if (!counts.Complete || counts.NoteOns != expectedNotes) {
+    std::fprintf(stderr, "tokenizer: %llu notes, expected %llu\n",
+                 static_cast<unsigned long long>(counts.NoteOns),
+                 static_cast<unsigned long long>(expectedNotes));
+    std::exit(1);
+  }
+  g_sink = g_sink + counts.Events;
+}
+
+// (b), in-process: what `inspect --summary` does, without starting a process.
+void LoadInProcess(const std::string& path, uint64_t expectedNotes) {
+  auto bytes = ReadFileBytes(path);
+  const SongLoad load = LoadSong(std::move(bytes.Value()), path, false);
+  if (!load.Loaded) {
+    std::fprintf(stderr, "load failed: %s\n", load.Messages.back().c_str());
+    std::exit(1);
+  }
+  uint64_t notes = 0;
+  for (const TrackNotes& track : load.Loaded->Tracks) {
+    notes += track.Notes.size();
+  }
+  if (notes != expectedNotes) {
+    std::fprintf(stderr, "reader: %llu notes, expected %llu\n",
+                 static_cast<unsigned long long>(notes),
+                 static_cast<unsigned long long>(expectedNotes));
+    std::exit(1);
+  }
+  g_sink = g_sink + SongToJson(*load.Loaded, true).size();
+}
+
+struct ChildRun {
+  double Seconds = 0;
+  long PeakKilobytes = 0;
+};
+
+// (b), the whole process: cantorelle-kar inspect --summary FILE, its output thrown away.
+ChildRun RunTool(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string tool = CANTORELLE_KAR_TOOL;
+  std::string command = "inspect";
+  std::string summary = "--summary";
+  std::string file = path;
+  char* argv[] = {tool.data(), command.data(), summary.data(), file.data(), nullptr};
+  ChildRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", tool.c_str());
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "cantorelle-kar inspect --summary failed (status %d)\n", status);
+    std::exit(1);
+  }
+  run.PeakKilobytes = usage.ru_maxrss;
+  return run;
+}
+
+struct ChildFigures {
+  double Seconds = 0;
+  long PeakKilobytes = 0;
+};
+
+ChildFigures MeasureTool(const std::string& path, int runs) {
+  std::vector<double> times;
+  ChildFigures figures;
+  for (int i = 0; i < runs; ++i) {
+    const ChildRun run = RunTool(path);
+    times.push_back(run.Seconds);
+    figures.PeakKilobytes = std::max(figures.PeakKilobytes, run.PeakKilobytes);
+  }
+  figures.Seconds = Median(times);
+  return figures;
+}
+
+struct SizeFigures {
+  std::size_t Bytes = 0;
+  uint64_t Notes = 0;
+  double Tokenize = 0;
+  double InProcess = 0;
+  ChildFigures Tool;
+};
+
+std::string WriteFile(const std::filesystem::path& folder, const std::string& name,
+                      const std::vector<uint8_t>& bytes) {
+  const std::string path = (folder / name).string();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+SizeFigures MeasureSize(const std::filesystem::path& folder, int notesPerTrack, int runs) {
+  const std::vector<uint8_t> bytes = MakeBigMidiFile(kNoteTracks, notesPerTrack);
+  const std::string path =
+      WriteFile(folder, "load-" + std::to_string(notesPerTrack) + ".mid", bytes);
+  SizeFigures f;
+  f.Bytes = bytes.size();
+  f.Notes = static_cast<uint64_t>(kNoteTracks) * static_cast<uint64_t>(notesPerTrack);
+  Tokenize(path, f.Notes);  // warm the page cache and check the counts once
+  LoadInProcess(path, f.Notes);
+  f.Tokenize = MedianSeconds(runs, [&] { Tokenize(path, f.Notes); });
+  f.InProcess = MedianSeconds(runs, [&] { LoadInProcess(path, f.Notes); });
+  f.Tool = MeasureTool(path, runs);
+  return f;
+}
+
+const char* Verdict(bool holds) {
+  return holds ? "holds" : "NOT MET";
+}
+
+int Run(int notesPerTrack, int runs) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench_midi_load-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+
+  std::printf("MIDI load benchmark: %d note tracks, median of %d runs\n\n", kNoteTracks, runs);
+  std::vector<SizeFigures> sizes;
+  for (const int share : {4, 2, 1}) {
+    sizes.push_back(MeasureSize(folder, notesPerTrack / share, runs));
+  }
+  const SizeFigures& full = sizes.back();
+  std::printf("%-10s %10s %10s %14s %14s %14s %10s\n", "file", "MB", "notes", "(a) tokenize",
+              "(b) in-process", "(b) process", "peak MB");
+  const char* names[] = {"1/4", "1/2", "full"};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const SizeFigures& s = sizes[i];
+    std::printf("%-10s %10.2f %10llu %11.2f ms %11.2f ms %11.2f ms %10.1f\n", names[i],
+                static_cast<double>(s.Bytes) / 1e6, static_cast<unsigned long long>(s.Notes),
+                s.Tokenize * 1e3, s.InProcess * 1e3, s.Tool.Seconds * 1e3,
+                static_cast<double>(s.Tool.PeakKilobytes) / 1024.0);
+  }
+
+  double portSmf = 0;
+#if CANTORELLE_HAVE_PORTSMF
+  const std::string fullPath =
+      (folder / ("load-" + std::to_string(notesPerTrack) + ".mid")).string();
+  const int64_t portSmfNotes = ReadWithPortSmf(fullPath);
+  portSmf =
+      MedianSeconds(std::max(1, runs / 2), [&] { g_sink = g_sink + ReadWithPortSmf(fullPath); });
+  std::printf("\n(c) portSMF Alg_seq read of the full file: %.2f ms (%lld notes)\n", portSmf * 1e3,
+              static_cast<long long>(portSmfNotes));
+#else
+  std::printf("\n(c) portSMF: not measured, its header or library was not found at build time\n");
+#endif
+
+  const double peakMb = static_cast<double>(full.Tool.PeakKilobytes) / 1024.0;
+  // Linearity: the cost per byte of the full file against that of the quarter file.
+  const auto perByte = [](const SizeFigures& s, double seconds) {
+    return seconds / static_cast<double>(s.Bytes);
+  };
+  const double growthInProcess =
+      perByte(full, full.InProcess) / perByte(sizes[0], sizes[0].InProcess);
+  const double growthTool =
+      perByte(full, full.Tool.Seconds) / perByte(sizes[0], sizes[0].Tool.Seconds);
+
+  std::printf("\ngoals\n");
+  std::printf("  (b) <= 2.5 x (a):   in-process %.2f x, process %.2f x   %s\n",
+              full.InProcess / full.Tokenize, full.Tool.Seconds / full.Tokenize,
+              Verdict(full.Tool.Seconds <= 2.5 * full.Tokenize));
+  if (portSmf > 0) {
+    std::printf("  (b) <= (c) / 10:    portSMF takes %.1f x the process time   %s\n",
+                portSmf / full.Tool.Seconds, Verdict(full.Tool.Seconds <= portSmf / 10));
+  }
+  std::printf("  peak <= 80 MB:      %.1f MB   %s\n", peakMb, Verdict(peakMb <= 80));
+  std::printf(
+      "  linear time:        cost per byte, full / quarter: in-process %.2f, process %.2f"
+      "   %s\n",
+      growthInProcess, growthTool, Verdict(growthInProcess <= 1.5 && growthTool <= 1.5));
+
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}
+
+}  // namespace
+}  // namespace cantorelle::bench
+
+int main(int argc, char** argv) {
+  int notes = 100000;
+  int runs = 7;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--notes") {
+      notes = std::max(4, std::atoi(argv[i + 1]));
+    } else if (option == "--runs") {
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    } else {
+      std::fprintf(stderr, "usage: bench_midi_load [--notes N] [--runs R]\n");
+      return 2;
+    }
+  }
+  return cantorelle::bench::Run(notes, runs);
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release configuration in build-bench/, and runs every
+# benchmark (build-bench/bin/bench_*) in turn.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+# The load benchmark compares the MIDI reader with portSMF's.
+if ! dpkg-query -W -f='${Status}' libportsmf-dev 2>/dev/null | grep -q "install ok installed"; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends libportsmf-dev
+fi
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTORELLE_BENCH=ON
+cmake --build build-bench --parallel "$(nproc)"
+status=0
+shopt -s nullglob
+benches=(build-bench/bin/bench_*)
+if ((${#benches[@]} == 0)); then
+  echo "no benchmarks were built" >&2
+  exit 1
+fi
+for bench in "${benches[@]}"; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  "$bench" || status=1
+  echo
+done
+exit $status
