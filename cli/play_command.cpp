@@ -110,7 +110,7 @@ int RenderWav(SynthEngine& engine, int32_t from, int32_t to, const std::string& 
 }
 
 int PlayRealTime(SynthEngine& engine, int32_t from, int32_t to) {
-  AudioOutput output(engine, AudioOutput::DefaultDrivers());
+  AudioOutput output(engine, AudioOutput::DriversFromEnvironment());
   engine.Play(from, to);
   const int64_t rangeMs = engine.RemainingFrames() * 1000 / 44100;
   if (!engine.WaitUntilNotPlaying(rangeMs + kGraceMs)) {

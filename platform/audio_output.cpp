@@ -5,6 +5,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "platform/synth_engine.h"
 
@@ -29,6 +31,19 @@ void SayOnceNoAudio() {
 }
 
 }  // namespace
+
+std::vector<std::string> AudioOutput::DriversFromEnvironment() {
+  const char* value = std::getenv("CANTORELLE_AUDIO_DRIVERS");
+  if (!value)
+    return DefaultDrivers();
+  std::vector<std::string> drivers;
+  std::stringstream list(value);
+  for (std::string name; std::getline(list, name, ',');) {
+    if (!name.empty() && name != "none")
+      drivers.push_back(name);
+  }
+  return drivers;
+}
 
 AudioOutput::AudioOutput(SynthEngine& engine, const std::vector<std::string>& drivers)
     : engine_(engine) {

@@ -19,6 +19,9 @@ class AudioOutput {
  public:
   // The drivers to try in order (never "jack": it tries to start a server and hangs for seconds).
   static std::vector<std::string> DefaultDrivers() { return {"pulseaudio", "alsa"}; }
+  // $CANTORELLE_AUDIO_DRIVERS, a comma-separated list of drivers ("none" or empty: the silent
+  // clock), when it is set; else the default drivers.
+  static std::vector<std::string> DriversFromEnvironment();
 
   AudioOutput(SynthEngine& engine, const std::vector<std::string>& drivers);
   ~AudioOutput();

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "platform/audio_output.h"
 
@@ -14,21 +13,6 @@ namespace {
 
 // How long a waiting "Play" may overrun its range before the device gives up on the output.
 constexpr int64_t kWaitGraceMs = 5000;
-
-// $CANTORELLE_AUDIO_DRIVERS, a comma-separated list of FluidSynth drivers ("none" or empty for
-// the silent clock), overrides the default order.
-std::vector<std::string> DriversFromEnvironment() {
-  const char* value = std::getenv("CANTORELLE_AUDIO_DRIVERS");
-  if (!value)
-    return AudioOutput::DefaultDrivers();
-  std::vector<std::string> drivers;
-  std::stringstream list(value);
-  for (std::string name; std::getline(list, name, ',');) {
-    if (!name.empty() && name != "none")
-      drivers.push_back(name);
-  }
-  return drivers;
-}
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream file(path, std::ios::binary);
@@ -41,7 +25,7 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 FluidSequencer::FluidSequencer(QObject* parent)
-    : FluidSequencer(SoundfontFromEnvironment(), DriversFromEnvironment(), parent) {}
+    : FluidSequencer(SoundfontFromEnvironment(), AudioOutput::DriversFromEnvironment(), parent) {}
 
 FluidSequencer::FluidSequencer(std::string soundfont, std::vector<std::string> audioDrivers,
                                QObject* parent)

@@ -43,6 +43,10 @@ SynthEngine::SynthEngine(const std::string& soundfontPath) {
   settings_ = new_fluid_settings();
   fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
   fluid_settings_setnum(settings_, "synth.gain", 0.8);
+  // Dry sound: the reverb and chorus keep ringing after every note is off, and a stop (or the
+  // end of a two-step preview) must fall silent at once.
+  fluid_settings_setint(settings_, "synth.reverb.active", 0);
+  fluid_settings_setint(settings_, "synth.chorus.active", 0);
   fluid_settings_setint(settings_, "audio.period-size", 256);
   fluid_settings_setint(settings_, "audio.periods", 2);
   synth_ = new_fluid_synth(settings_);
@@ -106,8 +110,8 @@ void SynthEngine::Play(int32_t fromStep, int32_t toStep) {
 }
 
 void SynthEngine::StartLocked(int32_t fromStep, int32_t toStep) {
-  if (state_ != EngineState::Stopped)
-    SilenceLocked();
+  SilenceLocked();
+  DrainLocked();
   state_ = EngineState::Stopped;
   if (!open_)
     return;
@@ -188,6 +192,13 @@ void SynthEngine::SilenceLocked() {
     fluid_synth_all_notes_off(synth_, channel);
   }
   fluid_synth_all_sounds_off(synth_, -1);
+}
+
+// The synthesizer renders in blocks of 64 frames and hands them out as asked; rendering one
+// block's worth throws away what it had rendered before the last change.
+void SynthEngine::DrainLocked() {
+  float scratch[2][64];
+  fluid_synth_write_float(synth_, 64, scratch[0], 0, 1, scratch[1], 0, 1);
 }
 
 void SynthEngine::Stop() {

@@ -94,6 +94,7 @@ class SynthEngine {
  private:
   void StartLocked(int32_t fromStep, int32_t toStep);
   void SilenceLocked();
+  void DrainLocked();
   void ChaseLocked(int64_t beforeTick);
   void SendLocked(const ScheduledEvent& event);
   int32_t HeardStepLocked() const;

@@ -1,0 +1,265 @@
+#include "platform/synth_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "tests/platform/smf_fixture.h"
+
+namespace cantorelle {
+namespace {
+
+using testing::SmfBytes;
+using testing::TrackBytes;
+
+// 96 ticks a quarter note: a step is 24 ticks, at 120 quarter notes a minute 0.125 s.
+constexpr uint16_t kDivision = 96;
+constexpr uint32_t kStep = 24;
+constexpr double kFramesPerStep = 44100 * 0.125;
+
+// Steps 0-3 and 8-11 hold a note; steps 4-7 and 12-15 are rests. 16 steps long.
+std::vector<uint8_t> NotesAndRests() {
+  auto conductor = TrackBytes().Tempo(0, 500000).End(16 * kStep);
+  auto notes = TrackBytes().Note(0, 4 * kStep, 60).Note(8 * kStep, 4 * kStep, 64).End(16 * kStep);
+  return SmfBytes(kDivision, {conductor, notes});
+}
+
+// 120 quarter notes a minute for steps 0-7, then 240 for steps 8-15; a note on every step.
+std::vector<uint8_t> TempoChange() {
+  auto conductor = TrackBytes().Tempo(0, 500000).Tempo(8 * kStep, 250000).End(16 * kStep);
+  TrackBytes notes;
+  for (uint32_t s = 0; s < 16; ++s)
+    notes.Note(s * kStep, kStep / 2, 72);
+  return SmfBytes(kDivision, {conductor, notes.End(16 * kStep)});
+}
+
+// A program change at step 0 (unless program is negative), then a long note from step 4.
+std::vector<uint8_t> ProgramThenNote(int program) {
+  TrackBytes track;
+  if (program >= 0)
+    track.Program(0, static_cast<uint8_t>(program));
+  track.At(kStep, {0xB0, 7, 110});  // channel volume
+  track.Note(4 * kStep, 8 * kStep, 67);
+  return SmfBytes(kDivision,
+                  {TrackBytes().Tempo(0, 500000).End(16 * kStep), track.End(16 * kStep)});
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void Open(const std::vector<uint8_t>& bytes) {
+    std::string error;
+    ASSERT_TRUE(engine.Open(bytes, &error)) << error;
+  }
+  SynthEngine engine{SoundfontFromEnvironment()};
+};
+
+double Peak(const std::vector<int16_t>& samples, size_t from = 0) {
+  int peak = 0;
+  for (size_t i = from; i < samples.size(); ++i)
+    peak = std::max(peak, std::abs(samples[i]));
+  return peak / 32768.0;
+}
+
+TEST_F(EngineTest, LoadsTheSoundfont) {
+  EXPECT_EQ(engine.SoundfontError(), "");
+}
+
+TEST_F(EngineTest, RangesWithNotesSoundAndRestsAreSilent) {
+  Open(NotesAndRests());
+  EXPECT_EQ(engine.LengthSteps(), 16);
+  struct Case {
+    int32_t from, to;
+    bool sounds;
+  };
+  // Played one after the other on one engine: a rest after a sounding range stays silent too.
+  for (Case c : {Case{0, 4, true}, Case{4, 8, false}, Case{8, 12, true}, Case{12, 16, false},
+                 Case{8, 9, true}, Case{5, 7, false}}) {
+    const auto samples = engine.RenderRange(c.from, c.to);
+    ASSERT_FALSE(samples.empty());
+    if (c.sounds) {
+      EXPECT_GT(Peak(samples), 0.02) << c.from << ".." << c.to;
+    } else {
+      EXPECT_LT(Peak(samples), 0.001) << c.from << ".." << c.to;
+    }
+  }
+}
+
+TEST_F(EngineTest, RenderedRangeLastsItsStepsAtTheSongsTempo) {
+  Open(TempoChange());
+  const double fast = kFramesPerStep / 2;  // steps from 8 on
+  struct Case {
+    int32_t from, to;
+    double frames;
+  };
+  for (Case c :
+       {Case{0, 8, 8 * kFramesPerStep}, Case{8, 16, 8 * fast},
+        Case{4, 12, 4 * kFramesPerStep + 4 * fast}, Case{0, 16, 8 * kFramesPerStep + 8 * fast},
+        Case{0, 99, 8 * kFramesPerStep + 8 * fast}, Case{6, 6, 0}, Case{9, 3, 0}}) {
+    const auto samples = engine.RenderRange(c.from, c.to);
+    EXPECT_NEAR(samples.size() / 2.0, c.frames, 1.0) << c.from << ".." << c.to;
+  }
+}
+
+TEST_F(EngineTest, NotesSoundAtTheirTimeThroughATempoChange) {
+  Open(TempoChange());
+  std::vector<std::pair<int64_t, int64_t>> noteOns;  // tick, frame within the range
+  engine.SetEventObserver([&](const ScheduledEvent& e, int64_t frame) {
+    if ((e.Status & 0xF0) == 0x90)
+      noteOns.emplace_back(e.Tick, frame);
+  });
+  engine.RenderRange(6, 12);
+  ASSERT_EQ(noteOns.size(), 6u);
+  for (const auto& [tick, frame] : noteOns) {
+    const int64_t step = tick / kStep;
+    const double expected = step < 8 ? (step - 6) * kFramesPerStep
+                                     : 2 * kFramesPerStep + (step - 8) * kFramesPerStep / 2;
+    // The synthesizer takes events at the start of its 64-frame blocks.
+    EXPECT_NEAR(static_cast<double>(frame), expected, 64.0) << "step " << step;
+  }
+}
+
+TEST_F(EngineTest, PositionFollowsTheFramesRenderedLessTheLatency) {
+  Open(TempoChange());
+  std::vector<float> left(70000), right(70000);
+  struct Case {
+    int latency;
+    int64_t frames;  // rendered since the start of the range 0..16
+    int32_t step;
+  };
+  for (Case c : {Case{0, 0, 0}, Case{0, 5512, 0}, Case{0, 5514, 1}, Case{0, 44100, 8},
+                 Case{0, 44100 + 2757, 9}, Case{0, 44100 + 8 * 2757, 16}, Case{1024, 5514, 0},
+                 Case{1024, 5514 + 1024, 1}, Case{1024, 44100 + 2757 + 1024, 9}}) {
+    engine.SetOutputLatency(c.latency);
+    engine.Play(0, 16);
+    int64_t left_to_render = c.frames;
+    while (left_to_render > 0) {
+      const int n = static_cast<int>(std::min<int64_t>(left_to_render, 4096));
+      engine.Render(left.data(), right.data(), n);
+      left_to_render -= n;
+    }
+    EXPECT_EQ(engine.PositionStep(), c.step) << c.frames << " frames, latency " << c.latency;
+  }
+}
+
+TEST_F(EngineTest, EndOfRangeAndStopLeaveNoNoteSounding) {
+  // One note held over the whole song, on top of the sustain pedal.
+  auto track = TrackBytes().At(0, {0xB0, 64, 127}).Note(0, 16 * kStep, 60).Note(0, 16 * kStep, 67);
+  Open(SmfBytes(kDivision, {TrackBytes().Tempo(0, 500000).End(16 * kStep), track.End(16 * kStep)}));
+  std::vector<float> left(2048), right(2048);
+  auto peakOfNextBlock = [&] {
+    engine.Render(left.data(), right.data(), 2048);
+    float peak = 0;
+    for (size_t i = 0; i < 2048; ++i)
+      peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+    return peak;
+  };
+
+  const auto samples = engine.RenderRange(0, 4);
+  EXPECT_GT(Peak(samples, samples.size() - 2000), 0.02);  // still sounding at the range's end
+  EXPECT_EQ(engine.State(), EngineState::Stopped);
+  // The synthesizer may hand out one 64-frame block rendered before the end; then silence.
+  peakOfNextBlock();
+  EXPECT_EQ(engine.ActiveVoices(), 0);
+  EXPECT_LT(peakOfNextBlock(), 0.001);
+
+  engine.Play(0, 16);
+  for (int i = 0; i < 10; ++i)
+    engine.Render(left.data(), right.data(), 2048);
+  EXPECT_GT(engine.ActiveVoices(), 0);
+  engine.Stop();
+  EXPECT_EQ(engine.PositionStep(), 20480 / static_cast<int>(kFramesPerStep));
+  peakOfNextBlock();
+  EXPECT_EQ(engine.ActiveVoices(), 0);
+  EXPECT_LT(peakOfNextBlock(), 0.001);
+}
+
+TEST_F(EngineTest, PauseHoldsThePositionAndResumeGoesOn) {
+  Open(NotesAndRests());
+  std::vector<float> left(4096), right(4096);
+  engine.Play(0, 16);
+  for (int i = 0; i < 5; ++i)
+    engine.Render(left.data(), right.data(), 4096);
+  engine.Pause();
+  EXPECT_EQ(engine.State(), EngineState::Paused);
+  const int64_t at = engine.FramesIntoRange();
+  EXPECT_EQ(engine.Render(left.data(), right.data(), 4096), 0);
+  EXPECT_EQ(engine.ActiveVoices(), 0);
+  EXPECT_EQ(engine.FramesIntoRange(), at);
+  EXPECT_EQ(engine.PositionStep(), 3);
+  engine.Resume();
+  EXPECT_EQ(engine.Render(left.data(), right.data(), 4096), 4096);
+  EXPECT_EQ(engine.FramesIntoRange(), at + 4096);
+}
+
+TEST_F(EngineTest, StartingInTheMiddleAppliesTheEarlierProgramAndControllers) {
+  Open(ProgramThenNote(73));
+  std::vector<std::pair<ScheduledEvent, int64_t>> sent;
+  engine.SetEventObserver(
+      [&](const ScheduledEvent& e, int64_t frame) { sent.emplace_back(e, frame); });
+  engine.RenderRange(2, 8);
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[0].first.Status, 0xC0);
+  EXPECT_EQ(sent[0].first.Data1, 73);
+  EXPECT_EQ(sent[0].second, 0);
+  EXPECT_EQ(sent[1].first.Status, 0xB0);
+  EXPECT_EQ(sent[1].second, 0);
+  EXPECT_EQ(sent[2].first.Status, 0x90);
+  EXPECT_NEAR(static_cast<double>(sent[2].second), 2 * kFramesPerStep, 64.0);
+}
+
+// The share of the signal's energy in each of a few frequency bands: a crude timbre.
+std::vector<double> BandEnergies(const std::vector<int16_t>& stereo, size_t fromFrame) {
+  constexpr size_t kWindow = 4096;
+  std::vector<double> bands(16, 0.0);
+  std::vector<std::complex<double>> spectrum(kWindow / 2);
+  for (size_t k = 1; k < kWindow / 2; ++k) {
+    std::complex<double> sum = 0;
+    for (size_t n = 0; n < kWindow; n += 2) {  // every other frame is plenty for a timbre
+      const double x = stereo[2 * (fromFrame + n)];
+      sum += x * std::polar(1.0, -2.0 * M_PI * static_cast<double>(k * n) / kWindow);
+    }
+    bands[std::min<size_t>(15, k / 32)] += std::norm(sum);
+  }
+  double total = 0;
+  for (double b : bands)
+    total += b;
+  for (double& b : bands)
+    b /= total;
+  return bands;
+}
+
+double Distance(const std::vector<double>& a, const std::vector<double>& b) {
+  double d = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    d += std::abs(a[i] - b[i]);
+  return d;
+}
+
+TEST_F(EngineTest, ARangeAfterAProgramChangeSoundsInThatProgram) {
+  // The note starts at step 4; each timbre is taken 0.1 s into the note.
+  Open(ProgramThenNote(73));  // flute
+  const auto fluteFromMiddle = BandEnergies(engine.RenderRange(2, 12), 2 * kFramesPerStep + 4410);
+  const auto fluteFromStart = BandEnergies(engine.RenderRange(0, 12), 4 * kFramesPerStep + 4410);
+  Open(ProgramThenNote(-1));  // the default program, a piano
+  const auto pianoFromMiddle = BandEnergies(engine.RenderRange(2, 12), 2 * kFramesPerStep + 4410);
+  const double same = Distance(fluteFromMiddle, fluteFromStart);
+  const double different = Distance(fluteFromMiddle, pianoFromMiddle);
+  EXPECT_LT(same * 5, different) << "same program " << same << ", other program " << different;
+}
+
+TEST_F(EngineTest, RejectsUnreadableBytesAndPlaysNothingWhenClosed) {
+  std::string error;
+  EXPECT_FALSE(engine.Open(std::vector<uint8_t>{'n', 'o', 'p', 'e'}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(engine.IsOpen());
+  EXPECT_TRUE(engine.RenderRange(0, 4).empty());
+  Open(NotesAndRests());
+  engine.Close();
+  EXPECT_FALSE(engine.IsOpen());
+  EXPECT_EQ(engine.LengthSteps(), 0);
+  EXPECT_TRUE(engine.RenderRange(0, 4).empty());
+}
+
+}  // namespace
+}  // namespace cantorelle
