@@ -10,6 +10,10 @@
 
 #include "platform/synth_engine.h"
 
+#if defined(CANTORELLE_QUIET_ALSA)
+#include <alsa/asoundlib.h>
+#endif
+
 namespace cantorelle {
 namespace {
 
@@ -21,6 +25,17 @@ int RenderForDriver(void* data, int len, int /*nfx*/, float* /*fx*/[], int nout,
     return FLUID_FAILED;
   engine->Render(out[0], out[1], len);
   return FLUID_OK;
+}
+
+#if defined(CANTORELLE_QUIET_ALSA)
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA's own messages about a missing sound card would precede the one line said here.
+void QuietAlsa() {
+#if defined(CANTORELLE_QUIET_ALSA)
+  snd_lib_error_set_handler(IgnoreAlsaError);
+#endif
 }
 
 void SayOnceNoAudio() {
@@ -48,6 +63,7 @@ std::vector<std::string> AudioOutput::DriversFromEnvironment() {
 AudioOutput::AudioOutput(SynthEngine& engine, const std::vector<std::string>& drivers)
     : engine_(engine) {
   fluid_settings_t* settings = engine.Settings();
+  QuietAlsa();
   for (const std::string& name : drivers) {
     if (name == "jack")
       continue;

@@ -27,6 +27,16 @@ if(synth_sources)
   target_include_directories(cantorelle_synth PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(cantorelle_synth PUBLIC cantorelle_model FluidSynth::libfluidsynth
                         PRIVATE Threads::Threads)
+  # ALSA prints its failures to open a missing sound card on standard error; the audio output
+  # says so itself, once, when it falls back to the silent clock.
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(CANTORELLE_ALSA QUIET IMPORTED_TARGET alsa)
+  endif()
+  if(CANTORELLE_ALSA_FOUND)
+    target_link_libraries(cantorelle_synth PRIVATE PkgConfig::CANTORELLE_ALSA)
+    target_compile_definitions(cantorelle_synth PRIVATE CANTORELLE_QUIET_ALSA=1)
+  endif()
   cantorelle_warnings(cantorelle_synth)
   cantorelle_plain_library(cantorelle_synth)
 endif()
