@@ -18,6 +18,7 @@ namespace cantorelle {
 namespace {
 
 constexpr int kClockBlock = 64;  // frames a tick of the silent clock renders (1.45 ms)
+constexpr std::chrono::milliseconds kMaxLag{20};
 
 int RenderForDriver(void* data, int len, int /*nfx*/, float* /*fx*/[], int nout, float* out[]) {
   auto* engine = static_cast<SynthEngine*>(data);
@@ -110,6 +111,13 @@ void AudioOutput::RunSilentClock() {
   };
   while (running_) {
     const auto now = Clock::now();
+    // After a stall (a busy machine) the lost time stays lost, as when a sound card underruns:
+    // catching up at once would run the song ahead of the time it was started at.
+    if (now - timeOf(rendered) > kMaxLag) {
+      rendered = static_cast<int64_t>(std::chrono::duration<double>(now - start).count() *
+                                      SynthEngine::kSampleRate) -
+                 kClockBlock;
+    }
     while (timeOf(rendered + kClockBlock) <= now) {
       engine_.Render(left.data(), right.data(), kClockBlock);
       rendered += kClockBlock;

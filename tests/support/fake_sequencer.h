@@ -43,6 +43,10 @@ class FakeSequencer : public Sequencer {
       mode = kModeStopped;
     } else if (command == "Pause") {
       mode = kModePaused;
+    } else if (command == "Prev") {  // the transport control's back-to-start action
+      mode = kModeStopped;
+      position = 0;
+      from_ = 0;
     }
   }
   void SetFileName(std::string path) override {
