@@ -1,5 +1,9 @@
 // cantorelle-kar: loads MIDI and karaoke files the way the editor does, prints what it read as
 // JSON, writes .KAR files with lyrics and information lines, and plays songs.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -9,16 +13,36 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 
-#if defined(CANTORELLE_HAVE_PLAY) && CANTORELLE_HAVE_PLAY
-#include "cli/play_command.h"
-#endif
-
 namespace cantorelle {
 namespace {
 
+#if defined(CANTORELLE_PLAY_PROGRAM)
+// The folder this program was started from, with a trailing slash.
+std::string OwnFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) {
+    return "./";
+  }
+  path.resize(static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
+#endif
+
+// "play" runs the play program built beside this one, which carries the synthesizer.
 int RunPlay(const std::vector<std::string>& args) {
-#if defined(CANTORELLE_HAVE_PLAY) && CANTORELLE_HAVE_PLAY
-  return RunPlayCommand(args);
+#if defined(CANTORELLE_PLAY_PROGRAM)
+  std::string program = OwnFolder() + CANTORELLE_PLAY_PROGRAM;
+  std::string name = "cantorelle-kar play";
+  std::vector<std::string> copies(args);
+  std::vector<char*> argv{name.data()};
+  for (std::string& arg : copies) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  PrintError("play: cannot start " + program + ": " + std::strerror(errno));
+  return kExitFailure;
 #else
   (void)args;
   PrintError("play: playback is not available in this build");

@@ -137,17 +137,83 @@ struct ChildFigures {
   long PeakKilobytes = 0;
 };
 
-ChildFigures MeasureTool(const std::string& path, int runs) {
-  std::vector<double> times;
-  ChildFigures figures;
-  for (int i = 0; i < runs; ++i) {
-    const ChildRun run = RunTool(path);
-    times.push_back(run.Seconds);
-    figures.PeakKilobytes = std::max(figures.PeakKilobytes, run.PeakKilobytes);
+// Starts the tool processes from a small helper process forked before the benchmark grows.
+// Linux counts the high-water memory of the process a child was spawned from into the child's
+// own peak (ru_maxrss), so spawning straight from this process, which holds the loaded songs,
+// would report its size rather than the tool's.
+class ToolSpawner {
+ public:
+  ToolSpawner() {
+    int requests[2];
+    int replies[2];
+    if (pipe(requests) != 0 || pipe(replies) != 0) {
+      std::perror("pipe");
+      std::exit(1);
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(requests[1]);
+      close(replies[0]);
+      Serve(requests[0], replies[1]);
+      _exit(0);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    requests_ = requests[1];
+    replies_ = replies[0];
   }
-  figures.Seconds = Median(times);
-  return figures;
-}
+  ~ToolSpawner() {
+    close(requests_);
+    close(replies_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  ToolSpawner(const ToolSpawner&) = delete;
+  ToolSpawner& operator=(const ToolSpawner&) = delete;
+
+  ChildRun Run(const std::string& path) {
+    const auto length = static_cast<uint32_t>(path.size());
+    ChildRun run;
+    if (!WriteFull(requests_, &length, sizeof length) ||
+        !WriteFull(requests_, path.data(), path.size()) || !ReadFull(replies_, &run, sizeof run)) {
+      std::fprintf(stderr, "the tool spawner went away\n");
+      std::exit(1);
+    }
+    return run;
+  }
+
+ private:
+  static bool WriteFull(int fd, const void* data, std::size_t size) {
+    return write(fd, data, size) == static_cast<ssize_t>(size);
+  }
+  static bool ReadFull(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+      const ssize_t n = read(fd, p, size);
+      if (n <= 0) {
+        return false;
+      }
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  static void Serve(int requests, int replies) {
+    uint32_t length = 0;
+    while (ReadFull(requests, &length, sizeof length)) {
+      std::string path(length, '\0');
+      if (!ReadFull(requests, path.data(), length)) {
+        return;
+      }
+      const ChildRun run = RunTool(path);
+      WriteFull(replies, &run, sizeof run);
+    }
+  }
+
+  pid_t pid_ = 0;
+  int requests_ = -1;
+  int replies_ = -1;
+};
 
 struct SizeFigures {
   std::size_t Bytes = 0;
@@ -166,35 +232,51 @@ std::string WriteFile(const std::filesystem::path& folder, const std::string& na
   return path;
 }
 
-SizeFigures MeasureSize(const std::filesystem::path& folder, int notesPerTrack, int runs) {
-  const std::vector<uint8_t> bytes = MakeBigMidiFile(kNoteTracks, notesPerTrack);
-  const std::string path =
-      WriteFile(folder, "load-" + std::to_string(notesPerTrack) + ".mid", bytes);
-  SizeFigures f;
-  f.Bytes = bytes.size();
-  f.Notes = static_cast<uint64_t>(kNoteTracks) * static_cast<uint64_t>(notesPerTrack);
-  Tokenize(path, f.Notes);  // warm the page cache and check the counts once
-  LoadInProcess(path, f.Notes);
-  f.Tokenize = MedianSeconds(runs, [&] { Tokenize(path, f.Notes); });
-  f.InProcess = MedianSeconds(runs, [&] { LoadInProcess(path, f.Notes); });
-  f.Tool = MeasureTool(path, runs);
-  return f;
+// Measures the files of every size in turn within each run, so that a change in the machine's
+// load during the measurement touches all sizes alike and leaves their ratios intact.
+std::vector<SizeFigures> MeasureSizes(ToolSpawner& spawner, const std::filesystem::path& folder,
+                                      const std::vector<int>& notesPerTrack, int runs) {
+  std::vector<SizeFigures> sizes(notesPerTrack.size());
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < notesPerTrack.size(); ++i) {
+    const std::vector<uint8_t> bytes = MakeBigMidiFile(kNoteTracks, notesPerTrack[i]);
+    paths.push_back(WriteFile(folder, "load-" + std::to_string(notesPerTrack[i]) + ".mid", bytes));
+    sizes[i].Bytes = bytes.size();
+    sizes[i].Notes = static_cast<uint64_t>(kNoteTracks) * static_cast<uint64_t>(notesPerTrack[i]);
+    Tokenize(paths[i], sizes[i].Notes);  // checks the counts once and warms the page cache
+    LoadInProcess(paths[i], sizes[i].Notes);
+  }
+  std::vector<std::vector<double>> tokenize(sizes.size()), inProcess(sizes.size()),
+      tool(sizes.size());
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      tokenize[i].push_back(SecondsOf([&] { Tokenize(paths[i], sizes[i].Notes); }));
+      inProcess[i].push_back(SecondsOf([&] { LoadInProcess(paths[i], sizes[i].Notes); }));
+      const ChildRun child = spawner.Run(paths[i]);
+      tool[i].push_back(child.Seconds);
+      sizes[i].Tool.PeakKilobytes = std::max(sizes[i].Tool.PeakKilobytes, child.PeakKilobytes);
+    }
+  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    sizes[i].Tokenize = Median(tokenize[i]);
+    sizes[i].InProcess = Median(inProcess[i]);
+    sizes[i].Tool.Seconds = Median(tool[i]);
+  }
+  return sizes;
 }
 
 const char* Verdict(bool holds) {
   return holds ? "holds" : "NOT MET";
 }
 
-int Run(int notesPerTrack, int runs) {
+int Run(ToolSpawner& spawner, int notesPerTrack, int runs) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("bench_midi_load-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
 
   std::printf("MIDI load benchmark: %d note tracks, median of %d runs\n\n", kNoteTracks, runs);
-  std::vector<SizeFigures> sizes;
-  for (const int share : {4, 2, 1}) {
-    sizes.push_back(MeasureSize(folder, notesPerTrack / share, runs));
-  }
+  const std::vector<SizeFigures> sizes =
+      MeasureSizes(spawner, folder, {notesPerTrack / 4, notesPerTrack / 2, notesPerTrack}, runs);
   const SizeFigures& full = sizes.back();
   std::printf("%-10s %10s %10s %14s %14s %14s %10s\n", "file", "MB", "notes", "(a) tokenize",
               "(b) in-process", "(b) process", "peak MB");
@@ -257,8 +339,12 @@ int Run(int notesPerTrack, int runs) {
 int main(int argc, char** argv) {
   int notes = 100000;
   int runs = 7;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
+    if (i + 1 == argc) {
+      std::fprintf(stderr, "usage: bench_midi_load [--notes N] [--runs R]\n");
+      return 2;
+    }
     if (option == "--notes") {
       notes = std::max(4, std::atoi(argv[i + 1]));
     } else if (option == "--runs") {
@@ -268,5 +354,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  return cantorelle::bench::Run(notes, runs);
+  cantorelle::bench::ToolSpawner spawner;
+  return cantorelle::bench::Run(spawner, notes, runs);
 }
