@@ -136,6 +136,13 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
   Bytes oneChunk = Concat({Header(1, 1, 96), Chunk("MTrk", TrackEvents().End())});
   Bytes announcesFour = song;
   announcesFour[11] = 4;
+  // A karaoke file whose information track has bytes behind its end-of-track event: the MIDI
+  // layer skips that chunk by its length, the karaoke reader expects the lyric track right there.
+  Bytes infoTrack = TrackEvents().Meta(0, 0x01, "@Ihello").End();
+  infoTrack.insert(infoTrack.end(), {0, 0});
+  const Bytes strayBytes =
+      Concat({Header(1, 4, 96), Chunk("MTrk", TrackEvents().End()), Chunk("MTrk", infoTrack),
+              Chunk("MTrk", TrackEvents().End()), Chunk("MTrk", TrackEvents().End())});
   const std::string notMidi = ".  It is not a valid MIDI file.";
   const std::vector<FailedLoad> cases = {
       {"not a MIDI file",
@@ -149,6 +156,8 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
       {"no note track", oneChunk, false, "", ""},
       {"a karaoke load of three chunks", song, true, "", ""},
       {"a missing third note track", announcesFour, false, "Missing MIDI Track 3 in ", notMidi},
+      {"stray bytes behind the information track", strayBytes, true, "Missing MIDI Track 2 in ",
+       ".  It is not a valid Karaoke file."},
   };
   for (const FailedLoad& c : cases) {
     SCOPED_TRACE(c.Name);
