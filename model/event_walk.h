@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace cantorelle::smf {
@@ -47,132 +48,93 @@ struct WalkCursor {
 };
 
 // Walks events from c.at to the end-of-track event, calling
-//   notes.NoteOn(status, pitch, velocity, tick)   for note-on events (velocity 0 included),
-//   notes.NoteOff(status, pitch, tick)            for note-off events,
-// with status the full status byte (running status resolved). kStrict stops on quantities above
-// the signed 32-bit range; otherwise they count as kTooLarge.
-template <bool kStrict, class Notes>
-WalkStop WalkTrack(WalkCursor& c, Notes& notes) {
+//   events.Channel(status, first, last, tick)
+// for every channel event, with status the full status byte (running status resolved), first
+// its first data byte and last its last one (the same byte for one-byte events). kStrict stops
+// on quantities above the signed 32-bit range; otherwise they count as kTooLarge.
+//
+// The loop is written for speed, as the two passes of the note reader run it over every event
+// of a file: delta times of one or two bytes and running status are decoded without branches.
+template <bool kStrict, class Events>
+WalkStop WalkTrack(WalkCursor& c, Events& events) {
   const uint8_t* p = c.at;
   const uint8_t* const end = c.end;
   uint8_t running = c.running;
   int64_t tick = c.tick;
-  WalkStop stop = WalkStop::OutOfBytes;
   for (;;) {
     uint32_t delta = 0;
-    const uint8_t* q = ReadVlq(p, end, delta);
-    if (q == nullptr || q == end) {
-      break;
-    }
-    if (kStrict && delta == kTooLarge) {
-      stop = WalkStop::TooLarge;
-      break;
-    }
-    const int64_t at = tick + delta;
-    const uint8_t s = *q;
-    const auto left = end - q;  // >= 1
-    if (s < 0x80) {
-      // Running status: s is the first data byte.
-      switch (running >> 4) {
-        case 0x8:
-        case 0x9:
-          if (left < 2) {
-            goto done;
-          }
-          if (running < 0x90) {
-            notes.NoteOff(running, s, at);
-          } else {
-            notes.NoteOn(running, s, q[1], at);
-          }
-          p = q + 2;
-          break;
-        case 0xA:
-        case 0xB:
-        case 0xE:
-          if (left < 2) {
-            goto done;
-          }
-          p = q + 2;
-          break;
-        case 0xC:
-        case 0xD:
-          p = q + 1;
-          break;
-        default:  // no running status yet: s is the next delta time
-          p = q;
-          break;
-      }
-    } else if (s < 0xF0) {
-      switch (s >> 4) {
-        case 0x8:
-        case 0x9:
-          if (left < 3) {
-            goto done;
-          }
-          if (s < 0x90) {
-            notes.NoteOff(s, q[1], at);
-          } else {
-            notes.NoteOn(s, q[1], q[2], at);
-          }
-          p = q + 3;
-          break;
-        case 0xC:
-        case 0xD:
-          if (left < 2) {
-            goto done;
-          }
-          p = q + 2;
-          break;
-        default:
-          if (left < 3) {
-            goto done;
-          }
-          p = q + 3;
-          break;
-      }
-      running = s;
+    const uint8_t* q = nullptr;
+    if (end - p >= 2 && ((p[0] & p[1]) & 0x80) == 0) {
+      const uint32_t two = p[0] >> 7;
+      delta = two != 0 ? ((p[0] & 0x7Fu) << 7) | p[1] : p[0];
+      q = p + 1 + two;
     } else {
-      // Meta event (type byte, then a length) or system-exclusive event (a length).
-      const uint8_t* lengthAt = q + 1;
-      if (s == 0xFF) {
-        if (left < 2) {
-          goto done;
-        }
-        if (q[1] == 0x2F) {
-          tick = at;
-          p = q + 2;
-          stop = WalkStop::EndOfTrack;
-          goto done;
-        }
-        lengthAt = q + 2;
+      q = ReadVlq(p, end, delta);
+      if (q == nullptr) {
+        break;
       }
-      uint32_t length = 0;
-      const uint8_t* body = ReadVlq(lengthAt, end, length);
-      if (body == nullptr) {
-        goto done;
+      if (kStrict && delta == kTooLarge) {
+        c.at = p, c.running = running, c.tick = tick;
+        return WalkStop::TooLarge;
       }
-      if (kStrict && length == kTooLarge) {
-        stop = WalkStop::TooLarge;
-        goto done;
-      }
-      if (static_cast<uint64_t>(end - body) < length) {
-        goto done;
-      }
-      p = body + length;
     }
-    tick = at;
+    if (q >= end) {
+      break;
+    }
+    const uint8_t s = *q;
+    const bool underRunningStatus = s < 0x80;  // s is then the first data byte
+    if (underRunningStatus && running == 0) {
+      // No running status yet: s is read again as the next delta time.
+      p = q;
+      tick += delta;
+      continue;
+    }
+    const uint8_t status = underRunningStatus ? running : s;
+    const uint8_t* data = q + (underRunningStatus ? 0 : 1);
+    if (status < 0xF0) {
+      const std::ptrdiff_t size = (status & 0xE0) == 0xC0 ? 1 : 2;
+      if (end - data < size) {
+        break;
+      }
+      events.Channel(status, data[0], data[size - 1], tick + delta);
+      running = status;
+      p = data + size;
+      tick += delta;
+      continue;
+    }
+    // Meta event (type byte, then a length) or system-exclusive event (a length).
+    if (s == 0xFF) {
+      if (end - data < 1) {
+        break;
+      }
+      if (data[0] == 0x2F) {
+        c.at = data + 1, c.running = running, c.tick = tick + delta;
+        return WalkStop::EndOfTrack;
+      }
+      ++data;
+    }
+    uint32_t length = 0;
+    const uint8_t* body = ReadVlq(data, end, length);
+    if (body == nullptr) {
+      break;
+    }
+    if (kStrict && length == kTooLarge) {
+      c.at = p, c.running = running, c.tick = tick;
+      return WalkStop::TooLarge;
+    }
+    if (static_cast<uint64_t>(end - body) < length) {
+      break;
+    }
+    p = body + length;
+    tick += delta;
   }
-done:
-  c.at = p;
-  c.running = running;
-  c.tick = tick;
-  return stop;
+  c.at = p, c.running = running, c.tick = tick;
+  return WalkStop::OutOfBytes;
 }
 
-// For walks that look at no note.
-struct IgnoreNotes {
-  void NoteOn(uint8_t, uint8_t, uint8_t, int64_t) {}
-  void NoteOff(uint8_t, uint8_t, int64_t) {}
+// For walks that look at no event.
+struct IgnoreEvents {
+  void Channel(uint8_t, uint8_t, uint8_t, int64_t) {}
 };
 
 }  // namespace cantorelle::smf

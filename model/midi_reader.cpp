@@ -19,11 +19,19 @@ using smf::WalkStop;
 constexpr int32_t kMaxChunks = 16;
 constexpr uint32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
+constexpr bool IsNoteOn(uint8_t status) {
+  return (status & 0xF0) == 0x90;
+}
+constexpr bool IsNoteOff(uint8_t status) {
+  return (status & 0xF0) == 0x80;
+}
+
 // Counting pass: the note-on events with a velocity other than 0.
 struct NoteCounter {
   int64_t count = 0;
-  void NoteOn(uint8_t, uint8_t, uint8_t velocity, int64_t) { count += velocity != 0; }
-  void NoteOff(uint8_t, uint8_t, int64_t) {}
+  void Channel(uint8_t status, uint8_t, uint8_t velocity, int64_t) {
+    count += IsNoteOn(status) & (velocity != 0);
+  }
 };
 
 // Filling pass: adds the notes and pairs the note-offs. Every note's Status is a note-on status
@@ -32,30 +40,31 @@ struct NoteCounter {
 // pitch, whether or not it was paired before: one index per channel and pitch byte finds it.
 class NoteFiller {
  public:
-  explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes) { latest_.fill(-1); }
+  // notes: the track's notes, sized by the counting pass.
+  explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes.data()) { latest_.fill(-1); }
 
-  void NoteOn(uint8_t status, uint8_t pitch, uint8_t velocity, int64_t tick) {
-    if (velocity == 0) {
-      Pair(status, pitch, tick);
-      return;
+  void Channel(uint8_t status, uint8_t pitch, uint8_t velocity, int64_t tick) {
+    if (IsNoteOn(status) && velocity != 0) {
+      Latest(status, pitch) = count_;
+      NoteEvent& note = notes_[count_++];
+      note.StartTick = static_cast<int32_t>(tick);
+      note.Status = status;
+      note.Pitch = pitch;
+    } else if (IsNoteOn(status) || IsNoteOff(status)) {
+      const int32_t index = Latest(status, pitch);
+      if (index >= 0) {
+        notes_[index].Duration = static_cast<int32_t>(tick) - notes_[index].StartTick;
+      }
     }
-    Latest(status, pitch) = static_cast<int32_t>(notes_.size());
-    notes_.push_back(NoteEvent{static_cast<int32_t>(tick), status, pitch, 0});
   }
-  void NoteOff(uint8_t status, uint8_t pitch, int64_t tick) { Pair(status, pitch, tick); }
 
  private:
+  // Pitch bytes are taken as read, 0 to 255.
   int32_t& Latest(uint8_t status, uint8_t pitch) { return latest_[(status & 0x0F) * 256 + pitch]; }
-  void Pair(uint8_t status, uint8_t pitch, int64_t tick) {
-    const int32_t index = Latest(status, pitch);
-    if (index >= 0) {
-      NoteEvent& note = notes_[static_cast<std::size_t>(index)];
-      note.Duration = static_cast<int32_t>(tick) - note.StartTick;
-    }
-  }
 
-  std::vector<NoteEvent>& notes_;
-  std::array<int32_t, 16 * 256> latest_;  // pitch bytes are taken as read, 0 to 255
+  NoteEvent* notes_;
+  int32_t count_ = 0;
+  std::array<int32_t, 16 * 256> latest_;
 };
 
 // The reader's walk over the file, one note track after the other.
@@ -88,7 +97,7 @@ class NoteTrackReader {
       if (counted.tick > kInt32Max) {
         return Result<MidiLayer>::Failure();  // the accumulated ticks leave the 32-bit range
       }
-      track.Notes.reserve(static_cast<std::size_t>(counter.count));
+      track.Notes.resize(static_cast<std::size_t>(counter.count));
       WalkCursor filled = start;
       NoteFiller filler(track.Notes);
       smf::WalkTrack<true>(filled, filler);

@@ -53,7 +53,7 @@ int32_t SongLengthWithWalkedTracks(std::span<const uint8_t> bytes,
         running = walked[k].ExitStatus;
       } else {
         WalkCursor c{bytes.data() + pos + 8, bytes.data() + bodyEnd, running, 0};
-        IgnoreNotes ignore;
+        IgnoreEvents ignore;
         WalkTrack<false>(c, ignore);
         maxTick = std::max(maxTick, c.tick);
         running = c.running;
