@@ -68,7 +68,9 @@ AudioOutput::AudioOutput(SynthEngine& engine, const std::vector<std::string>& dr
   for (const std::string& name : drivers) {
     if (name == "jack")
       continue;
-    fluid_settings_setstr(settings, "audio.driver", name.c_str());
+    // A driver this FluidSynth lacks is skipped: the default in its place might be jack.
+    if (fluid_settings_setstr(settings, "audio.driver", name.c_str()) != FLUID_OK)
+      continue;
     driver_ = new_fluid_audio_driver2(settings, RenderForDriver, &engine_);
     if (driver_) {
       driverName_ = name;

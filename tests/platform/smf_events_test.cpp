@@ -96,6 +96,26 @@ TEST(SmfEvents, ToleratesGarbledTracks) {
   EXPECT_EQ(withSystem->Tracks[0].Events[0].Status, 0x90);
 }
 
+TEST(SmfEvents, EveryPrefixOfAFileIsReadWithoutFault) {
+  // Under the address sanitizer this shows that no cut leads to a read past the bytes.
+  auto track = TrackBytes().Tempo(0, 400000).Program(0, 5).Note(0, 96, 60).Note(96, 96, 62);
+  track.At(200, {0xFF, 0x05, 0x03, 'l', 'a', ' '}).At(210, {0xF0, 0x02, 0x01, 0xF7});
+  const std::vector<uint8_t> bytes = SmfBytes(96, {track.End(400), track.End(400)});
+  size_t lastEvents = 0;
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    auto file = ParseSmfEvents(std::span(bytes.data(), n));
+    ASSERT_EQ(file.Ok(), n >= 14) << n;
+    if (!file.Ok())
+      continue;
+    size_t events = 0;
+    for (const auto& t : file->Tracks)
+      events += t.Events.size();
+    EXPECT_GE(events, lastEvents) << n;  // a longer prefix never reads less
+    lastEvents = events;
+  }
+  EXPECT_EQ(lastEvents, 2 * 9u);
+}
+
 TEST(SmfEvents, EveryCorpusFileGivesASongOrAMessage) {
   const std::filesystem::path dir = CANTORELLE_CORPUS_DIR;
   ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
