@@ -143,6 +143,10 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
   const Bytes strayBytes =
       Concat({Header(1, 4, 96), Chunk("MTrk", TrackEvents().End()), Chunk("MTrk", infoTrack),
               Chunk("MTrk", TrackEvents().End()), Chunk("MTrk", TrackEvents().End())});
+  // Division 1 and a note-off 2^25 - 1 ticks in: 134217724 steps, a lyric grid of gigabytes.
+  const Bytes tooLong = Concat(
+      {Header(1, 2, 1), Chunk("MTrk", TrackEvents().End()),
+       Chunk("MTrk", TrackEvents().Event(0, {0x90, 60, 64}).Event(0x1FFFFFF, {60, 0}).End())});
   const std::string notMidi = ".  It is not a valid MIDI file.";
   const std::vector<FailedLoad> cases = {
       {"not a MIDI file",
@@ -156,6 +160,8 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
       {"no note track", oneChunk, false, "", ""},
       {"a karaoke load of three chunks", song, true, "", ""},
       {"a missing third note track", announcesFour, false, "Missing MIDI Track 3 in ", notMidi},
+      {"a song too long for the lyric grid", tooLong, false,
+       "The song is 134217724 steps long; this tool handles songs of 0 to 4194304 steps.", ""},
       {"stray bytes behind the information track", strayBytes, true, "Missing MIDI Track 2 in ",
        ".  It is not a valid Karaoke file."},
   };
