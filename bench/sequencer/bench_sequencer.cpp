@@ -183,7 +183,7 @@ int main() {
   PositionAgainstAudio();
   SilentClockPace();
   StopLatency();
-  RenderSpeed("dense song (24 voices)", DenseSong());
+  RenderSpeed("dense song (8 x 3-note chords)", DenseSong());
   const std::filesystem::path corpus = CANTORELLE_CORPUS_DIR;
   for (const char* file : {"test-all-gm-sounds.mid", "test-karaoke-kar.mid"}) {
     if (std::filesystem::exists(corpus / file))
