@@ -40,20 +40,24 @@ struct NoteCounter {
 // pitch, whether or not it was paired before: one index per channel and pitch byte finds it.
 class NoteFiller {
  public:
-  // notes: the track's notes, sized by the counting pass.
-  explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes.data()) { latest_.fill(-1); }
+  // notes: the track's notes, empty, with room for the count of the counting pass.
+  explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes) { latest_.fill(-1); }
 
-  void Channel(uint8_t status, uint8_t pitch, uint8_t velocity, int64_t tick) {
+  // Inlined into the walk loop: the loop runs it for every channel event of the file.
+  [[gnu::always_inline]] void Channel(uint8_t status, uint8_t pitch, uint8_t velocity,
+                                      int64_t tick) {
     if (IsNoteOn(status) && velocity != 0) {
-      Latest(status, pitch) = count_;
-      NoteEvent& note = notes_[count_++];
+      Latest(status, pitch) = static_cast<int32_t>(notes_.size());
+      NoteEvent note;
       note.StartTick = static_cast<int32_t>(tick);
       note.Status = status;
       note.Pitch = pitch;
+      notes_.push_back(note);
     } else if (IsNoteOn(status) || IsNoteOff(status)) {
       const int32_t index = Latest(status, pitch);
       if (index >= 0) {
-        notes_[index].Duration = static_cast<int32_t>(tick) - notes_[index].StartTick;
+        NoteEvent& note = notes_[static_cast<std::size_t>(index)];
+        note.Duration = static_cast<int32_t>(tick) - note.StartTick;
       }
     }
   }
@@ -62,8 +66,7 @@ class NoteFiller {
   // Pitch bytes are taken as read, 0 to 255.
   int32_t& Latest(uint8_t status, uint8_t pitch) { return latest_[(status & 0x0F) * 256 + pitch]; }
 
-  NoteEvent* notes_;
-  int32_t count_ = 0;
+  std::vector<NoteEvent>& notes_;
   std::array<int32_t, 16 * 256> latest_;
 };
 
@@ -97,7 +100,7 @@ class NoteTrackReader {
       if (counted.tick > kInt32Max) {
         return Result<MidiLayer>::Failure();  // the accumulated ticks leave the 32-bit range
       }
-      track.Notes.resize(static_cast<std::size_t>(counter.count));
+      track.Notes.reserve(static_cast<std::size_t>(counter.count));
       WalkCursor filled = start;
       NoteFiller filler(track.Notes);
       smf::WalkTrack<true>(filled, filler);
