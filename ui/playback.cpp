@@ -40,7 +40,8 @@ void SettleAfterStop(EditorView& view) {
 
 void Playback::StatusUpdate() {
   Sequencer& device = view_.Device();
-  if (device.Mode() == kModeStopped)
+  const bool stopped = device.Mode() == kModeStopped;
+  if (stopped)
     SettleAfterStop(view_);
   const int32_t b = ClampToSong(device.Position(), device.Length());
   // The text box keeps the last lyric sung while the steps between syllables play.
@@ -51,17 +52,30 @@ void Playback::StatusUpdate() {
   if (b % 12 == 0 && view_.FirstVisibleStep() != b)
     view_.SetFirstVisibleStep(b);
   DrawColumnIn(view_, kLightGreen, b);
+  // Status updates come every millisecond and most repeat the step being heard.
+  const int32_t first = view_.FirstVisibleStep();
+  pictureChanged_ = stopped || b != greenStep_ || first != greenFirst_;
+  greenStep_ = b;
+  greenFirst_ = first;
+}
+
+void Playback::ForgetGreenStep() {
+  greenStep_ = greenFirst_ = -1;
+  pictureChanged_ = true;
 }
 
 void Playback::UpdatesOn() {
+  ForgetGreenStep();
   view_.Device().SetUpdateInterval(1);
 }
 
 void Playback::UpdatesOff() {
+  ForgetGreenStep();
   view_.Device().SetUpdateInterval(0);
 }
 
 void Playback::Rewind(bool& cancel) {
+  ForgetGreenStep();
   cancel = true;
   Sequencer& device = view_.Device();
   if (device.Mode() == kModePlaying) {
@@ -76,10 +90,12 @@ void Playback::Rewind(bool& cancel) {
 }
 
 void Playback::Restore() {
+  ForgetGreenStep();
   RunPageRepaint(view_, RepaintForm::Restore);
 }
 
 void Playback::Preview(double xTwips) {
+  ForgetGreenStep();
   Sequencer& device = view_.Device();
   if (!device.CanPlay())
     return;

@@ -18,8 +18,19 @@ class Playback {
   // Left button pressed in the score at X (twips).
   void Preview(double xTwips);
 
+  // False after a status update that only painted again the step it painted at the previous
+  // update, on the same page: the picture on screen needs no refresh for it. True after every
+  // other reaction.
+  bool PictureChanged() const { return pictureChanged_; }
+
  private:
+  // Forgets the last green step, so that the next status update counts as a change.
+  void ForgetGreenStep();
+
   EditorView& view_;
+  int32_t greenStep_ = -1;
+  int32_t greenFirst_ = -1;
+  bool pictureChanged_ = true;
 };
 
 }  // namespace cantorelle

@@ -134,6 +134,35 @@ TEST(StatusUpdate, TheSongsEndEndsFollowingAndSettlesOnTheStopPosition) {
   }
 }
 
+TEST(StatusUpdate, ReportsWhetherThePictureChangedSinceThePreviousUpdate) {
+  Following f(0);
+  struct Step {
+    int32_t position;
+    int32_t mode;
+    bool changed;
+  };
+  const Step steps[] = {
+      {5, kModePlaying, true},  {5, kModePlaying, false}, {6, kModePlaying, true},
+      {11, kModePlaying, true}, {12, kModePlaying, true}, {12, kModePlaying, false},
+      {12, kModeStopped, true},  // the stopped case repaints the page
+      {12, kModeStopped, true},
+  };
+  for (const Step& step : steps) {
+    f.view.device.mode = step.mode;
+    f.UpdateAt(step.position);
+    EXPECT_EQ(f.playback.PictureChanged(), step.changed) << "at step " << step.position;
+  }
+  // Any other reaction draws, and the next update counts as a change again.
+  f.view.device.mode = kModePlaying;
+  f.UpdateAt(13);
+  f.UpdateAt(13);
+  ASSERT_FALSE(f.playback.PictureChanged());
+  f.playback.Restore();
+  EXPECT_TRUE(f.playback.PictureChanged());
+  f.UpdateAt(13);
+  EXPECT_TRUE(f.playback.PictureChanged());
+}
+
 TEST(Notifications, UpdatesOnAndOffSwitchTheIntervalBetweenOneAndZero) {
   EditorViewDouble view;
   Playback playback(view);
