@@ -1,6 +1,7 @@
 #include "cli/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,66 @@ Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
   bytes.resize(filled);
   ::close(fd);
   return bytes;
+}
+
+Result<FileContent> FileContent::Open(const std::string& path) {
+  using R = Result<FileContent>;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return R::Failure("cannot read " + path + ": " + Reason(errno));
+  }
+  struct stat st {};
+  const bool mappable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  void* map = mappable ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                                MAP_PRIVATE, fd, 0)
+                       : MAP_FAILED;
+  ::close(fd);
+  FileContent content;
+  if (map != MAP_FAILED) {
+    ::madvise(map, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
+    content.map_ = map;
+    content.mapSize_ = static_cast<std::size_t>(st.st_size);
+    return content;
+  }
+  auto bytes = ReadFileBytes(path);
+  if (!bytes) {
+    return R::Failure(bytes.Message());
+  }
+  content.buffer_ = std::move(bytes.Value());
+  return content;
+}
+
+FileContent::FileContent(FileContent&& other) noexcept
+    : map_(other.map_), mapSize_(other.mapSize_), buffer_(std::move(other.buffer_)) {
+  other.map_ = nullptr;
+  other.mapSize_ = 0;
+}
+
+FileContent& FileContent::operator=(FileContent&& other) noexcept {
+  if (this != &other) {
+    if (map_ != nullptr) {
+      ::munmap(map_, mapSize_);
+    }
+    map_ = other.map_;
+    mapSize_ = other.mapSize_;
+    buffer_ = std::move(other.buffer_);
+    other.map_ = nullptr;
+    other.mapSize_ = 0;
+  }
+  return *this;
+}
+
+FileContent::~FileContent() {
+  if (map_ != nullptr) {
+    ::munmap(map_, mapSize_);
+  }
+}
+
+std::span<const uint8_t> FileContent::Bytes() const {
+  if (map_ != nullptr) {
+    return {static_cast<const uint8_t*>(map_), mapSize_};
+  }
+  return buffer_;
 }
 
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {

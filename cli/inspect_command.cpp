@@ -13,12 +13,12 @@ int RunInspectCommand(const std::vector<std::string>& args) {
     PrintUsageError(options.Message());
     return kExitUsage;
   }
-  auto bytes = ReadFileBytes(options->File);
-  if (!bytes) {
-    PrintError(bytes.Message());
+  const auto content = FileContent::Open(options->File);
+  if (!content) {
+    PrintError(content.Message());
     return kExitFailure;
   }
-  const SongLoad load = LoadSong(std::move(bytes.Value()), options->File, options->Kar);
+  const SongLoad load = LoadSong(content->Bytes(), options->File, options->Kar);
   if (!load.Loaded) {
     PrintMessages(load.Messages);
     return kExitFailure;

@@ -24,7 +24,7 @@ std::string GenericLoadMessage(const std::string& path) {
   return "An error has occured while loading " + path + ".";
 }
 
-SongLoad LoadSong(std::vector<uint8_t> bytes, const std::string& path, bool sourceIsKar) {
+SongLoad LoadSong(std::span<const uint8_t> bytes, const std::string& path, bool sourceIsKar) {
   auto layer = LoadMidiFile(bytes, path, sourceIsKar);
   if (!layer) {
     return Failed(layer.Message(), path);
@@ -61,7 +61,6 @@ SongLoad LoadSong(std::vector<uint8_t> bytes, const std::string& path, bool sour
       }
     }
   }
-  song.SourceBytes = std::move(bytes);
   return SongLoad{std::move(song), {}};
 }
 

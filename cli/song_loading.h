@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ std::string GenericLoadMessage(const std::string& path);
 
 // Reads the MIDI layer of bytes, sizes the lyric grid to steps 0..Length with empty entries and,
 // for a karaoke load, fills the grid and the information lines from the karaoke tracks.
-// path is the file's name as the user gave it; the song keeps bytes as its SourceBytes.
-SongLoad LoadSong(std::vector<uint8_t> bytes, const std::string& path, bool sourceIsKar);
+// path is the file's name as the user gave it. The song's SourceBytes stay empty: a caller that
+// saves the song sets them.
+SongLoad LoadSong(std::span<const uint8_t> bytes, const std::string& path, bool sourceIsKar);
 
 }  // namespace cantorelle

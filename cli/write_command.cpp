@@ -117,12 +117,13 @@ int RunWriteCommand(const std::vector<std::string>& args) {
     PrintError(bytes.Message());
     return kExitFailure;
   }
-  SongLoad load = LoadSong(std::move(bytes.Value()), options->Source, options->Kar);
+  SongLoad load = LoadSong(bytes.Value(), options->Source, options->Kar);
   if (!load.Loaded) {
     PrintMessages(load.Messages);
     return kExitFailure;
   }
   Song& song = *load.Loaded;
+  song.SourceBytes = std::move(bytes.Value());  // the writer copies the tracks from them
   if (!ApplyEdits(song, options.Value()) || !SaveSong(song, options->Target)) {
     return kExitFailure;
   }

@@ -62,10 +62,10 @@ double MedianSeconds(int runs, const std::function<void()>& work) {
 // Keeps a value alive so that the work producing it is not optimised away.
 volatile uint64_t g_sink = 0;
 
-// (a): read the file and tokenize it.
+// (a): read the file (the way inspect does) and tokenize it.
 void Tokenize(const std::string& path, uint64_t expectedNotes) {
-  const auto bytes = ReadFileBytes(path);
-  const TokenCounts counts = TokenizeMidi(bytes.Value());
+  const auto content = FileContent::Open(path);
+  const TokenCounts counts = TokenizeMidi(content->Bytes());
   if (!counts.Complete || counts.NoteOns != expectedNotes) {
     std::fprintf(stderr, "tokenizer: %llu notes, expected %llu\n",
                  static_cast<unsigned long long>(counts.NoteOns),
@@ -77,8 +77,8 @@ void Tokenize(const std::string& path, uint64_t expectedNotes) {
 
 // (b), in-process: what `inspect --summary` does, without starting a process.
 void LoadInProcess(const std::string& path, uint64_t expectedNotes) {
-  auto bytes = ReadFileBytes(path);
-  const SongLoad load = LoadSong(std::move(bytes.Value()), path, false);
+  const auto content = FileContent::Open(path);
+  const SongLoad load = LoadSong(content->Bytes(), path, false);
   if (!load.Loaded) {
     std::fprintf(stderr, "load failed: %s\n", load.Messages.back().c_str());
     std::exit(1);

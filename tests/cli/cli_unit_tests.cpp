@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -145,8 +146,8 @@ TEST(SongJson, SummaryCountsTheNotesInPlaceOfListingThem) {
 }
 
 TEST(CommandLine, AcceptsOptionsAnywhereInBothForms) {
-  const auto write = ParseWriteArgs({"--file-info=a=b", "src.mid", "--kar", "--lyrics",
-                                     "l.tsv", "--song-info", "--kar", "--", "--odd name"});
+  const auto write = ParseWriteArgs({"--file-info=a=b", "src.mid", "--kar", "--lyrics", "l.tsv",
+                                     "--song-info", "--kar", "--", "--odd name"});
   ASSERT_TRUE(write.Ok()) << write.Message();
   EXPECT_TRUE(write->Kar);
   EXPECT_EQ(write->Source, "src.mid");
@@ -187,7 +188,7 @@ TEST(CommandLine, RefusesWhatItCannotRead) {
   }
 }
 
-class AtomicWrite : public ::testing::Test {
+class FileIo : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
@@ -203,7 +204,7 @@ class AtomicWrite : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST_F(AtomicWrite, ReplacesTheWholeFileAndKeepsItsMode) {
+TEST_F(FileIo, AnAtomicWriteReplacesTheWholeFileAndKeepsItsMode) {
   const std::string target = (folder_ / "song.kar").string();
   std::ofstream(target) << "a much longer former content";
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
@@ -218,7 +219,7 @@ TEST_F(AtomicWrite, ReplacesTheWholeFileAndKeepsItsMode) {
   EXPECT_EQ(EntryCount(), 1u);  // no temporary file left behind
 }
 
-TEST_F(AtomicWrite, FailsWithAMessageAndLeavesNothingBehind) {
+TEST_F(FileIo, AFailedAtomicWriteSaysWhyAndLeavesNothingBehind) {
   const std::string intoFolder = folder_.string();  // a folder cannot be replaced by a file
   const std::string error = WriteFileAtomically(intoFolder, std::vector<uint8_t>{1, 2, 3});
   EXPECT_NE(error.find("cannot write " + intoFolder), std::string::npos) << error;
@@ -229,6 +230,32 @@ TEST_F(AtomicWrite, FailsWithAMessageAndLeavesNothingBehind) {
   const auto read = ReadFileBytes(missing);
   EXPECT_FALSE(read.Ok());
   EXPECT_NE(read.Message().find("No such file or directory"), std::string::npos);
+}
+
+TEST_F(FileIo, ContentReadBackIsTheFileWhetherMappedOrRead) {
+  const std::string file = (folder_ / "bytes.mid").string();
+  std::vector<uint8_t> bytes(70000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<uint8_t>(i * 7);
+  }
+  ASSERT_EQ(WriteFileAtomically(file, bytes), "");
+  const auto mapped = FileContent::Open(file);
+  ASSERT_TRUE(mapped.Ok()) << mapped.Message();
+  EXPECT_TRUE(
+      std::equal(bytes.begin(), bytes.end(), mapped->Bytes().begin(), mapped->Bytes().end()));
+  const auto read = ReadFileBytes(file);
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(read.Value(), bytes);
+
+  const std::string empty = (folder_ / "empty.mid").string();
+  std::ofstream{empty};
+  const auto nothing = FileContent::Open(empty);
+  ASSERT_TRUE(nothing.Ok());
+  EXPECT_TRUE(nothing->Bytes().empty());
+
+  const auto folder = FileContent::Open(folder_.string());
+  EXPECT_FALSE(folder.Ok());
+  EXPECT_NE(folder.Message().find("Is a directory"), std::string::npos) << folder.Message();
 }
 
 }  // namespace
