@@ -260,6 +260,11 @@ void Form1::showEvent(QShowEvent* event) {
   }
 }
 
+void Form1::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  wasHidden_ = true;
+}
+
 void Form1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {

@@ -1,0 +1,208 @@
+// The main window's controls, menus and shortcuts, and the repaints that window events cause.
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "tests/ui/window_harness.h"
+
+namespace cantorelle::testing {
+
+class WindowLayoutTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static void ShowActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+  }
+
+ private slots:
+  void controlsStandAtTheirPlacesInTwips() {
+    WindowHarness h;
+    Form1& w = *h.window;
+    QCOMPARE(w.windowTitle(), QString("Cantorelle Creator 1.0"));
+    QVERIFY(!w.windowIcon().isNull());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    // 15 twips to a pixel.
+    const struct {
+      const char* name;
+      QRect rect;
+    } controls[] = {
+        {"Picture1", {0, 0, 505, 281}},   {"HScroll1", {0, 280, 505, 17}},
+        {"Text1", {8, 312, 145, 32}},     {"Command1", {160, 312, 81, 33}},
+        {"Command2", {240, 312, 81, 33}}, {"MMControl1", {400, 312, 96, 33}},
+    };
+    for (const auto& c : controls) {
+      auto* control = w.findChild<QWidget*>(c.name);
+      QVERIFY2(control != nullptr, c.name);
+      QCOMPARE(control->geometry(), c.rect);
+      // Every control lies inside the client area.
+      QVERIFY(w.centralWidget()->rect().contains(control->geometry()));
+    }
+    QCOMPARE(w.Command1()->text(), QString("Add Lyric"));
+    QCOMPARE(w.Command2()->text(), QString("Clear Lyric"));
+    QVERIFY(w.Command1()->isDefault());
+    QCOMPARE(w.Text1()->font().pointSizeF(), 15.75);
+    QCOMPARE(w.Text1()->maxLength(), 32767);  // no limit of its own
+    // Fixed size: the window cannot be made larger or smaller.
+    w.show();
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    // The three dialogs exist, hidden, from the start.
+    QVERIFY(w.TracksDialog() && !w.TracksDialog()->isVisible());
+    QVERIFY(w.FileInfoDialog() && !w.FileInfoDialog()->isVisible());
+    QVERIFY(w.SongInfoDialog() && !w.SongInfoDialog()->isVisible());
+    // The scroll bar of an empty window, and the empty staff drawn at start-up.
+    QCOMPARE(w.HScroll1()->value(), 0);
+    QCOMPARE(h.surface.prints.size(), size_t{34});
+  }
+
+  void menusHoldTheirCommandsInOrder() {
+    WindowHarness h;
+    QStringList titles;
+    for (QAction* top : h.window->menuBar()->actions())
+      titles << top->menu()->title() + "=" + top->menu()->objectName();
+    QCOMPARE(titles,
+             (QStringList{"&File=FileMenu", "&Options=OptionsMenu", "&KAR Info=KARInfoMenu"}));
+    QStringList entries;
+    for (QAction* top : h.window->menuBar()->actions()) {
+      for (QAction* a : top->menu()->actions())
+        entries << (a->isSeparator()
+                        ? "-" + a->objectName()
+                        : a->objectName() + "|" + a->text() + "|" + a->shortcut().toString());
+    }
+    QCOMPARE(entries, (QStringList{
+                          "LoadMID|Load &MID File|Ctrl+M",
+                          "LoadKAR|Load &KAR File|Ctrl+K",
+                          "-Separator",
+                          "SaveKAR|Save &As...|Ctrl+A",
+                          "Save|&Save|Ctrl+S",
+                          "-Separator1",
+                          "Exit|E&xit|Ctrl+X",
+                          "TransposeUp|Transpose &Up One Octave|Ctrl+U",
+                          "TransposeDown|Transpose &Down One Octave|Ctrl+D",
+                          "-Separator2",
+                          "TrackView|&Tracks|Ctrl+T",
+                          "-Separator3",
+                          "RefreshWindow|&Refresh Window|Ctrl+R",
+                          "FileInfo|&File Info|Ctrl+F",
+                          "SongInfo|&Song Info|Ctrl+I",
+                      }));
+  }
+
+  // Every shortcut runs its command, with the focus on the lyric box (which would keep Ctrl+A,
+  // Ctrl+X, Ctrl+K, Ctrl+U and Ctrl+D for its own editing) and on a button.
+  void everyShortcutRunsItsCommandAlsoFromTheLyricBox_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("lyricBoxFocused");
+    const struct {
+      const char* name;
+      Qt::Key key;
+    } shortcuts[] = {
+        {"LoadMID", Qt::Key_M},       {"LoadKAR", Qt::Key_K},   {"SaveKAR", Qt::Key_A},
+        {"Save", Qt::Key_S},          {"Exit", Qt::Key_X},      {"TransposeUp", Qt::Key_U},
+        {"TransposeDown", Qt::Key_D}, {"TrackView", Qt::Key_T}, {"RefreshWindow", Qt::Key_R},
+        {"FileInfo", Qt::Key_F},      {"SongInfo", Qt::Key_I}};
+    for (const auto& s : shortcuts) {
+      QTest::addRow("%s in Text1", s.name) << s.name << int(s.key) << true;
+      QTest::addRow("%s on Command2", s.name) << s.name << int(s.key) << false;
+    }
+  }
+  void everyShortcutRunsItsCommandAlsoFromTheLyricBox() {
+    QFETCH(QString, action);
+    QFETCH(int, key);
+    QFETCH(bool, lyricBoxFocused);
+    WindowHarness h;
+    Form1& w = *h.window;
+    ShowActive(w);
+    QWidget* focus = lyricBoxFocused ? static_cast<QWidget*>(w.Text1()) : w.Command2();
+    focus->setFocus();
+    QTRY_VERIFY(focus->hasFocus());
+    w.Text1()->setText("la");
+    QSignalSpy spy(h.Action(action.toLatin1().constData()), &QAction::triggered);
+    ModalDriver driver;
+    // Whatever the command opens (a file dialog, a dialog, the no-song message) is closed.
+    driver.Then([](QWidget* m) {
+      if (auto* box = qobject_cast<QMessageBox*>(m))
+        box->button(QMessageBox::Ok)->click();
+      else
+        static_cast<QDialog*>(m)->reject();
+    });
+    QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(driver.strays, 0);
+    // The lyric box kept its text: the key did not also cut or delete in it.
+    QCOMPARE(w.Text1()->text(), QString("la"));
+    QCOMPARE(w.isVisible(), action != "Exit");
+  }
+
+  // Enter in the lyric box presses Add Lyric, the default button.
+  void enterInTheLyricBoxAddsTheLyric() {
+    WindowHarness h;
+    Form1& w = *h.window;
+    ShowActive(w);
+    QSignalSpy spy(w.Command1(), &QPushButton::clicked);
+    w.Text1()->setFocus();
+    QTRY_VERIFY(w.Text1()->hasFocus());
+    QTest::keyClick(w.Text1(), Qt::Key_Return);
+    QTest::keyClick(w.Text1(), Qt::Key_Enter);
+    QCOMPARE(spy.count(), 2);
+  }
+
+  void exitAndTheCloseBoxSendCloseOnce() {
+    for (bool viaExit : {true, false}) {
+      WindowHarness h;
+      h.window->show();
+      if (viaExit)
+        h.Action("Exit")->trigger();
+      else
+        QVERIFY(h.window->close());
+      QCOMPARE(h.device.commands, (std::vector<std::string>{"Close"}));
+      QVERIFY(!h.window->isVisible());
+      h.window->close();
+      QCOMPARE(h.device.commands.size(), size_t{1});
+    }
+  }
+
+  // Showing the window again after it was hidden or minimised, and its activation, repaint the
+  // whole page; an ordinary paint of the picture only shows the image, which keeps what was
+  // drawn (a playing step stays green).
+  void exposureAndActivationRepaintButWidgetPaintsDoNot() {
+    WindowHarness h;
+    Form1& w = *h.window;
+    ShowActive(w);
+    h.surface.SetForeColor(kLightGreen);
+    h.surface.Print("x");
+    h.surface.SetForeColor(kBlack);
+    const int clears = h.surface.clears;
+    w.Picture1()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(h.surface.clears, clears);
+    QCOMPARE(h.PrintsIn(kLightGreen).size(), size_t{1});
+
+    w.hide();
+    w.show();
+    QTRY_VERIFY(h.surface.clears > clears);
+    QVERIFY(h.PrintsIn(kLightGreen).empty());
+    QCOMPARE(h.surface.prints.size(), size_t{34});
+
+    const int beforeMinimise = h.surface.clears;
+    w.showMinimized();
+    QTRY_VERIFY(w.isMinimized());
+    w.showNormal();
+    QTRY_VERIFY(h.surface.clears > beforeMinimise);
+
+    const int beforeActivation = h.surface.clears;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w, &activate);
+    QCOMPARE(h.surface.clears, beforeActivation + 1);
+  }
+};
+
+}  // namespace cantorelle::testing
+
+QTEST_MAIN(cantorelle::testing::WindowLayoutTest)
+#include "window_layout_test.moc"
