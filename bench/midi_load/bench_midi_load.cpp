@@ -312,13 +312,18 @@ int Run(ToolSpawner& spawner, int notesPerTrack, int runs) {
   const double growthTool =
       perByte(full, full.Tool.Seconds) / perByte(sizes[0], sizes[0].Tool.Seconds);
 
+  // (b) is judged both ways: the same work in this process, and the whole process, whose start,
+  // first touch of fresh memory and exit add a cost that the in-process figure leaves out.
   std::printf("\ngoals\n");
-  std::printf("  (b) <= 2.5 x (a):   in-process %.2f x, process %.2f x   %s\n",
-              full.InProcess / full.Tokenize, full.Tool.Seconds / full.Tokenize,
-              Verdict(full.Tool.Seconds <= 2.5 * full.Tokenize));
+  std::printf("  (b) <= 2.5 x (a):   in-process %.2f x %s, process %.2f x %s\n",
+              full.InProcess / full.Tokenize, Verdict(full.InProcess <= 2.5 * full.Tokenize),
+              full.Tool.Seconds / full.Tokenize, Verdict(full.Tool.Seconds <= 2.5 * full.Tokenize));
   if (portSmf > 0) {
-    std::printf("  (b) <= (c) / 10:    portSMF takes %.1f x the process time   %s\n",
-                portSmf / full.Tool.Seconds, Verdict(full.Tool.Seconds <= portSmf / 10));
+    std::printf(
+        "  (b) <= (c) / 10:    portSMF takes %.1f x the in-process time %s, %.1f x the "
+        "process time %s\n",
+        portSmf / full.InProcess, Verdict(full.InProcess <= portSmf / 10),
+        portSmf / full.Tool.Seconds, Verdict(full.Tool.Seconds <= portSmf / 10));
   }
   std::printf("  peak <= 80 MB:      %.1f MB   %s\n", peakMb, Verdict(peakMb <= 80));
   // The process time carries a fixed start-up cost, so its cost per byte falls with the size;
