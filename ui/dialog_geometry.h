@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ inline void SetUpDialogFrame(QDialog* dialog, const char* caption, int x, int y,
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   dialog->setModal(true);
+  // The small dialog font that the twip layout was made for.
+  QFont font = dialog->font();
+  font.setPointSize(8);
+  dialog->setFont(font);
   const QRect frame = TwipRect(x, y, width, height);
   dialog->setFixedSize(frame.size());
   dialog->move(frame.topLeft());

@@ -1,5 +1,7 @@
 #include "ui/info_dialogs.h"
 
+#include <algorithm>
+
 #include "ui/dialog_geometry.h"
 
 namespace cantorelle {
@@ -52,6 +54,10 @@ Form3::Form3(QWidget* parent) : QDialog(parent) {
   label1_ = new QLabel("Lyrics entered with Cantorelle Creator 1.0", this);
   label1_->setObjectName("Label1");
   PlaceInTwips(label1_, 120, 120, 3135, 255);
+  // The fixed line is shown whole, even where this system's font is wider than the layout's.
+  label1_->resize(
+      std::min(std::max(label1_->width(), label1_->sizeHint().width()), width() - label1_->x()),
+      label1_->height());
   for (int k = 1; k <= 2; ++k) {
     QLineEdit* line = MakeLine(this, k, 480 + 360 * (k - 1));
     connect(line, &QLineEdit::textEdited, this, &Form3::lineEdited);
