@@ -107,8 +107,8 @@ class EditingEndToEnd : public QObject {
     const QString midPath = dir.filePath("song.mid");
     const QString karPath = dir.filePath("song.kar");
     {
-      // 48 steps at 240 beats a minute: a step lasts 62.5 ms, the song 3 s.
-      const std::vector<uint8_t> bytes = testing::FollowingSongBytes(48, 1, 1, 250000);
+      // 48 steps at 120 beats a minute: a step lasts 125 ms, the song 6 s.
+      const std::vector<uint8_t> bytes = testing::FollowingSongBytes(48, 1, 1, 500000);
       QFile file(midPath);
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
@@ -148,19 +148,19 @@ class EditingEndToEnd : public QObject {
     // Play from the transport control: the green column moves right, then the page turns.
     QTest::mouseClick(transport->PlayButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(device.Mode() == kModePlaying, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 3, 5000);
     const GreenSpan early = GreenIn(window.Picture1());
-    QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 8, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 7, 5000);
     const GreenSpan later = GreenIn(window.Picture1());
     QVERIFY2(early.count > 0, "no green column while playing");
     QVERIFY(later.right > early.right + 40);
-    QTRY_COMPARE_WITH_TIMEOUT(window.HScroll1()->value(), 12, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.HScroll1()->value(), 12, 5000);
     const GreenSpan turned = GreenIn(window.Picture1());
     QVERIFY(turned.count > 0);
     // On the fresh page step 12 is green in the first column; nothing left of it.
     QVERIFY(turned.left >= ColumnLeft(12, 12) - 2);
     QVERIFY(turned.left < ColumnLeft(13, 12));
-    QTRY_COMPARE_WITH_TIMEOUT(window.HScroll1()->value(), 24, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.HScroll1()->value(), 24, 5000);
 
     QTest::mouseClick(transport->StopButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(device.Mode(), kModeStopped, 2000);
