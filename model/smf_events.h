@@ -12,11 +12,11 @@ namespace cantorelle {
 // "MTrk" chunk walked by its stated length, running status per track, meta and sysex lengths as
 // variable-length quantities. Chunks of other types are skipped.
 struct SmfEvent {
-  int32_t Tick = 0;            // absolute tick in its track
-  uint8_t Status = 0;          // full status byte (running status resolved); 0xFF meta, 0xF0/0xF7 sysex
-  uint8_t MetaType = 0;        // for meta events
-  uint8_t Data1 = 0;           // channel events: first data byte
-  uint8_t Data2 = 0;           // channel events: second data byte (0 for one-byte events)
+  int32_t Tick = 0;      // absolute tick in its track
+  uint8_t Status = 0;    // full status byte (running status resolved); 0xFF meta, 0xF0/0xF7 sysex
+  uint8_t MetaType = 0;  // for meta events
+  uint8_t Data1 = 0;     // channel events: first data byte
+  uint8_t Data2 = 0;     // channel events: second data byte (0 for one-byte events)
   std::vector<uint8_t> Payload;  // meta and sysex data (tempo: 3 bytes of microseconds per quarter)
 };
 
