@@ -158,6 +158,8 @@ bool Form1::LoadFile(const QString& path, bool kar) {
   device_.SetCommand("Open");
   device_.SetTimeFormat(kTimeFormatSongPointer);
   device_.SetUpdateInterval(0);
+  // A play from the transport buttons runs to the song's end until a preview sets the range.
+  device_.SetTo(device_.Length());
 
   hscroll1_->setRange(0, song_.Length);
   hscroll1_->setSingleStep(1);

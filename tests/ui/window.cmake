@@ -12,3 +12,15 @@ if(TARGET cantorelle_ui)
     set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endforeach()
 endif()
+
+# The window on the real sequencer device, playing on its silent clock.
+if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
+  add_executable(test_ui_window_device ${CMAKE_CURRENT_LIST_DIR}/window_device_test.cpp)
+  set_target_properties(test_ui_window_device PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_ui_window_device PRIVATE cantorelle_ui cantorelle_sequencer
+                        cantorelle_test_support Qt6::Test)
+  cantorelle_warnings(test_ui_window_device)
+  add_test(NAME test_ui_window_device COMMAND test_ui_window_device)
+  set_tests_properties(test_ui_window_device PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
+endif()

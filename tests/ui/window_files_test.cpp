@@ -80,9 +80,10 @@ class WindowFilesTest : public QObject {
     QCOMPARE(song.Lyrics.Current, 0);
     QVERIFY(song.SourceBytes == bytes);
     QVERIFY(!h.window->IsModified());
-    QCOMPARE(h.device.log, (std::vector<std::string>{"Close", "FileName=" + path.toStdString(),
-                                                     "DeviceType=Sequencer", "Open",
-                                                     "TimeFormat=16385", "UpdateInterval=0"}));
+    QCOMPARE(h.device.log,
+             (std::vector<std::string>{"Close", "FileName=" + path.toStdString(),
+                                       "DeviceType=Sequencer", "Open", "TimeFormat=16385",
+                                       "UpdateInterval=0", "To=" + std::to_string(length)}));
     QScrollBar* bar = h.window->HScroll1();
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), length);
