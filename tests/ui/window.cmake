@@ -24,3 +24,17 @@ if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
   set_tests_properties(test_ui_window_device PROPERTIES
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
 endif()
+
+# The program itself in a real X window (Xvfb): started with a song, photographed, checked.
+if(TARGET cantorelle)
+  add_executable(test_ui_window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_e2e_test.cpp)
+  set_target_properties(test_ui_window_e2e PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_ui_window_e2e PRIVATE cantorelle_model cantorelle_kar
+                        cantorelle_test_support Qt6::Gui Qt6::Test)
+  target_compile_definitions(test_ui_window_e2e PRIVATE
+                             CANTORELLE_PROGRAM="$<TARGET_FILE:cantorelle>"
+                             CANTORELLE_E2E_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  cantorelle_warnings(test_ui_window_e2e)
+  add_dependencies(test_ui_window_e2e cantorelle)
+  add_test(NAME test_ui_window_e2e COMMAND test_ui_window_e2e)
+endif()
