@@ -1,0 +1,178 @@
+// Measures the main window:
+//   start-up   the cantorelle program from its start to the first paint of the score picture
+//              (it reports the moment itself), and the window built, shown and painted here;
+//   repaint    one scroll-form page repaint (the page scrolled by one step) of a dense page:
+//              15 note tracks, a 4-note chord in every track on every step.
+// Goals: start-up under 0.5 s, a page repaint under 5 ms.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/fluid_sequencer.h"
+#include "ui/main_window.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Big(Bytes& out, uint32_t value, int size) {
+  for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void Vlq(Bytes& out, uint32_t value) {
+  Bytes groups{static_cast<uint8_t>(value & 0x7F)};
+  while ((value >>= 7) != 0)
+    groups.insert(groups.begin(), static_cast<uint8_t>(0x80 | (value & 0x7F)));
+  out.insert(out.end(), groups.begin(), groups.end());
+}
+
+void Chunk(Bytes& out, const Bytes& data) {
+  for (char c : {'M', 'T', 'r', 'k'})
+    out.push_back(static_cast<uint8_t>(c));
+  Big(out, static_cast<uint32_t>(data.size()), 4);
+  out.insert(out.end(), data.begin(), data.end());
+}
+
+// 15 note tracks; on every step each plays a chord of four sixteenth notes.
+Bytes DenseSong(int steps) {
+  const int division = 96;
+  Bytes out{'M', 'T', 'h', 'd'};
+  Big(out, 6, 4);
+  Big(out, 1, 2);
+  Big(out, 16, 2);
+  Big(out, division, 2);
+  Chunk(out, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
+  for (int t = 0; t < 15; ++t) {
+    Bytes data;
+    const auto channel = static_cast<uint8_t>(t < 9 ? t : t + 1);
+    for (int s = 0; s < steps; ++s) {
+      for (int k = 0; k < 4; ++k) {
+        Vlq(data, 0);
+        data.insert(data.end(), {static_cast<uint8_t>(0x90 | channel),
+                                 static_cast<uint8_t>(40 + t * 3 + k * 4), 90});
+      }
+      for (int k = 0; k < 4; ++k) {
+        Vlq(data, k == 0 ? division / 4 : 0);
+        data.insert(data.end(), {static_cast<uint8_t>(0x80 | channel),
+                                 static_cast<uint8_t>(40 + t * 3 + k * 4), 0});
+      }
+    }
+    data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Chunk(out, data);
+  }
+  return out;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The program, from its start until it reports the first paint of its picture and ends.
+void ProgramStartUp() {
+  std::vector<double> wall;
+  std::vector<double> reported;
+  for (int run = 0; run < 7; ++run) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CANTORELLE_REPORT_FIRST_PAINT", "exit");
+    env.insert("CANTORELLE_AUDIO_DRIVERS", "none");
+    program.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    program.start(QStringLiteral(CANTORELLE_PROGRAM), {});
+    if (!program.waitForFinished(20000)) {
+      std::printf("start-up: the program did not end\n");
+      return;
+    }
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const QByteArray out = program.readAllStandardOutput();
+    const int at = out.indexOf("first-paint-ms ");
+    if (at < 0) {
+      std::printf("start-up: the program reported no paint\n");
+      return;
+    }
+    wall.push_back(ms);
+    reported.push_back(out.mid(at + 15).trimmed().toDouble());
+  }
+  std::printf(
+      "start-up, program: first paint %.1f ms after main (median of 7); start to exit "
+      "%.1f ms (goal: under 500 ms)\n",
+      Median(reported), Median(wall));
+}
+
+class PaintSeen : public QObject {
+ public:
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      seen = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void InProcessStartUpAndRepaint() {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("dense.mid");
+  {
+    const Bytes song = DenseSong(2000);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(reinterpret_cast<const char*>(song.data()), static_cast<qint64>(song.size()));
+  }
+  QElapsedTimer timer;
+  timer.start();
+  cantorelle::FluidSequencer device;
+  cantorelle::Form1 window(device);
+  PaintSeen paint;
+  window.Picture1()->installEventFilter(&paint);
+  window.show();
+  while (!paint.seen && timer.elapsed() < 10000)
+    QCoreApplication::processEvents();
+  std::printf("start-up, in process: device, window, show and first paint %.1f ms\n",
+              static_cast<double>(timer.nsecsElapsed()) / 1e6);
+
+  timer.restart();
+  if (!window.OpenFromCommandLine(path)) {
+    std::printf("repaint: the dense song did not load\n");
+    return;
+  }
+  std::printf("load of the dense song (15 tracks x 4 notes x 2000 steps): %.1f ms\n",
+              static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  std::vector<double> each;
+  for (int step = 1; step <= 600; ++step) {
+    timer.restart();
+    window.HScroll1()->setValue(step);
+    each.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  std::sort(each.begin(), each.end());
+  double sum = 0;
+  for (double ms : each)
+    sum += ms;
+  std::printf(
+      "page repaint, scrolled by one step, 15 tracks with 4-note chords on every step: "
+      "mean %.3f ms, median %.3f ms, 99th percentile %.3f ms (goal: under 5 ms)\n",
+      sum / static_cast<double>(each.size()), each[each.size() / 2], each[each.size() * 99 / 100]);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("CANTORELLE_AUDIO_DRIVERS", "none");
+  QApplication app(argc, argv);
+  ProgramStartUp();
+  InProcessStartUpAndRepaint();
+  return 0;
+}
