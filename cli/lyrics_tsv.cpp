@@ -10,7 +10,6 @@ namespace cantorelle {
 namespace {
 
 // The longest lyric a text event with its one-byte length can hold.
-constexpr std::size_t kMaxLyricBytes = 255;
 
 // The step of a field of decimal digits; a number too large for 64 bits reads as the largest.
 std::optional<int64_t> ParseStep(std::string_view field) {
@@ -58,10 +57,6 @@ Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32
     return R::Failure(at +
                       ": the text is not valid UTF-8 or holds a character that windows-1252 "
                       "cannot hold");
-  }
-  if (encoded->size() > kMaxLyricBytes) {
-    return R::Failure(at + ": the text has " + std::to_string(encoded->size()) +
-                      " characters; a lyric holds at most 255");
   }
   return lyric;
 }

@@ -29,12 +29,6 @@ SongLoad LoadSong(std::span<const uint8_t> bytes, const std::string& path, bool 
   if (!layer) {
     return Failed(layer.Message(), path);
   }
-  if (layer->Length < 0 || layer->Length > kMaxSongLengthSteps) {
-    return Failed("The song is " + std::to_string(layer->Length) +
-                      " steps long; this tool handles songs of 0 to " +
-                      std::to_string(kMaxSongLengthSteps) + " steps.",
-                  path);
-  }
   Song song;
   song.SourcePath = path;
   song.SourceIsKar = sourceIsKar;

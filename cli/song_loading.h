@@ -17,10 +17,6 @@ struct SongLoad {
   std::vector<std::string> Messages;
 };
 
-// The longest song loaded, in steps (about 18 hours at 120 beats a minute). A file whose last
-// event lies further out is refused rather than given a lyric grid of gigabytes.
-inline constexpr int32_t kMaxSongLengthSteps = 1 << 22;
-
 // The command's own message after any failed load.
 std::string GenericLoadMessage(const std::string& path);
 

@@ -12,6 +12,7 @@
 
 #include "kar/kar_bytes.h"
 #include "kar/kar_texts.h"
+#include "model/song.h"
 #include "model/text_codec.h"
 
 namespace cantorelle {
@@ -108,11 +109,14 @@ class LyricLayerReader {
  public:
   LyricLayerReader(Bytes bytes, std::string_view path, int32_t division, int32_t length)
       : bytes_(bytes), path_(path), division_(division), length_(length) {
-    layer_.Lyrics.resize(length < 0 ? 0 : static_cast<std::size_t>(length) + 1);
+    if (length >= 0 && length <= kMaxSongLengthSteps) {
+      layer_.Lyrics.resize(static_cast<std::size_t>(length) + 1);
+    }
   }
 
   Result<KarLayer> Read() {
-    if (division_ <= 0) {
+    // The MIDI reader refuses both before this reader runs; the grid is never sized past them.
+    if (division_ <= 0 || length_ < 0 || length_ > kMaxSongLengthSteps) {
       return Result<KarLayer>::Failure();
     }
     if (!TagAt(bytes_, 0, "MThd")) {

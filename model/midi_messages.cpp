@@ -1,5 +1,8 @@
 #include "model/midi_messages.h"
 
+#include "model/song.h"
+#include "model/text_codec.h"
+
 namespace cantorelle {
 
 namespace {
@@ -7,16 +10,6 @@ namespace {
 constexpr std::string_view kNotValid = ".  It is not a valid MIDI file.";
 
 }  // namespace
-
-std::string UpperCasePath(std::string_view path) {
-  std::string upper(path);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
-  return upper;
-}
 
 std::string MissingHeaderMessage(std::string_view path) {
   return "Missing MIDI Header Track in " + UpperCasePath(path) + std::string(kNotValid);
@@ -39,6 +32,12 @@ std::string ZeroDivisionMessage(std::string_view path) {
 std::string TruncatedFileMessage(std::string_view path) {
   return "The MIDI file " + UpperCasePath(path) +
          " ends inside its header or a track chunk header" + std::string(kNotValid);
+}
+
+std::string TooLongMessage(int32_t length, std::string_view path) {
+  return "The MIDI file " + UpperCasePath(path) + " is " + std::to_string(length) +
+         " steps long; songs of at most " + std::to_string(kMaxSongLengthSteps) +
+         " steps can be edited.";
 }
 
 std::string TruncatedTrackMessage(int32_t track, std::string_view path) {

@@ -16,7 +16,7 @@ std::string TruncatedFileMessage(std::string_view path);
 // Note track `track` runs to the end of the file before its end-of-track event.
 std::string TruncatedTrackMessage(int32_t track, std::string_view path);
 
-// The path with the ASCII letters a-z in upper case; every other byte (UTF-8 included) as it is.
-std::string UpperCasePath(std::string_view path);
+// The song would be longer than kMaxSongLengthSteps.
+std::string TooLongMessage(int32_t length, std::string_view path);
 
 }  // namespace cantorelle

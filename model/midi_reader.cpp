@@ -195,6 +195,9 @@ Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view 
     }
   }
   layer.Length = smf::SongLengthWithWalkedTracks(bytes, reader.Walked());
+  if (layer.Length > kMaxSongLengthSteps) {
+    return R::Failure(TooLongMessage(layer.Length, path));
+  }
   return layer;
 }
 

@@ -29,6 +29,11 @@ struct TrackNotes {
   std::vector<NoteEvent> Notes;  // note i (one-based) is Notes[i - 1]
 };
 
+// The longest song the editor holds: its lyric grid has one entry per step, so a file whose last
+// event lies absurdly late (a hostile delta time) must not make it allocate gigabytes. At 120
+// beats a minute this is more than 145 hours of music.
+inline constexpr int32_t kMaxSongLengthSteps = 1 << 22;
+
 // The lyric of every step 0..L (UTF-8; empty = no lyric) and the edit cursor.
 struct LyricGrid {
   std::vector<std::string> Text;

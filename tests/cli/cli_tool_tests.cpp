@@ -160,8 +160,8 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
       {"no note track", oneChunk, false, "", ""},
       {"a karaoke load of three chunks", song, true, "", ""},
       {"a missing third note track", announcesFour, false, "Missing MIDI Track 3 in ", notMidi},
-      {"a song too long for the lyric grid", tooLong, false,
-       "The song is 134217724 steps long; this tool handles songs of 0 to 4194304 steps.", ""},
+      {"a song too long for the lyric grid", tooLong, false, "The MIDI file ",
+       " is 134217724 steps long; songs of at most 4194304 steps can be edited."},
       {"stray bytes behind the information track", strayBytes, true, "Missing MIDI Track 2 in ",
        ".  It is not a valid Karaoke file."},
   };

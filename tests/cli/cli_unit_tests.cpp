@@ -41,7 +41,7 @@ TEST(LyricsTsv, KeepsTheTextAfterTheFirstTabExactly) {
       {"leading zeros", "007\tx\n", {{7, "x"}}},
       {"last step of the song", "16\tend\n", {{16, "end"}}},
       {"windows-1252 letters", "1\tcaf\xC3\xA9 \xE2\x82\xAC\n", {{1, "caf\xC3\xA9 \xE2\x82\xAC"}}},
-      {"255 characters fit", "1\t" + std::string(255, 'a'), {{1, std::string(255, 'a')}}},
+      {"a lyric of any length", "1\t" + std::string(300, 'a'), {{1, std::string(300, 'a')}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -66,7 +66,6 @@ TEST(LyricsTsv, RefusesBadLinesNamingTheLine) {
       {"1\tok\n\n3 foo\n", "line 3: no tab"},
       {"1\t\xFF", "line 1 (step 1): the text is not valid UTF-8"},
       {"1\t\xE6\xBC\xA2", "line 1 (step 1): the text is not valid UTF-8 or holds a character"},
-      {"4\t" + std::string(256, 'a'), "line 1 (step 4): the text has 256 characters"},
   };
   for (const auto& [content, message] : cases) {
     SCOPED_TRACE(content.substr(0, 40));

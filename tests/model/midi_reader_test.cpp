@@ -102,6 +102,10 @@ TEST(MidiReaderTest, FailuresCarryTheReadersOwnMessageOrNone) {
       {"sysex body past the end",
        MidiFile({Conductor(), TrackChunk(Track().Raw({0x00, 0xF0, 0x05, 0x01}))}), false,
        "MIDI Track 1 in C:\\SONGS\\DEMO.MID ends before its end-of-track event" + notValid},
+      {"song longer than the lyric grid holds (a conductor ending at tick 2^31 - 1)",
+       MidiFile({TrackChunk(Track().End(0x7FFFFFFF)), OneNoteTrack(60)}, 1), false,
+       "The MIDI file C:\\SONGS\\DEMO.MID is 2147483647 steps long; songs of at most 4194304 "
+       "steps can be edited."},
       {"meta body past the end",
        MidiFile({Conductor(), TrackChunk(Track().Raw({0x00, 0xFF, 0x01, 0x81, 0x00, 0x41}))}),
        false, "MIDI Track 1 in C:\\SONGS\\DEMO.MID ends before its end-of-track event" + notValid},
@@ -114,11 +118,11 @@ TEST(MidiReaderTest, FailuresCarryTheReadersOwnMessageOrNone) {
   }
 }
 
-TEST(MidiReaderTest, MessagesUpperCaseOnlyAsciiLettersOfThePath) {
+TEST(MidiReaderTest, MessagesUpperCaseTheLettersOfThePath) {
   const Bytes file = MidiFile(Chunks(2), 96, 1, 3);
   const auto result = LoadMidiFile(file, "/home/zoë/Chansons/été-1.mid", false);
   EXPECT_EQ(result.Message(),
-            "Missing MIDI Track 2 in /HOME/ZOë/CHANSONS/éTé-1.MID.  It is not a "
+            "Missing MIDI Track 2 in /HOME/ZOË/CHANSONS/ÉTÉ-1.MID.  It is not a "
             "valid MIDI file.");
 }
 
