@@ -46,7 +46,11 @@ std::string Describe(std::string_view sequence) {
   }
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*code));
-  return "\"" + std::string(sequence) + "\" (" + hex + ")";
+  // Built by appending: GCC 12 at -O3 misreads the chained operator+ as an overlapping copy.
+  std::string described;
+  described.reserve(sequence.size() + sizeof hex + 4);
+  described.append(1, '"').append(sequence).append("\" (").append(hex).append(1, ')');
+  return described;
 }
 
 }  // namespace
@@ -54,9 +58,7 @@ std::string Describe(std::string_view sequence) {
 std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,
                                   std::string_view middle) {
   std::string message(start);
-  for (const char c : path) {
-    message += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  message += UpperCasePath(path);
   message += middle;
   message += ".  It is not a valid Karaoke file.";
   return message;

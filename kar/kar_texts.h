@@ -14,7 +14,7 @@ namespace cantorelle::kar {
 // every file behind "@I"; the reader never takes it as a file-info line.
 inline constexpr std::string_view kMarkerText = "Lyrics entered with Cantorelle Creator 1.0";
 
-// start + the path in upper case (ASCII letters only) + middle + ".  It is not a valid Karaoke
+// start + the path in upper case (UpperCasePath) + middle + ".  It is not a valid Karaoke
 // file.", the form of every message of the karaoke reader.
 std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,
                                   std::string_view middle = {});

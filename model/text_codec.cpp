@@ -118,4 +118,22 @@ std::size_t Utf8Length(std::string_view utf8) {
   return count;
 }
 
+std::string UpperCasePath(std::string_view path) {
+  std::string upper(path);
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(upper[i]);
+    if (ch >= 'a' && ch <= 'z') {
+      upper[i] = static_cast<char>(ch - 'a' + 'A');
+    } else if (ch == 0xC3 && i + 1 < upper.size()) {
+      // U+00E0..U+00FE are 0xC3 0xA0..0xBE; their capitals lie 0x20 lower (U+00F7 is the sign ÷).
+      const auto next = static_cast<unsigned char>(upper[i + 1]);
+      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) {
+        upper[i + 1] = static_cast<char>(next - 0x20);
+      }
+      ++i;
+    }
+  }
+  return upper;
+}
+
 }  // namespace cantorelle

@@ -16,6 +16,10 @@ std::string Cp1252ToUtf8(std::span<const uint8_t> bytes);
 // nullopt when the text is not valid UTF-8 or holds a character that windows-1252 cannot hold.
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 
+// A file path in upper case, as the readers' messages show it: the letters a-z and the Latin-1
+// letters U+00E0..U+00FE (but U+00F7) of a UTF-8 path; every other byte as it is.
+std::string UpperCasePath(std::string_view path);
+
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
 

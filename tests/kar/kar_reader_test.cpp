@@ -57,7 +57,7 @@ struct MessageCase {
 };
 
 TEST(KarReader, GivesItsOwnMessageAndTitleForEachMissingChunk) {
-  const std::string tail = " in C:\\SONGS\\DéMO.KAR.  It is not a valid Karaoke file.";
+  const std::string tail = " in C:\\SONGS\\DÉMO.KAR.  It is not a valid Karaoke file.";
   const ByteVector info = Chunk("MTrk", Cat({WrittenInfoEvents(), EndOfTrack()}));
   const std::vector<MessageCase> cases = {
       {"empty file", {}, "Missing MIDI Header Track" + tail, "Cantorelle"},
@@ -186,7 +186,7 @@ TEST(KarReader, FailsWithoutMessage) {
 }
 
 TEST(KarReader, FailsWithItsOwnMessageWhenATrackRunsToTheEndOfTheFile) {
-  const std::string path = "C:\\SONGS\\DéMO.KAR";
+  const std::string path = "C:\\SONGS\\DÉMO.KAR";
   const ByteVector start = Cat({Header(4, 96), ConductorTrack()});
   const ByteVector info = Chunk("MTrk", Cat({Text(0, "@Iinfo"), EndOfTrack()}));
   struct Case {

@@ -59,3 +59,22 @@ TEST(TextCodecTest, LengthCountsCharacters) {
 
 }  // namespace
 }  // namespace cantorelle
+
+namespace cantorelle {
+namespace {
+
+TEST(TextCodecTest, UpperCasePathRaisesAsciiAndLatin1LettersOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"c:\\songs\\demo.mid", "C:\\SONGS\\DEMO.MID"},
+      {"/home/zoë/été.kar", "/HOME/ZOË/ÉTÉ.KAR"},
+      {"÷ þ ÿ ß", "÷ Þ ÿ ß"},      // no capital inside Latin-1 for ÿ and ß; ÷ is no letter
+      {"ŝ日本.mid", "ŝ日本.MID"},  // other scripts stay as they are
+      {std::string("a\xC3", 2), "A\xC3"},  // a cut sequence at the end is kept
+  };
+  for (const auto& [path, upper] : cases) {
+    EXPECT_EQ(UpperCasePath(path), upper) << path;
+  }
+}
+
+}  // namespace
+}  // namespace cantorelle
