@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -236,15 +237,16 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
 
   KarSaveOutput output;
   std::vector<uint8_t>& out = output.Bytes;
-  AppendText(out, "MThd");
-  AppendU32(out, 6);
-  out.push_back(0x00);
-  out.push_back(0x01);
   const uint16_t written = input.SourceIsKar ? *trackCount : *trackCount + 2;
-  out.push_back(static_cast<uint8_t>(written >> 8));
-  out.push_back(static_cast<uint8_t>(written & 0xFF));
-  out.push_back(static_cast<uint8_t>(input.Division / 256));
-  out.push_back(static_cast<uint8_t>(input.Division & 255));
+  // clang-format off
+  const std::array<uint8_t, 14> header = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6,  // a header chunk of 6 bytes
+      0, 1,                            // format 1
+      static_cast<uint8_t>(written >> 8), static_cast<uint8_t>(written & 0xFF),
+      static_cast<uint8_t>(input.Division / 256), static_cast<uint8_t>(input.Division & 255)};
+  // clang-format on
+  out.assign(header.begin(), header.end());
+  out.reserve(source.size() + 256);
 
   // Track 0 lies behind the header chunk, whatever length the header states. Its tag was
   // checked when the file was loaded; the chunk is written with "MTrk" and its data as they are.

@@ -94,7 +94,10 @@ class GrandStaff : public ::testing::TestWithParam<double> {
  protected:
   double ratio() const { return GetParam(); }
   std::string Suffix() const {
-    return ratio() == 1 ? "" : "@" + std::to_string(int(ratio())) + "x";
+    std::string suffix;
+    if (ratio() != 1)
+      suffix.append("@").append(std::to_string(int(ratio()))).append("x");
+    return suffix;
   }
 };
 
