@@ -76,6 +76,9 @@ void FluidSequencer::OpenSong() {
     return;
   if (!engine_->Open(bytes, nullptr))
     return;
+  // A newly opened song plays whole from the transport buttons until a caller narrows the range.
+  from_ = 0;
+  to_ = engine_->LengthSteps();
   EnsureOutput();
 }
 

@@ -71,6 +71,12 @@ TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
   EXPECT_EQ(device.Mode(), kModeStopped);
   EXPECT_EQ(device.Position(), 0);
   EXPECT_EQ(device.FileName(), path_);
+  // Until a caller narrows it, the range is the whole song: play right after opening plays it.
+  EXPECT_EQ(device.From(), 0);
+  EXPECT_EQ(device.To(), 32);
+  device.SetCommand("Play");
+  EXPECT_EQ(device.Mode(), kModePlaying);
+  device.SetCommand("Stop");
   device.SetCommand("Close");
   EXPECT_FALSE(device.CanPlay());
   EXPECT_EQ(device.Mode(), kModeStopped);
