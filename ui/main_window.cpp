@@ -174,14 +174,21 @@ void Form1::ShowWarning(std::string_view message) {
 }
 
 void Form1::ShowPicture() {
+  drawnSinceStatusUpdate_ = true;
   picture1_->update();
 }
 
 // ---- SequencerListener
 
+// Status updates arrive every millisecond while following, and most of them paint the same green
+// column over itself. Showing the picture on screen costs far more than drawing it, so it is shown
+// only when the update changed it, or when something else drew since the last update (a repaint
+// that turned the column black again, which this update has painted green once more).
 void Form1::StatusUpdate() {
   playback_.StatusUpdate();
-  ShowPicture();
+  if (playback_.PictureChanged() || drawnSinceStatusUpdate_)
+    picture1_->update();
+  drawnSinceStatusUpdate_ = false;
 }
 
 void Form1::UpdatesOn() {

@@ -115,6 +115,7 @@ class Form1 : public QMainWindow,
   void MoveEditCursor(double xTwips);
   void ScrollValueChanged(int value);
   void DrawColumnIn(int paletteIndex, int32_t step);
+  // Schedules the picture widget's repaint after drawing on the surface.
   void ShowPicture();
 
   // File commands (file_commands.cpp, save_file.cpp).
@@ -153,6 +154,7 @@ class Form1 : public QMainWindow,
 
   QString lastDialogPath_;
   bool modified_ = false;
+  bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;
   bool wasHidden_ = true;
   bool settingTrackBoxes_ = false;

@@ -458,7 +458,8 @@ class WindowFilesTest : public QObject {
       for (auto [name, button] :
            {std::pair{"Save", QMessageBox::Save}, std::pair{"Discard", QMessageBox::Discard},
             std::pair{"Cancel", QMessageBox::Cancel}})
-        QTest::addRow("%s %s", command, name) << command << int(button);
+        QTest::newRow(qPrintable(QString::fromLatin1(command) + ' ' + QString::fromLatin1(name)))
+            << command << int(button);
     }
   }
   void changesAreSavedDiscardedOrKept() {

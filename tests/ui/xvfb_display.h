@@ -47,7 +47,7 @@ class XvfbDisplay {
     int number = 200 + static_cast<int>(getpid() % 300);
     while (Exists("/tmp/.X" + std::to_string(number) + "-lock"))
       ++number;
-    const std::string display = ":" + std::to_string(number);
+    const std::string display = std::string(":").append(std::to_string(number));
     pid_ = fork();
     if (pid_ == 0) {
       execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
