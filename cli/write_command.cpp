@@ -80,14 +80,7 @@ bool ApplyEdits(Song& song, const WriteOptions& options) {
 }
 
 bool SaveSong(const Song& song, const std::string& target) {
-  KarSaveInput input;
-  input.SourceBytes = song.SourceBytes;
-  input.SourceIsKar = song.SourceIsKar;
-  input.Division = song.Division;
-  input.Lyrics = &song.Lyrics.Text;
-  input.FileInfoLines = song.FileInfoLines;
-  input.SongInfoLines = song.SongInfoLines;
-  const auto output = SaveKarFile(input);
+  const auto output = SaveKarFile(SaveInputOf(song));
   if (!output) {
     PrintError("cannot write " + target + ": " +
                (output.Message().empty() ? std::string("the song cannot be saved as a .KAR file")

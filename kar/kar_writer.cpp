@@ -214,6 +214,17 @@ Result<KarSaveOutput> Failure(std::string message) {
 
 }  // namespace
 
+KarSaveInput SaveInputOf(const Song& song) {
+  KarSaveInput input;
+  input.SourceBytes = song.SourceBytes;
+  input.SourceIsKar = song.SourceIsKar;
+  input.Division = song.Division;
+  input.Lyrics = &song.Lyrics.Text;
+  input.FileInfoLines = song.FileInfoLines;
+  input.SongInfoLines = song.SongInfoLines;
+  return input;
+}
+
 Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   if (input.Division < 0 || input.Division > 0x7FFF) {
     return Failure("The division " + std::to_string(input.Division) +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/result.h"
+#include "model/song.h"
 
 namespace cantorelle {
 
@@ -19,6 +20,9 @@ struct KarSaveInput {
   std::array<std::string, 2> FileInfoLines;          // UTF-8
   std::array<std::string, 3> SongInfoLines;          // UTF-8
 };
+
+// The writer's input for the open song: its kept bytes, lyrics and information lines.
+KarSaveInput SaveInputOf(const Song& song);
 
 struct KarSaveOutput {
   std::vector<uint8_t> Bytes;

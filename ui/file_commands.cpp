@@ -95,10 +95,16 @@ Song SongFrom(LoadedFile& loaded, const std::string& path, bool kar, int32_t oct
 
 QString Form1::AskOpenPath(const QString& filter) {
   QFileDialog dialog(this);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(filter);
+  return AskPath(dialog);
+}
+
+// Runs one of the three file dialogs: Qt's own dialog, so that it behaves the same everywhere,
+// starting at the path chosen last in any of them. Empty when cancelled.
+QString Form1::AskPath(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   // "*.MID" also lists song.mid: the file system's names are matched without regard to case.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   if (!lastDialogPath_.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -133,6 +134,7 @@ class Form1 : public QMainWindow,
   // The file dialog: an empty string when cancelled or nothing was chosen.
   QString AskOpenPath(const QString& filter);
   QString AskSavePath();
+  QString AskPath(QFileDialog& dialog);
   void SendCloseOnce();
 
   Sequencer& device_;

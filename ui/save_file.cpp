@@ -36,19 +36,12 @@ QString WriteWholeFile(const QString& path, const std::vector<uint8_t>& bytes) {
 
 QString Form1::AskSavePath() {
   QFileDialog dialog(this);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(kKaraokeFilter);
-  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   // A name typed without an extension is used as typed; replacing a file is asked first.
   dialog.setDefaultSuffix(QString());
-  if (!lastDialogPath_.isEmpty())
-    dialog.selectFile(lastDialogPath_);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return {};
-  lastDialogPath_ = dialog.selectedFiles().constFirst();
-  return lastDialogPath_;
+  return AskPath(dialog);
 }
 
 void Form1::SaveAsClick() {
@@ -86,16 +79,9 @@ bool Form1::Save() {
 }
 
 bool Form1::WriteSong(const QString& path) {
-  KarSaveInput input;
-  input.SourceBytes = song_.SourceBytes;
-  input.SourceIsKar = song_.SourceIsKar;
-  input.Division = song_.Division;
-  input.Lyrics = &song_.Lyrics.Text;
-  input.FileInfoLines = song_.FileInfoLines;
-  input.SongInfoLines = song_.SongInfoLines;
-  Result<KarSaveOutput> built = [&input] {
+  Result<KarSaveOutput> built = [this] {
     BusyPointer busy;
-    return SaveKarFile(input);
+    return SaveKarFile(SaveInputOf(song_));
   }();
   const QString title = QString::fromLatin1(kAppTitle);
   if (!built) {
