@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +61,36 @@ mode_t ModeForTarget(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// Large buffers are anonymous mappings aligned to the 2 MB huge page and marked for huge pages,
+// which the kernel then supplies (where it offers them on request) one fault per 2 MB instead of
+// one per 4 kB page.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// A buffer of at least `size` bytes starting on a huge-page boundary, or nullptr; `length` is
+// the length of the mapping to unmap.
+uint8_t* MapHugeBuffer(std::size_t size, std::size_t& length) {
+  length = (size + kHugePage - 1) / kHugePage * kHugePage;
+  const std::size_t reserved = length + kHugePage;
+  void* map = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) {
+    length = 0;
+    return nullptr;
+  }
+  // Unmap the slack before the first boundary and behind the buffer.
+  const auto start = reinterpret_cast<uintptr_t>(map);
+  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) {
+    ::munmap(map, aligned - start);
+  }
+  const std::size_t tail = start + reserved - (aligned + length);
+  if (tail > 0) {
+    ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+  }
+  auto* buffer = reinterpret_cast<uint8_t*>(aligned);
+  ::madvise(buffer, length, MADV_HUGEPAGE);  // a hint: without huge pages it still works
+  return buffer;
+}
+
 }  // namespace
 
 Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
@@ -112,57 +143,86 @@ Result<FileContent> FileContent::Open(const std::string& path) {
     return R::Failure("cannot read " + path + ": " + Reason(errno));
   }
   struct stat st {};
-  const bool mappable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-  void* map = mappable ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
-                                MAP_PRIVATE, fd, 0)
-                       : MAP_FAILED;
-  ::close(fd);
-  FileContent content;
-  if (map != MAP_FAILED) {
-    ::madvise(map, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
-    content.map_ = map;
-    content.mapSize_ = static_cast<std::size_t>(st.st_size);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    auto bytes = ReadFileBytes(path);  // a folder, a pipe or a device: its own messages
+    if (!bytes) {
+      return R::Failure(bytes.Message());
+    }
+    FileContent content;
+    content.stream_ = std::move(bytes.Value());
+    content.data_ = content.stream_.data();
+    content.size_ = content.stream_.size();
     return content;
   }
-  auto bytes = ReadFileBytes(path);
-  if (!bytes) {
-    return R::Failure(bytes.Message());
+  FileContent content;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (size >= kHugePage) {
+    content.data_ = MapHugeBuffer(size, content.mapLength_);
   }
-  content.buffer_ = std::move(bytes.Value());
+  if (content.data_ == nullptr && size > 0) {
+    content.data_ = new uint8_t[size];  // default-initialised: the read fills it
+  }
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t n = ::read(fd, content.data_ + filled, size - filled);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return R::Failure("cannot read " + path + ": " + Reason(error));
+    }
+    if (n == 0) {
+      break;  // shortened since fstat
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  content.size_ = filled;
   return content;
 }
 
 FileContent::FileContent(FileContent&& other) noexcept
-    : map_(other.map_), mapSize_(other.mapSize_), buffer_(std::move(other.buffer_)) {
-  other.map_ = nullptr;
-  other.mapSize_ = 0;
+    : data_(other.data_),
+      size_(other.size_),
+      mapLength_(other.mapLength_),
+      stream_(std::move(other.stream_)) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+  other.mapLength_ = 0;
 }
 
 FileContent& FileContent::operator=(FileContent&& other) noexcept {
   if (this != &other) {
-    if (map_ != nullptr) {
-      ::munmap(map_, mapSize_);
-    }
-    map_ = other.map_;
-    mapSize_ = other.mapSize_;
-    buffer_ = std::move(other.buffer_);
-    other.map_ = nullptr;
-    other.mapSize_ = 0;
+    Release();
+    data_ = other.data_;
+    size_ = other.size_;
+    mapLength_ = other.mapLength_;
+    stream_ = std::move(other.stream_);
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapLength_ = 0;
   }
   return *this;
 }
 
 FileContent::~FileContent() {
-  if (map_ != nullptr) {
-    ::munmap(map_, mapSize_);
-  }
+  Release();
 }
 
-std::span<const uint8_t> FileContent::Bytes() const {
-  if (map_ != nullptr) {
-    return {static_cast<const uint8_t*>(map_), mapSize_};
+void FileContent::Release() noexcept {
+  if (data_ == nullptr || data_ == stream_.data()) {
+    // empty, or the vector's own storage
+  } else if (mapLength_ != 0) {
+    ::munmap(data_, mapLength_);
+  } else {
+    delete[] data_;
   }
-  return buffer_;
+  data_ = nullptr;
+  size_ = 0;
+  mapLength_ = 0;
 }
 
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {

@@ -12,9 +12,12 @@ namespace cantorelle {
 // The whole content of a file; a failure carries a message naming the file and the reason.
 Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
 
-// The content of a file for reading only: mapped into memory where the file allows it (no copy,
-// pages read on first use), otherwise read into a buffer. A file shortened by another program
-// while it is mapped cannot be read to its former end.
+// The content of a file for reading only, read whole into memory when opened: the bytes stay as
+// they were at that moment whatever other programs do to the file afterwards. A regular file is
+// read with one read() into a buffer of the size fstat gives (left uninitialised before the read,
+// and backed by huge pages when large, so that its memory is touched once); should the file be
+// shorter by then, the content ends where the file ended. Anything else (a pipe) is read to its
+// end.
 class FileContent {
  public:
   // A failure carries a message naming the file and the reason.
@@ -26,13 +29,16 @@ class FileContent {
   FileContent& operator=(const FileContent&) = delete;
   ~FileContent();
 
-  std::span<const uint8_t> Bytes() const;
+  std::span<const uint8_t> Bytes() const { return {data_, size_}; }
 
  private:
   FileContent() = default;
-  void* map_ = nullptr;
-  std::size_t mapSize_ = 0;
-  std::vector<uint8_t> buffer_;
+  void Release() noexcept;
+
+  uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapLength_ = 0;    // the anonymous mapping holding data_, 0 when it came from new[]
+  std::vector<uint8_t> stream_;  // the content of a file that is not a regular one
 };
 
 // Replaces path with bytes, atomically: the bytes go to a temporary file in the same folder,

@@ -231,30 +231,62 @@ TEST_F(FileIo, AFailedAtomicWriteSaysWhyAndLeavesNothingBehind) {
   EXPECT_NE(read.Message().find("No such file or directory"), std::string::npos);
 }
 
-TEST_F(FileIo, ContentReadBackIsTheFileWhetherMappedOrRead) {
-  const std::string file = (folder_ / "bytes.mid").string();
-  std::vector<uint8_t> bytes(70000);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<uint8_t>(i * 7);
+// Content of every size the reading takes apart: a small file into a plain buffer, a large one
+// into a huge-page buffer (one byte over a 2 MB boundary), nothing for an empty file.
+TEST_F(FileIo, ContentReadBackIsTheWholeFile) {
+  for (const std::size_t size : {std::size_t{70000}, (std::size_t{4} << 20) + 1, std::size_t{0}}) {
+    SCOPED_TRACE(size);
+    const std::string file = (folder_ / ("bytes-" + std::to_string(size) + ".mid")).string();
+    std::vector<uint8_t> bytes(size);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    }
+    ASSERT_EQ(WriteFileAtomically(file, bytes), "");
+    const auto content = FileContent::Open(file);
+    ASSERT_TRUE(content.Ok()) << content.Message();
+    EXPECT_TRUE(
+        std::equal(bytes.begin(), bytes.end(), content->Bytes().begin(), content->Bytes().end()));
+    const auto read = ReadFileBytes(file);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.Value(), bytes);
   }
-  ASSERT_EQ(WriteFileAtomically(file, bytes), "");
-  const auto mapped = FileContent::Open(file);
-  ASSERT_TRUE(mapped.Ok()) << mapped.Message();
-  EXPECT_TRUE(
-      std::equal(bytes.begin(), bytes.end(), mapped->Bytes().begin(), mapped->Bytes().end()));
-  const auto read = ReadFileBytes(file);
-  ASSERT_TRUE(read.Ok());
-  EXPECT_EQ(read.Value(), bytes);
-
-  const std::string empty = (folder_ / "empty.mid").string();
-  std::ofstream{empty};
-  const auto nothing = FileContent::Open(empty);
-  ASSERT_TRUE(nothing.Ok());
-  EXPECT_TRUE(nothing->Bytes().empty());
 
   const auto folder = FileContent::Open(folder_.string());
   EXPECT_FALSE(folder.Ok());
   EXPECT_NE(folder.Message().find("Is a directory"), std::string::npos) << folder.Message();
+  const std::string missing = (folder_ / "missing.mid").string();
+  const auto none = FileContent::Open(missing);
+  EXPECT_FALSE(none.Ok());
+  EXPECT_NE(none.Message().find("cannot read " + missing + ": No such file or directory"),
+            std::string::npos)
+      << none.Message();
+}
+
+// The content is a copy taken when the file is opened: another program shortening or rewriting
+// the file afterwards changes nothing (a mapping of the file would fault on the lost pages).
+TEST_F(FileIo, ContentOutlivesChangesToTheFile) {
+  const std::string file = (folder_ / "changing.mid").string();
+  const std::vector<uint8_t> bytes((std::size_t{3} << 20) + 12345, 0x5A);
+  ASSERT_EQ(WriteFileAtomically(file, bytes), "");
+  auto content = FileContent::Open(file);
+  ASSERT_TRUE(content.Ok()) << content.Message();
+  std::filesystem::resize_file(file, 10);
+  std::ofstream(file, std::ios::binary | std::ios::in) << "changed";
+  FileContent moved = std::move(content.Value());  // moving hands over the same bytes
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), moved.Bytes().begin(), moved.Bytes().end()));
+}
+
+// Something other than a regular file is read to its end.
+TEST_F(FileIo, ContentOfAPipeIsReadToItsEnd) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string text = "MThd through a pipe";
+  ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fds[1]);
+  const auto content = FileContent::Open("/dev/fd/" + std::to_string(fds[0]));
+  ::close(fds[0]);
+  ASSERT_TRUE(content.Ok()) << content.Message();
+  EXPECT_EQ(std::string(content->Bytes().begin(), content->Bytes().end()), text);
 }
 
 }  // namespace
