@@ -26,21 +26,14 @@ constexpr bool IsNoteOff(uint8_t status) {
   return (status & 0xF0) == 0x80;
 }
 
-// Counting pass: the note-on events with a velocity other than 0.
-struct NoteCounter {
-  int64_t count = 0;
-  void Channel(uint8_t status, uint8_t, uint8_t velocity, int64_t) {
-    count += IsNoteOn(status) & (velocity != 0);
-  }
-};
-
-// Filling pass: adds the notes and pairs the note-offs. Every note's Status is a note-on status
-// of its channel, so the latest earlier note that a note-off (same channel and pitch) or a
-// note-on of velocity 0 (same status and pitch) matches is the latest note of that channel and
-// pitch, whether or not it was paired before: one index per channel and pitch byte finds it.
+// The walk's event handler: adds the notes and pairs the note-offs. Every note's Status is a
+// note-on status of its channel, so the latest earlier note that a note-off (same channel and
+// pitch) or a note-on of velocity 0 (same status and pitch) matches is the latest note of that
+// channel and pitch, whether or not it was paired before: one index per channel and pitch byte
+// finds it.
 class NoteFiller {
  public:
-  // notes: the track's notes, empty, with room for the count of the counting pass.
+  // notes: the track's notes, empty. Appending grows it should the room reserved not do.
   explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes) { latest_.fill(-1); }
 
   // Inlined into the walk loop: the loop runs it for every channel event of the file.
@@ -57,7 +50,9 @@ class NoteFiller {
       const int32_t index = Latest(status, pitch);
       if (index >= 0) {
         NoteEvent& note = notes_[static_cast<std::size_t>(index)];
-        note.Duration = static_cast<int32_t>(tick) - note.StartTick;
+        // In 64 bits: ticks beyond the 32-bit range make the track fail after the walk, and must
+        // not overflow meanwhile.
+        note.Duration = static_cast<int32_t>(tick - note.StartTick);
       }
     }
   }
@@ -85,10 +80,17 @@ class NoteTrackReader {
     if (bytes_.size() - offset < 8) {
       return Result<MidiLayer>::Failure(TruncatedTrackMessage(number, path_));
     }
-    const WalkCursor start{bytes_.data() + offset + 8, bytes_.data() + bytes_.size(), running_, 0};
-    WalkCursor counted = start;
-    NoteCounter counter;
-    switch (smf::WalkTrack<true>(counted, counter)) {
+    // One walk stores the notes as it goes. A note-on takes at least three bytes (a delta time
+    // and two data bytes), so a third of the chunk's stated length is room for all of its notes
+    // whenever the end-of-track event lies inside the chunk, as it does in a well-formed file;
+    // only the pages the notes fill are ever touched. Should the walk run past the stated
+    // length, the vector grows; should it end far short of it, the room is given back.
+    const uint64_t room =
+        std::min<uint64_t>(*smf::ReadU32(bytes_, offset + 4), bytes_.size() - offset - 8);
+    track.Notes.reserve(static_cast<std::size_t>(room / 3));
+    WalkCursor walked{bytes_.data() + offset + 8, bytes_.data() + bytes_.size(), running_, 0};
+    NoteFiller filler(track.Notes);
+    switch (smf::WalkTrack<true>(walked, filler)) {
       case WalkStop::EndOfTrack:
         break;
       case WalkStop::OutOfBytes:
@@ -96,21 +98,17 @@ class NoteTrackReader {
       case WalkStop::TooLarge:
         return Result<MidiLayer>::Failure();
     }
-    if (counter.count != 0) {
-      if (counted.tick > kInt32Max) {
-        return Result<MidiLayer>::Failure();  // the accumulated ticks leave the 32-bit range
-      }
-      track.Notes.reserve(static_cast<std::size_t>(counter.count));
-      WalkCursor filled = start;
-      NoteFiller filler(track.Notes);
-      smf::WalkTrack<true>(filled, filler);
+    if (!track.Notes.empty() && walked.tick > kInt32Max) {
+      return Result<MidiLayer>::Failure();  // the accumulated ticks leave the 32-bit range
+    }
+    // The next chunk begins behind the end-of-track event's length byte, whatever its value.
+    const auto lengthByte = static_cast<uint64_t>(walked.at - bytes_.data());
+    if (lengthByte - (offset + 8) < room / 2) {
+      track.Notes.shrink_to_fit();
     }
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
-    // The next chunk begins behind the end-of-track event's length byte, whatever its value.
-    const auto lengthByte = static_cast<uint64_t>(counted.at - bytes_.data());
-    walked_.push_back(
-        smf::WalkedTrack{offset, lengthByte, running_, counted.running, counted.tick});
-    running_ = counted.running;
+    walked_.push_back(smf::WalkedTrack{offset, lengthByte, running_, walked.running, walked.tick});
+    running_ = walked.running;
     offset = lengthByte + 1;
     return std::nullopt;
   }
