@@ -1,5 +1,6 @@
 #include "bench/midi_load/big_midi_file.h"
 
+#include <array>
 #include <string>
 
 namespace cantorelle::bench {
@@ -108,14 +109,16 @@ void PutNoteTrack(std::vector<uint8_t>& out, int track, int notesPerTrack) {
 }  // namespace
 
 std::vector<uint8_t> MakeBigMidiFile(int noteTracks, int notesPerTrack) {
+  // The header in one piece: "MThd", length 6, format 1, the chunk count, the division.
+  std::array<uint8_t, 14> header = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+  header[10] = static_cast<uint8_t>((noteTracks + 1) >> 8);
+  header[11] = static_cast<uint8_t>(noteTracks + 1);
+  header[12] = kDivision >> 8;
+  header[13] = kDivision & 0xFF;
   std::vector<uint8_t> out;
   out.reserve(static_cast<std::size_t>(noteTracks) * static_cast<std::size_t>(notesPerTrack) * 8 +
               4096);
-  out.insert(out.end(), {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1});
-  out.push_back(static_cast<uint8_t>((noteTracks + 1) >> 8));
-  out.push_back(static_cast<uint8_t>(noteTracks + 1));
-  out.push_back(static_cast<uint8_t>(kDivision >> 8));
-  out.push_back(static_cast<uint8_t>(kDivision & 0xFF));
+  out.assign(header.begin(), header.end());
   PutConductor(out, notesPerTrack);
   for (int t = 0; t < noteTracks; ++t) {
     PutNoteTrack(out, t, notesPerTrack);
