@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -6,6 +9,23 @@
 #include "cli/song_loading.h"
 
 namespace cantorelle {
+namespace {
+
+struct Inspected {
+  FileContent Content;
+  SongLoad Load;
+};
+
+// inspect runs once and the process ends behind it, so what it read is left for the exit to
+// take back with the rest of the process's memory: freeing it here first would unmap every
+// track's notes and the file's buffer one by one and pass over the whole lyric grid, work that
+// only delays the exit. The holder stays reachable, so leak checkers do not report it.
+void KeepToTheEnd(Inspected inspected) {
+  static auto* const kept = new std::vector<Inspected>();
+  kept->push_back(std::move(inspected));
+}
+
+}  // namespace
 
 int RunInspectCommand(const std::vector<std::string>& args) {
   const auto options = ParseInspectArgs(args);
@@ -13,17 +33,19 @@ int RunInspectCommand(const std::vector<std::string>& args) {
     PrintUsageError(options.Message());
     return kExitUsage;
   }
-  const auto content = FileContent::Open(options->File);
+  auto content = FileContent::Open(options->File);
   if (!content) {
     PrintError(content.Message());
     return kExitFailure;
   }
-  const SongLoad load = LoadSong(content->Bytes(), options->File, options->Kar);
+  SongLoad load = LoadSong(content->Bytes(), options->File, options->Kar);
   if (!load.Loaded) {
     PrintMessages(load.Messages);
     return kExitFailure;
   }
-  return WriteStdout(SongToJson(*load.Loaded, options->Summary) + "\n") ? kExitOk : kExitFailure;
+  const bool written = WriteStdout(SongToJson(*load.Loaded, options->Summary) + "\n");
+  KeepToTheEnd(Inspected{std::move(content.Value()), std::move(load)});
+  return written ? kExitOk : kExitFailure;
 }
 
 }  // namespace cantorelle
