@@ -101,20 +101,33 @@ struct ChildRun {
   long PeakKilobytes = 0;
 };
 
-// (b), the whole process: cantorelle-kar inspect --summary FILE, its output thrown away.
-ChildRun RunTool(const std::string& path) {
+// The two programs measured as whole processes.
+enum class Program : uint8_t {
+  Tokenizer,  // (a): tokenize-midi FILE
+  Tool,       // (b): cantorelle-kar inspect --summary FILE
+};
+
+// Runs the program on path, its output thrown away.
+ChildRun RunProgram(Program program, const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string tool = CANTORELLE_KAR_TOOL;
-  std::string command = "inspect";
-  std::string summary = "--summary";
-  std::string file = path;
-  char* argv[] = {tool.data(), command.data(), summary.data(), file.data(), nullptr};
+  std::vector<std::string> args;
+  if (program == Program::Tool) {
+    args = {CANTORELLE_KAR_TOOL, "inspect", "--summary", path};
+  } else {
+    args = {CANTORELLE_TOKENIZE_TOOL, path};
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  const std::string& tool = args.front();
   ChildRun run;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ) != 0) {
+  if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
     std::fprintf(stderr, "cannot start %s\n", tool.c_str());
     std::exit(1);
   }
@@ -125,7 +138,7 @@ ChildRun RunTool(const std::string& path) {
   }
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "cantorelle-kar inspect --summary failed (status %d)\n", status);
+    std::fprintf(stderr, "%s %s failed (status %d)\n", tool.c_str(), path.c_str(), status);
     std::exit(1);
   }
   run.PeakKilobytes = usage.ru_maxrss;
@@ -137,7 +150,7 @@ struct ChildFigures {
   long PeakKilobytes = 0;
 };
 
-// Starts the tool processes from a small helper process forked before the benchmark grows.
+// Starts the measured processes from a small helper process forked before the benchmark grows.
 // Linux counts the high-water memory of the process a child was spawned from into the child's
 // own peak (ru_maxrss), so spawning straight from this process, which holds the loaded songs,
 // would report its size rather than the tool's.
@@ -171,10 +184,11 @@ class ToolSpawner {
   ToolSpawner(const ToolSpawner&) = delete;
   ToolSpawner& operator=(const ToolSpawner&) = delete;
 
-  ChildRun Run(const std::string& path) {
+  ChildRun Run(Program program, const std::string& path) {
     const auto length = static_cast<uint32_t>(path.size());
     ChildRun run;
-    if (!WriteFull(requests_, &length, sizeof length) ||
+    if (!WriteFull(requests_, &program, sizeof program) ||
+        !WriteFull(requests_, &length, sizeof length) ||
         !WriteFull(requests_, path.data(), path.size()) || !ReadFull(replies_, &run, sizeof run)) {
       std::fprintf(stderr, "the tool spawner went away\n");
       std::exit(1);
@@ -199,13 +213,15 @@ class ToolSpawner {
     return true;
   }
   static void Serve(int requests, int replies) {
+    Program program{};
     uint32_t length = 0;
-    while (ReadFull(requests, &length, sizeof length)) {
+    while (ReadFull(requests, &program, sizeof program) &&
+           ReadFull(requests, &length, sizeof length)) {
       std::string path(length, '\0');
       if (!ReadFull(requests, path.data(), length)) {
         return;
       }
-      const ChildRun run = RunTool(path);
+      const ChildRun run = RunProgram(program, path);
       WriteFull(replies, &run, sizeof run);
     }
   }
@@ -220,6 +236,7 @@ struct SizeFigures {
   uint64_t Notes = 0;
   double Tokenize = 0;
   double InProcess = 0;
+  double TokenizeProcess = 0;
   ChildFigures Tool;
 };
 
@@ -247,12 +264,13 @@ std::vector<SizeFigures> MeasureSizes(ToolSpawner& spawner, const std::filesyste
     LoadInProcess(paths[i], sizes[i].Notes);
   }
   std::vector<std::vector<double>> tokenize(sizes.size()), inProcess(sizes.size()),
-      tool(sizes.size());
+      tokenizeProcess(sizes.size()), tool(sizes.size());
   for (int run = 0; run < runs; ++run) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       tokenize[i].push_back(SecondsOf([&] { Tokenize(paths[i], sizes[i].Notes); }));
       inProcess[i].push_back(SecondsOf([&] { LoadInProcess(paths[i], sizes[i].Notes); }));
-      const ChildRun child = spawner.Run(paths[i]);
+      tokenizeProcess[i].push_back(spawner.Run(Program::Tokenizer, paths[i]).Seconds);
+      const ChildRun child = spawner.Run(Program::Tool, paths[i]);
       tool[i].push_back(child.Seconds);
       sizes[i].Tool.PeakKilobytes = std::max(sizes[i].Tool.PeakKilobytes, child.PeakKilobytes);
     }
@@ -260,6 +278,7 @@ std::vector<SizeFigures> MeasureSizes(ToolSpawner& spawner, const std::filesyste
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     sizes[i].Tokenize = Median(tokenize[i]);
     sizes[i].InProcess = Median(inProcess[i]);
+    sizes[i].TokenizeProcess = Median(tokenizeProcess[i]);
     sizes[i].Tool.Seconds = Median(tool[i]);
   }
   return sizes;
@@ -278,14 +297,16 @@ int Run(ToolSpawner& spawner, int notesPerTrack, int runs) {
   const std::vector<SizeFigures> sizes =
       MeasureSizes(spawner, folder, {notesPerTrack / 4, notesPerTrack / 2, notesPerTrack}, runs);
   const SizeFigures& full = sizes.back();
-  std::printf("%-10s %10s %10s %14s %14s %14s %10s\n", "file", "MB", "notes", "(a) tokenize",
-              "(b) in-process", "(b) process", "peak MB");
+  // (a) and (b) each twice: in this process (the file read and the work, fresh memory for
+  // each run) and as a whole process (start, read, work, output, exit).
+  std::printf("%-6s %7s %9s %14s %14s %14s %14s %8s\n", "file", "MB", "notes", "(a) in-process",
+              "(b) in-process", "(a) process", "(b) process", "peak MB");
   const char* names[] = {"1/4", "1/2", "full"};
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const SizeFigures& s = sizes[i];
-    std::printf("%-10s %10.2f %10llu %11.2f ms %11.2f ms %11.2f ms %10.1f\n", names[i],
+    std::printf("%-6s %7.2f %9llu %11.2f ms %11.2f ms %11.2f ms %11.2f ms %8.1f\n", names[i],
                 static_cast<double>(s.Bytes) / 1e6, static_cast<unsigned long long>(s.Notes),
-                s.Tokenize * 1e3, s.InProcess * 1e3, s.Tool.Seconds * 1e3,
+                s.Tokenize * 1e3, s.InProcess * 1e3, s.TokenizeProcess * 1e3, s.Tool.Seconds * 1e3,
                 static_cast<double>(s.Tool.PeakKilobytes) / 1024.0);
   }
 
@@ -312,12 +333,13 @@ int Run(ToolSpawner& spawner, int notesPerTrack, int runs) {
   const double growthTool =
       perByte(full, full.Tool.Seconds) / perByte(sizes[0], sizes[0].Tool.Seconds);
 
-  // (b) is judged both ways: the same work in this process, and the whole process, whose start,
-  // first touch of fresh memory and exit add a cost that the in-process figure leaves out.
+  // (b) is judged like with like: in-process against in-process, and the whole process against
+  // the tokenizer's whole process, which starts, reads the file and exits the same way.
   std::printf("\ngoals\n");
   std::printf("  (b) <= 2.5 x (a):   in-process %.2f x %s, process %.2f x %s\n",
               full.InProcess / full.Tokenize, Verdict(full.InProcess <= 2.5 * full.Tokenize),
-              full.Tool.Seconds / full.Tokenize, Verdict(full.Tool.Seconds <= 2.5 * full.Tokenize));
+              full.Tool.Seconds / full.TokenizeProcess,
+              Verdict(full.Tool.Seconds <= 2.5 * full.TokenizeProcess));
   if (portSmf > 0) {
     std::printf(
         "  (b) <= (c) / 10:    portSMF takes %.1f x the in-process time %s, %.1f x the "
