@@ -63,6 +63,7 @@ void FluidSequencer::SetCommand(std::string_view command) {
     engine_->Stop();
   } else if (command == "Pause") {
     engine_->Pause();
+    rangeSet_ = false;
   } else if (command == "Prev") {
     engine_->SetStoppedPosition(0);
     from_ = 0;
@@ -90,11 +91,16 @@ void FluidSequencer::EnsureOutput() {
 void FluidSequencer::Play() {
   if (!engine_->IsOpen())
     return;
-  if (engine_->State() == EngineState::Paused) {
+  // "Play" after a pause resumes, unless a range was set since: then that range plays, as a
+  // preview clicked while the song is paused must play its two steps and return.
+  if (engine_->State() == EngineState::Paused && !rangeSet_) {
     engine_->Resume();
   } else {
+    if (engine_->State() == EngineState::Paused)
+      engine_->Stop();
     engine_->Play(from_, to_);
   }
+  rangeSet_ = false;
   if (!wait_)
     return;
   const int64_t rangeMs = engine_->RemainingFrames() * 1000 / 44100;
@@ -126,12 +132,14 @@ int32_t FluidSequencer::UpdateInterval() const {
 }
 void FluidSequencer::SetFrom(int32_t step) {
   from_ = step;
+  rangeSet_ = true;
 }
 int32_t FluidSequencer::From() const {
   return from_;
 }
 void FluidSequencer::SetTo(int32_t step) {
   to_ = step;
+  rangeSet_ = true;
 }
 int32_t FluidSequencer::To() const {
   return to_;

@@ -83,6 +83,7 @@ class FluidSequencer : public QObject, public Sequencer {
   int32_t from_ = 0;
   int32_t to_ = 0;
   bool wait_ = false;
+  bool rangeSet_ = false;  // From or To was set since the last "Play" or "Pause"
 };
 
 }  // namespace cantorelle

@@ -15,6 +15,7 @@
 #include "ui/busy_pointer.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/page_repaint.h"
 
 namespace cantorelle {
 namespace {
@@ -164,14 +165,15 @@ bool Form1::LoadFile(const QString& path, bool kar) {
   device_.SetCommand("Open");
   device_.SetTimeFormat(kTimeFormatSongPointer);
   device_.SetUpdateInterval(0);
-  // A play from the transport buttons runs to the song's end until a preview sets the range.
-  device_.SetTo(device_.Length());
 
   hscroll1_->setRange(0, song_.Length);
   hscroll1_->setSingleStep(1);
   hscroll1_->setPageStep(12);
   hscroll1_->setValue(0);
   PaintLoadedPage(kar);
+  // The lyric box shows the edit cursor's lyric, never text left from the previous song, which
+  // the next Enter would store into the new one.
+  SetLyricBoxText(LyricAt(song_, song_.Lyrics.Current));
   return true;
 }
 

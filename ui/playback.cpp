@@ -78,7 +78,10 @@ void Playback::Rewind(bool& cancel) {
   ForgetGreenStep();
   cancel = true;
   Sequencer& device = view_.Device();
-  if (device.Mode() == kModePlaying) {
+  // Back to the start stops the song, playing or paused: a paused device left where it was
+  // would resume mid-song while the page shows step 0.
+  const int32_t mode = device.Mode();
+  if (mode == kModePlaying || mode == kModePaused) {
     device.SetUpdateInterval(0);
     device.SetCommand("Stop");
   }

@@ -170,6 +170,21 @@ TEST_F(DeviceTest, PauseHoldsThePositionPlayResumesStopAndPrevReset) {
   EXPECT_EQ(device.From(), 0);
 }
 
+TEST_F(DeviceTest, AWaitingPlayWhilePausedPlaysTheRangeSetSinceThePause) {
+  Open(path_);
+  PlayRange(0, 32, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device.Position() >= 2; }, kDeadlineMs));
+  device.SetCommand("Pause");
+  ASSERT_EQ(device.Mode(), kModePaused);
+  QElapsedTimer clock;
+  clock.start();
+  PlayRange(20, 22, true);  // a preview of two steps, clicked while paused
+  EXPECT_GE(clock.elapsed(), 2 * kStepMs - 5);
+  EXPECT_LT(clock.elapsed(), 2 * kStepMs + 1500);
+  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(device.Position(), 22);
+}
+
 TEST_F(DeviceTest, StatusUpdatesArriveOnTheWindowThreadWhileTheIntervalIsSet) {
   RecordingListener listener;
   device.SetListener(&listener);

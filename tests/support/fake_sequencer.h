@@ -33,12 +33,16 @@ class FakeSequencer : public Sequencer {
       length = openLength;
       mode = kModeStopped;
       position = 0;
+      from_ = 0;  // as the device: a newly opened song plays whole
+      to_ = openLength;
     } else if (command == "Close") {
       canPlay = false;
       mode = kModeStopped;
     } else if (command == "Play") {
-      if (onPlay) onPlay(*this);
-      if (!wait_) mode = kModePlaying;
+      if (onPlay)
+        onPlay(*this);
+      if (!wait_)
+        mode = kModePlaying;
     } else if (command == "Stop") {
       mode = kModeStopped;
     } else if (command == "Pause") {

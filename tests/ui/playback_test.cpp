@@ -172,7 +172,7 @@ TEST(Notifications, UpdatesOnAndOffSwitchTheIntervalBetweenOneAndZero) {
   EXPECT_EQ(view.device.UpdateInterval(), 0);
 }
 
-TEST(Rewind, StopsOnlyWhilePlayingAndReturnsToStepZero) {
+TEST(Rewind, StopsAPlayingOrPausedSongAndReturnsToStepZero) {
   struct Case {
     const char* name;
     int32_t mode;
@@ -185,6 +185,7 @@ TEST(Rewind, StopsOnlyWhilePlayingAndReturnsToStepZero) {
       {"playing on the first page", kModePlaying, 0, {"UpdateInterval=0", "Stop"}, false},
       {"stopped on a later page", kModeStopped, 24, {"From=0"}, true},
       {"playing on a later page", kModePlaying, 24, {"UpdateInterval=0", "Stop", "From=0"}, true},
+      {"paused on a later page", kModePaused, 24, {"UpdateInterval=0", "Stop", "From=0"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

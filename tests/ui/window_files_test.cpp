@@ -80,10 +80,10 @@ class WindowFilesTest : public QObject {
     QCOMPARE(song.Lyrics.Current, 0);
     QVERIFY(song.SourceBytes == bytes);
     QVERIFY(!h.window->IsModified());
-    QCOMPARE(h.device.log,
-             (std::vector<std::string>{"Close", "FileName=" + path.toStdString(),
-                                       "DeviceType=Sequencer", "Open", "TimeFormat=16385",
-                                       "UpdateInterval=0", "To=" + std::to_string(length)}));
+    QCOMPARE(h.device.log, (std::vector<std::string>{"Close", "FileName=" + path.toStdString(),
+                                                     "DeviceType=Sequencer", "Open",
+                                                     "TimeFormat=16385", "UpdateInterval=0"}));
+    QCOMPARE(h.device.To(), length);
     QScrollBar* bar = h.window->HScroll1();
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), length);
@@ -108,8 +108,11 @@ class WindowFilesTest : public QObject {
     WindowHarness h;
     ModalDriver driver;
     const QString path = h.Put("song.kar", KaraokeSong());
+    h.window->SetLyricBoxText("typed before the load");
     h.Load(driver, path, true);
     QCOMPARE(driver.seen.size(), 1);
+    // The lyric box shows the cursor's lyric, not what was typed for the song before.
+    QCOMPARE(h.window->LyricBoxText(), std::string("Hel"));
     const Song& song = h.window->CurrentSong();
     QVERIFY(song.SourceIsKar);
     QCOMPARE(song.TrackCount, 2);
