@@ -106,7 +106,7 @@ class NoteTrackReader {
     // and two data bytes), so a third of the chunk's stated length is room for all of its notes
     // whenever the end-of-track event lies inside the chunk, as it does in a well-formed file;
     // only the pages the notes fill are ever touched. Should the walk run past the stated
-    // length, the vector grows; should it end far short of it, the room is given back.
+    // length, the vector grows.
     const uint64_t room =
         std::min<uint64_t>(*smf::ReadU32(bytes_, offset + 4), bytes_.size() - offset - 8);
     ReserveNotes(track.Notes, static_cast<std::size_t>(room / 3));
@@ -125,7 +125,9 @@ class NoteTrackReader {
     }
     // The next chunk begins behind the end-of-track event's length byte, whatever its value.
     const auto lengthByte = static_cast<uint64_t>(walked.at - bytes_.data());
-    if (lengthByte - (offset + 8) < room / 2) {
+    // The room is given back where the notes use little of it: a walk that ended far short of
+    // the stated length, or a track of other events (a copy of few notes, if any).
+    if (lengthByte - (offset + 8) < room / 2 || track.Notes.size() < track.Notes.capacity() / 8) {
       track.Notes.shrink_to_fit();
     }
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
