@@ -1,7 +1,9 @@
 // Load benchmark: how long the MIDI reader takes on a large format-1 file, against the least a
 // reader must do (a single-pass tokenizer) and against portSMF, how much memory the whole
 // `cantorelle-kar inspect --summary` process needs, and whether the time grows linearly with
-// the file.
+// the file. The reader and the tokenizer are each measured twice, like with like: in this
+// process (the file read and the work), and as whole processes (cantorelle-kar against
+// tokenize-midi, which starts, reads the file and exits the same way).
 //
 // bench_midi_load [--notes N] [--runs R]
 //   N notes in each of the 15 note tracks (default 100000: 1.5 million notes, about 11 MB);
