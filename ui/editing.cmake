@@ -10,5 +10,6 @@ add_library(cantorelle_ui_editing STATIC
   ${CMAKE_CURRENT_LIST_DIR}/info_dialogs.h)
 set_target_properties(cantorelle_ui_editing PROPERTIES AUTOMOC ON)
 target_include_directories(cantorelle_ui_editing PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(cantorelle_ui_editing PUBLIC Qt6::Widgets cantorelle_ui_interfaces)
+target_link_libraries(cantorelle_ui_editing PUBLIC Qt6::Widgets cantorelle_ui_interfaces
+                                                   cantorelle_model)
 cantorelle_warnings(cantorelle_ui_editing)

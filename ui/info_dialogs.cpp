@@ -1,7 +1,9 @@
 #include "ui/info_dialogs.h"
 
+#include <QValidator>
 #include <algorithm>
 
+#include "model/text_codec.h"
 #include "ui/dialog_geometry.h"
 
 namespace cantorelle {
@@ -10,10 +12,21 @@ namespace {
 // "@I" or "@T" and the line fill a text event whose length is one byte.
 constexpr int kInfoLineMaxLength = 253;
 
+// The lines are stored as 8-bit windows-1252 text: a character that it cannot hold is refused as
+// it is typed or pasted, rather than when the song is saved.
+class Windows1252Validator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return Utf8ToCp1252(input.toStdString()) ? Acceptable : Invalid;
+  }
+};
+
 QLineEdit* MakeLine(QDialog* dialog, int k, int y) {
   auto* line = new QLineEdit(dialog);
   line->setObjectName(QString("Text%1").arg(k));
   line->setMaxLength(kInfoLineMaxLength);
+  line->setValidator(new Windows1252Validator(line));
   PlaceInTwips(line, 120, y, 4815, 285);
   return line;
 }

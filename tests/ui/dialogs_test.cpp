@@ -162,6 +162,19 @@ class DialogsTest : public QObject {
     QCOMPARE(form.Lines()[1], std::string("Caf\xC3\xA9"));
   }
 
+  // The lines are 8-bit text: windows-1252's letters are taken, other characters refused as typed.
+  void charactersOutsideWindows1252AreRefusedAsTyped() {
+    Form3 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* line = form.Text(1);
+    QTest::keyClicks(line, "Caf");
+    // Text entered as an input method or a paste does: validated as a whole.
+    line->insert(QString::fromUtf8("\xC3\xA9 \xE2\x82\xAC"));  // "é €"
+    line->insert(QString::fromUtf8("\xCE\xA9"));               // Ω: refused
+    QCOMPARE(form.Lines()[0], std::string("Caf\xC3\xA9 \xE2\x82\xAC"));
+  }
+
   void okAndTheCloseBoxHideTheInfoDialogsAndKeepTheirText() {
     Form3 fileInfo;
     fileInfo.SetLines({"one", "two"});
