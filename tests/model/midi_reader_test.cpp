@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/song_length.h"
-#include "tests/model/smf_builder.h"
+#include "tests/support/smf_builder.h"
 
 namespace cantorelle {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/model/smf_builder.h"
+#include "tests/support/smf_builder.h"
 
 namespace cantorelle {
 namespace {
