@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/json_value.h"
-#include "tests/cli/midi_fixture.h"
 #include "tests/cli/tool_runner.h"
+#include "tests/support/smf_builder.h"
 
 namespace cantorelle::testing {
 namespace {
@@ -16,22 +16,24 @@ namespace {
 // Format 1, division 96: a conductor track with a tempo, and two note tracks. Track 1 ends at
 // tick 384, so the song is 384 * 4 / 96 = 16 steps long.
 Bytes TwoTrackSong() {
-  const Bytes conductor = TrackEvents().Event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}).End();
-  const Bytes track1 = TrackEvents()
+  const Bytes conductor = Track().Event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}).End().Events();
+  const Bytes track1 = Track()
                            .Event(0, {0x90, 60, 100})
                            .Event(96, {0x80, 60, 0})
                            .Event(0, {0x90, 64, 100})
                            .Event(96, {64, 0})  // running status: a note-on of velocity 0
-                           .End(192);
-  const Bytes track2 = TrackEvents()
+                           .End(192)
+                           .Events();
+  const Bytes track2 = Track()
                            .Event(0, {0xC1, 5})
                            .Event(48, {0x91, 67, 80})
-                           .Meta(0, 0x01, "text between")
+                           .MetaText(0, 0x01, "text between")
                            .Event(24, {69, 80})  // running status 0x91
                            .Event(24, {0x81, 67, 0})
-                           .End();
-  return Concat(
-      {Header(1, 3, 96), Chunk("MTrk", conductor), Chunk("MTrk", track1), Chunk("MTrk", track2)});
+                           .End()
+                           .Events();
+  return Concat({HeaderChunk(1, 3, 96), Chunk("MTrk", conductor), Chunk("MTrk", track1),
+                 Chunk("MTrk", track2)});
 }
 
 std::string Upper(std::string text) {
@@ -133,20 +135,20 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
   const Bytes song = TwoTrackSong();
   Bytes format0 = song;
   format0[9] = 0;
-  Bytes oneChunk = Concat({Header(1, 1, 96), Chunk("MTrk", TrackEvents().End())});
+  Bytes oneChunk = Concat({HeaderChunk(1, 1, 96), TrackChunk(Track().End())});
   Bytes announcesFour = song;
   announcesFour[11] = 4;
   // A karaoke file whose information track has bytes behind its end-of-track event: the MIDI
   // layer skips that chunk by its length, the karaoke reader expects the lyric track right there.
-  Bytes infoTrack = TrackEvents().Meta(0, 0x01, "@Ihello").End();
+  Bytes infoTrack = Track().MetaText(0, 0x01, "@Ihello").End().Events();
   infoTrack.insert(infoTrack.end(), {0, 0});
   const Bytes strayBytes =
-      Concat({Header(1, 4, 96), Chunk("MTrk", TrackEvents().End()), Chunk("MTrk", infoTrack),
-              Chunk("MTrk", TrackEvents().End()), Chunk("MTrk", TrackEvents().End())});
+      Concat({HeaderChunk(1, 4, 96), TrackChunk(Track().End()), Chunk("MTrk", infoTrack),
+              TrackChunk(Track().End()), TrackChunk(Track().End())});
   // Division 1 and a note-off 2^25 - 1 ticks in: 134217724 steps, a lyric grid of gigabytes.
-  const Bytes tooLong = Concat(
-      {Header(1, 2, 1), Chunk("MTrk", TrackEvents().End()),
-       Chunk("MTrk", TrackEvents().Event(0, {0x90, 60, 64}).Event(0x1FFFFFF, {60, 0}).End())});
+  const Bytes tooLong =
+      Concat({HeaderChunk(1, 2, 1), TrackChunk(Track().End()),
+              TrackChunk(Track().Event(0, {0x90, 60, 64}).Event(0x1FFFFFF, {60, 0}).End())});
   const std::string notMidi = ".  It is not a valid MIDI file.";
   const std::vector<FailedLoad> cases = {
       {"not a MIDI file",
@@ -371,9 +373,9 @@ TEST_F(ToolTest, WritingOverTheSourceGivesTheSameBytesAsWritingElsewhere) {
 TEST_F(ToolTest, EveryForeignChunkCopiedSaysUhOh) {
   // 17 chunks: the reader takes the conductor and 15 note tracks, the writer copies all 16
   // chunks behind track 0, the last of them foreign.
-  Bytes file = Header(1, 17, 96);
+  Bytes file = HeaderChunk(1, 17, 96);
   for (int i = 0; i < 16; ++i) {
-    file = Concat({file, Chunk("MTrk", TrackEvents().Event(0, {0x90, 60, 1}).End(24))});
+    file = Concat({file, TrackChunk(Track().Event(0, {0x90, 60, 1}).End(24))});
   }
   const Bytes foreign = Chunk("XTRA", {1, 2, 3});
   file = Concat({file, foreign});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/midi_fixture.h"
+#include "tests/support/smf_builder.h"
 
 namespace cantorelle::testing {
 
