@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "kar/kar_writer.h"
 #include "model/midi_reader.h"
+#include "tests/support/smf_builder.h"
 
 namespace cantorelle::testing {
-
-using Bytes = std::vector<uint8_t>;
 
 // A note from the start of a step, lasting whole steps.
 struct Note {
@@ -25,25 +23,6 @@ struct Note {
   uint8_t pitch = 60;
   int32_t steps = 1;
 };
-
-inline void AppendBig(Bytes& out, uint32_t value, int size) {
-  for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-    out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-inline void AppendVlq(Bytes& out, uint32_t value) {
-  Bytes groups{static_cast<uint8_t>(value & 0x7F)};
-  while ((value >>= 7) != 0)
-    groups.insert(groups.begin(), static_cast<uint8_t>(0x80 | (value & 0x7F)));
-  out.insert(out.end(), groups.begin(), groups.end());
-}
-
-inline void AppendChunk(Bytes& out, std::string_view tag, const Bytes& data) {
-  for (char c : tag)
-    out.push_back(static_cast<uint8_t>(c));
-  AppendBig(out, static_cast<uint32_t>(data.size()), 4);
-  out.insert(out.end(), data.begin(), data.end());
-}
 
 // The events of one note track on channel 0: note-offs before note-ons at the same tick, the
 // end of the track at endStep (or after the last note).
@@ -58,31 +37,25 @@ inline Bytes NoteTrack(int division, const std::vector<Note>& notes, int32_t end
     end = std::max(end, off);
   }
   std::sort(events.begin(), events.end());
-  Bytes data;
+  Track track;
   uint32_t now = 0;
   for (const auto& [tick, on, pitch] : events) {
-    AppendVlq(data, tick - now);
+    if (on)
+      track.NoteOn(tick - now, 0, pitch, 100);
+    else
+      track.NoteOff(tick - now, 0, pitch);
     now = tick;
-    data.insert(data.end(), {static_cast<uint8_t>(on ? 0x90 : 0x80), pitch,
-                             static_cast<uint8_t>(on ? 100 : 0)});
   }
-  AppendVlq(data, end - now);
-  data.insert(data.end(), {0xFF, 0x2F, 0x00});
-  return data;
+  return track.End(end - now).Events();
 }
 
 // A format-1 file: the conductor track (one tempo), then one note track per list.
 inline Bytes MidiFile(int division, const std::vector<std::vector<Note>>& tracks,
                       int32_t endStep = 0) {
-  Bytes out{'M', 'T', 'h', 'd'};
-  AppendBig(out, 6, 4);
-  AppendBig(out, 1, 2);
-  AppendBig(out, static_cast<uint32_t>(tracks.size() + 1), 2);
-  AppendBig(out, static_cast<uint32_t>(division), 2);
-  AppendChunk(out, "MTrk", Bytes{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
+  std::vector<Bytes> chunks{Conductor()};
   for (const auto& notes : tracks)
-    AppendChunk(out, "MTrk", NoteTrack(division, notes, endStep));
-  return out;
+    chunks.push_back(Chunk("MTrk", NoteTrack(division, notes, endStep)));
+  return MidiFile(chunks, static_cast<uint16_t>(division));
 }
 
 // The song length in steps that the MIDI reader gives for the bytes (what a sequencer opening

@@ -431,8 +431,8 @@ class WindowFilesTest : public QObject {
     Bytes song = MidiFile(96, std::vector<std::vector<Note>>(15, {{0, 60}}), 8);
     song[10] = 0;
     song[11] = 18;  // the header counts the two chunks below
-    AppendChunk(song, "JUNK", Bytes{1, 2});
-    AppendChunk(song, "XTRA", Bytes{});
+    Append(song, Chunk("JUNK", Bytes{1, 2}));
+    Append(song, Chunk("XTRA", Bytes{}));
     WindowHarness h;
     ModalDriver driver;
     h.Load(driver, h.Put("junk.mid", song), false);
