@@ -30,6 +30,15 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// One read(), retried when a signal interrupts it: the bytes read, 0 at the end, -1 on an error.
+ssize_t ReadOnce(int fd, uint8_t* into, std::size_t room) {
+  ssize_t n;
+  do {
+    n = ::read(fd, into, room);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 // Writes every byte, retrying short writes and interrupted calls.
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   std::size_t done = 0;
@@ -114,10 +123,7 @@ Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
     const bool intoBuffer = filled < bytes.size();
     uint8_t* into = intoBuffer ? bytes.data() + filled : block;
     const std::size_t room = intoBuffer ? bytes.size() - filled : sizeof block;
-    const ssize_t n = ::read(fd, into, room);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t n = ReadOnce(fd, into, room);
     if (n < 0) {
       const int error = errno;
       ::close(fd);
@@ -165,10 +171,7 @@ Result<FileContent> FileContent::Open(const std::string& path) {
   }
   std::size_t filled = 0;
   while (filled < size) {
-    const ssize_t n = ::read(fd, content.data_ + filled, size - filled);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t n = ReadOnce(fd, content.data_ + filled, size - filled);
     if (n < 0) {
       const int error = errno;
       ::close(fd);
