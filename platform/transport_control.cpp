@@ -111,8 +111,11 @@ void TransportControl::PressBack() {
     device_.SetCommand("Prev");
 }
 
-// Play: following starts, then the device plays From..To (or resumes after a pause).
+// Play: following starts, then the device plays From..To (or resumes after a pause). A press
+// while the song plays does nothing: playing From..To again would jump back to From.
 void TransportControl::PressPlay() {
+  if (device_.Mode() == kModePlaying)
+    return;
   if (listener_)
     listener_->UpdatesOn();
   device_.SetCommand("Play");

@@ -30,6 +30,9 @@ class EditorView {
   virtual std::string LyricBoxText() const = 0;
   virtual void SetLyricBoxText(std::string_view text) = 0;
   virtual void PageRepaint(RepaintForm form) = 0;
+  // Puts what was drawn on the picture on screen now, before a wait that holds the window
+  // thread (the preview's two steps), instead of at the next turn of the event loop.
+  virtual void ShowPictureNow() = 0;
   // A warning message box (exclamation icon, OK, title "Cantorelle Creator").
   virtual void ShowWarning(std::string_view message) = 0;
   // The lyrics or information lines changed since the last load or save.

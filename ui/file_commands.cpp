@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kar/info_lines.h"
 #include "kar/kar_reader.h"
 #include "model/midi_reader.h"
 #include "score/drawing_passes.h"
@@ -150,7 +151,11 @@ bool Form1::LoadFile(const QString& path, bool kar) {
   }
   const std::string name = path.toStdString();
   song_ = SongFrom(loaded, name, kar, song_.OctaveShift);
-  modified_ = false;
+  // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
+  // stores is cut now, and the user told, rather than kept whole and refused at the save.
+  const std::vector<std::string> cutLines =
+      CutLongInfoLines(song_.FileInfoLines, song_.SongInfoLines);
+  modified_ = !cutLines.empty();
   form3_->SetLines(song_.FileInfoLines);
   form4_->SetLines(song_.SongInfoLines);
   // Track numbers the song does not have are greyed; the page is painted once, below.
@@ -174,7 +179,21 @@ bool Form1::LoadFile(const QString& path, bool kar) {
   // The lyric box shows the edit cursor's lyric, never text left from the previous song, which
   // the next Enter would store into the new one.
   SetLyricBoxText(LyricAt(song_, song_.Lyrics.Current));
+  if (!cutLines.empty())
+    ReportCutInfoLines(path, cutLines);
   return true;
+}
+
+void Form1::ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines) {
+  QStringList names;
+  for (const std::string& line : lines)
+    names << QString::fromStdString(line);
+  ShowMessage(this,
+              QStringLiteral("%1 of %2 has more than %3 characters, more than a karaoke file can "
+                             "store. The song keeps the first %3, and a save writes them.")
+                  .arg(names.join(QStringLiteral(", ")), QDir::toNativeSeparators(path))
+                  .arg(kInfoLineMaxCharacters),
+              QString::fromLatin1(kAppTitle), QMessageBox::Warning);
 }
 
 void Form1::ReportLoadFailure(const QString& path, const std::string& readerMessage,

@@ -168,6 +168,11 @@ void Form1::PageRepaint(RepaintForm form) {
   ShowPicture();
 }
 
+void Form1::ShowPictureNow() {
+  drawnSinceStatusUpdate_ = true;
+  picture1_->repaint();
+}
+
 void Form1::ShowWarning(std::string_view message) {
   ShowMessage(this, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())),
               QString::fromLatin1(kAppTitle), QMessageBox::Warning);

@@ -56,6 +56,7 @@ class Form1 : public QMainWindow,
   std::string LyricBoxText() const override;
   void SetLyricBoxText(std::string_view text) override;
   void PageRepaint(RepaintForm form) override;
+  void ShowPictureNow() override;
   void ShowWarning(std::string_view message) override;
   void MarkModified() override { modified_ = true; }
 
@@ -125,6 +126,7 @@ class Form1 : public QMainWindow,
   void ReportLoadFailure(const QString& path, const std::string& readerMessage,
                          const QString& readerTitle);
   void PaintLoadedPage(bool kar);
+  void ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines);
   bool SaveAs();
   bool Save();
   bool WriteSong(const QString& path);

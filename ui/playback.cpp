@@ -105,6 +105,8 @@ void Playback::Preview(double xTwips) {
   const int32_t length = device.Length();
   const int32_t s = ClampToSong(ClickedStep(xTwips, view_.FirstVisibleStep()), length);
   DrawColumnIn(view_, kLightGreen, s);
+  // The green column is on screen while the two steps sound.
+  view_.ShowPictureNow();
   // Wait holds the window thread until the two steps (or the song's last one) have played.
   device.SetWait(true);
   device.SetFrom(s);

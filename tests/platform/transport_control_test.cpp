@@ -56,6 +56,20 @@ TEST(TransportControl, WithoutAListenerTheButtonsStillDriveTheDevice) {
   EXPECT_EQ(device.commands, (std::vector<std::string>{"Play", "Pause", "Stop", "Prev"}));
 }
 
+TEST(TransportControl, PlayWhilePlayingIsIgnored) {
+  FakeSequencer device;
+  RecordingListener listener(&device.log);
+  TransportControl control(device);
+  control.SetListener(&listener);
+  device.mode = kModePlaying;
+  QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
+  EXPECT_TRUE(device.log.empty());
+  // Paused, the same button resumes.
+  device.mode = kModePaused;
+  QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
+  EXPECT_EQ(device.log, (std::vector<std::string>{"UpdatesOn", "Play"}));
+}
+
 TEST(TransportControl, HasTheDesignedSizeAndLabelledButtons) {
   FakeSequencer device;
   TransportControl control(device);
@@ -92,7 +106,12 @@ TEST(TransportControl, DrivesTheSilentDevice) {
   TransportControl control(device);
   QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
   EXPECT_EQ(device.Mode(), kModePlaying);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return device.Position() >= 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device.Position() >= 2; }, 10000));
+  // A second press while playing goes on from where the song is, not back to From.
+  const int32_t before = device.Position();
+  QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
+  EXPECT_EQ(device.Mode(), kModePlaying);
+  EXPECT_GE(device.Position(), before);
   QTest::mouseClick(control.PauseButton(), Qt::LeftButton);
   EXPECT_EQ(device.Mode(), kModePaused);
   QTest::mouseClick(control.PlayButton(), Qt::LeftButton);

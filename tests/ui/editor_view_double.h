@@ -29,6 +29,7 @@ class EditorViewDouble : public EditorView, public TrackVisibility, public Scrol
   std::vector<std::string> warnings;
   std::vector<RepaintForm> repaints;
   int modifications = 0;
+  int picturesShown = 0;  // ShowPictureNow calls
 
   Song& CurrentSong() override { return song; }
   Sequencer& Device() override { return device; }
@@ -47,6 +48,7 @@ class EditorViewDouble : public EditorView, public TrackVisibility, public Scrol
     repaints.push_back(form);
     RunPageRepaint(*this, form);
   }
+  void ShowPictureNow() override { ++picturesShown; }
   void ShowWarning(std::string_view message) override { warnings.emplace_back(message); }
   void MarkModified() override { ++modifications; }
   int TrackBoxValue(int track) const override { return boxes.at(static_cast<size_t>(track)); }
