@@ -26,35 +26,56 @@ bool NamesMelody(const std::string& name) {
                      [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
-// What the pick by the notes looks at: the notes outside channel 10 only.
-struct NoteShape {
-  int64_t Notes = 0;
-  int64_t InRange = 0;
-  int64_t Overlapping = 0;
-  int64_t Starts = 0;  // distinct steps
-};
+bool IsDrum(const NoteEvent& note) {
+  return (note.Status & 0x0F) == kDrumChannel;
+}
 
-NoteShape ShapeOf(const TrackNotes& track, int32_t division) {
-  NoteShape shape;
+// Whether the notes of the track outside channel 10 rarely overlap and mostly lie in the voice
+// range. The walk stops as soon as the answer is no for any count of drum notes: the pick runs
+// on every load, over every note of the song.
+bool SingsLikeAMelody(const TrackNotes& track, int32_t division) {
+  const auto total = static_cast<double>(track.Notes.size());
+  const auto mostOutOfRange = static_cast<int64_t>((1.0 - kMelodyInRangeShare) * total);
+  const auto mostOverlapping = static_cast<int64_t>(kMelodyOverlapShare * total);
   const int64_t tolerance = division / 8;  // a 32nd note
-  int64_t soundingUntil = -1;              // the latest end of the notes so far
-  int64_t lastStep = -1;
+  int64_t notes = 0;
+  int64_t outOfRange = 0;
+  int64_t overlapping = 0;
+  int64_t soundingUntil = -1;  // the latest end of the notes so far
   int64_t lastStart = -1;
   for (const NoteEvent& note : track.Notes) {
-    if ((note.Status & 0x0F) == kDrumChannel) {
+    if (IsDrum(note)) {
       continue;
     }
-    ++shape.Notes;
-    shape.InRange += note.Pitch >= kMelodyLowestPitch && note.Pitch <= kMelodyHighestPitch;
+    ++notes;
+    outOfRange += note.Pitch < kMelodyLowestPitch || note.Pitch > kMelodyHighestPitch;
     const int64_t start = note.StartTick;
-    shape.Overlapping += start == lastStart || start < soundingUntil - tolerance;
+    overlapping += start == lastStart || start < soundingUntil - tolerance;
+    if (outOfRange > mostOutOfRange || overlapping > mostOverlapping) {
+      return false;
+    }
     lastStart = start;
     soundingUntil = std::max(soundingUntil, start + std::max<int64_t>(note.Duration, 0));
-    const int64_t step = start * 4 / division;
-    shape.Starts += step != lastStep;
+  }
+  // The shares of the notes that do count.
+  const auto counted = static_cast<double>(notes);
+  return notes > 0 && static_cast<double>(overlapping) <= kMelodyOverlapShare * counted &&
+         static_cast<double>(notes - outOfRange) >= kMelodyInRangeShare * counted;
+}
+
+// The distinct steps of the notes outside channel 10.
+int64_t NoteStarts(const TrackNotes& track, int32_t division) {
+  int64_t starts = 0;
+  int64_t lastStep = -1;
+  for (const NoteEvent& note : track.Notes) {
+    if (IsDrum(note)) {
+      continue;
+    }
+    const int64_t step = int64_t{note.StartTick} * 4 / division;
+    starts += step != lastStep;
     lastStep = step;
   }
-  return shape;
+  return starts;
 }
 
 }  // namespace
@@ -95,23 +116,31 @@ int32_t PickMelodyTrack(const Song& song) {
   if (song.Division <= 0) {
     return 0;
   }
-  int32_t best = 0;
+  // The tracks with the most notes first: a track of no more notes than the best one's note
+  // starts cannot have more starts.
+  std::vector<std::size_t> order(song.Tracks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return song.Tracks[a].Notes.size() > song.Tracks[b].Notes.size();
+  });
+  std::size_t best = order.size();
   int64_t bestStarts = 0;
-  for (std::size_t i = 0; i < song.Tracks.size(); ++i) {
-    const NoteShape shape = ShapeOf(song.Tracks[i], song.Division);
-    if (shape.Notes == 0) {
+  for (const std::size_t i : order) {
+    const TrackNotes& track = song.Tracks[i];
+    if (static_cast<int64_t>(track.Notes.size()) < bestStarts ||
+        !SingsLikeAMelody(track, song.Division)) {
       continue;
     }
-    const auto notes = static_cast<double>(shape.Notes);
-    const bool rarelyOverlaps =
-        static_cast<double>(shape.Overlapping) <= kMelodyOverlapShare * notes;
-    const bool mostlyInRange = static_cast<double>(shape.InRange) >= kMelodyInRangeShare * notes;
-    if (rarelyOverlaps && mostlyInRange && shape.Starts > bestStarts) {
-      best = static_cast<int32_t>(i + 1);
-      bestStarts = shape.Starts;
+    const int64_t starts = NoteStarts(track, song.Division);
+    // On a tie the first track.
+    if (starts > bestStarts || (starts == bestStarts && starts > 0 && i < best)) {
+      best = i;
+      bestStarts = starts;
     }
   }
-  return best;
+  return bestStarts > 0 ? static_cast<int32_t>(best + 1) : 0;
 }
 
 }  // namespace cantorelle
