@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <hyphen.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -94,22 +95,62 @@ TEST(Hyphenation, KeepsCasePunctuationAndTheWordsAlreadySplit) {
   EXPECT_EQ(hyphenator->HyphenateWord(longWord), longWord);
 }
 
-TEST(Hyphenation, ListsTheInstalledLanguagesAndRefusesOthers) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("cantorelle-hyphen-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  for (const char* name : {"hyph_de_DE.dic", "hyph_en_GB.dic", "README", "hyph_.dic"}) {
-    std::ofstream(folder / name) << "UTF-8\n";
+// A folder of dictionaries written by the test, removed at the end.
+class DictionaryFolder {
+ public:
+  DictionaryFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("cantorelle-dic-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path_);
   }
-  EXPECT_EQ(HyphenationLanguages(folder.string()), (std::vector<std::string>{"de_DE", "en_GB"}));
+  ~DictionaryFolder() { std::filesystem::remove_all(path_); }
+  void Write(const std::string& language, const std::string& content) {
+    std::ofstream(path_ / ("hyph_" + language + ".dic")) << content;
+  }
+  std::string Path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(Hyphenation, ListsTheInstalledLanguagesAndRefusesOthers) {
+  DictionaryFolder folder;
+  folder.Write("de_DE", "UTF-8\n");
+  folder.Write("en_GB", "UTF-8\n");
+  folder.Write("", "UTF-8\n");  // hyph_.dic names no language
+  std::ofstream(folder.Path() + "/README") << "not a dictionary\n";
+  EXPECT_EQ(HyphenationLanguages(folder.Path()), (std::vector<std::string>{"de_DE", "en_GB"}));
   for (const char* language : {"fr_FR", "../de_DE", ""}) {
-    const auto loaded = Hyphenator::Load(language, folder.string());
+    const auto loaded = Hyphenator::Load(language, folder.Path());
     ASSERT_FALSE(loaded.Ok()) << language;
     EXPECT_EQ(loaded.Message(), "No hyphenation dictionary is installed for the language \"" +
                                     std::string(language) + "\" (installed: de_DE, en_GB).");
   }
-  EXPECT_TRUE(HyphenationLanguages((folder / "missing").string()).empty());
-  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(HyphenationLanguages(folder.Path() + "/missing").empty());
+}
+
+TEST(Hyphenation, TheDictionarysEdgeMinimumsDecideOneLetterSyllables) {
+  DictionaryFolder folder;
+  // One pattern: a break is allowed before every "w".
+  folder.Write("one", "UTF-8\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n1w\n");
+  folder.Write("two", "UTF-8\nLEFTHYPHENMIN 2\nRIGHTHYPHENMIN 2\n1w\n");
+  const auto one = Hyphenator::Load("one", folder.Path());
+  const auto two = Hyphenator::Load("two", folder.Path());
+  ASSERT_TRUE(one.Ok()) << one.Message();
+  ASSERT_TRUE(two.Ok()) << two.Message();
+  EXPECT_EQ(one->HyphenateWord("Away"), "A-way");
+  EXPECT_EQ(two->HyphenateWord("Away"), "Away");
+  EXPECT_EQ(two->HyphenateWord("Swaway"), "Swa-way");
+}
+
+TEST(Hyphenation, ADictionaryNotInUtf8IsRefused) {
+  DictionaryFolder folder;
+  folder.Write("old", "ISO8859-1\n1w\n");
+  const auto loaded = Hyphenator::Load("old", folder.Path());
+  ASSERT_FALSE(loaded.Ok());
+  EXPECT_EQ(loaded.Message(), "The hyphenation dictionary " + folder.Path() +
+                                  "/hyph_old.dic is in ISO8859-1 text; only UTF-8 dictionaries "
+                                  "are supported.");
 }
 
 }  // namespace
