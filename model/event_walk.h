@@ -54,8 +54,8 @@ struct WalkCursor {
 // handler has one,
 //   events.Meta(type, body, length)
 // for every meta event other than the end of the track, once its body is known to lie whole
-// before `end`. kStrict stops
-// on quantities above the signed 32-bit range; otherwise they count as kTooLarge.
+// before `end`. kStrict stops on quantities above the signed 32-bit range; otherwise they count
+// as kTooLarge.
 //
 // The loop is written for speed, as the two passes of the note reader run it over every event
 // of a file: delta times of one or two bytes and running status are decoded without branches.

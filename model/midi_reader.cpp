@@ -39,8 +39,7 @@ class NoteFiller {
   // notes: the track's notes, empty. Appending grows it should the room reserved not do.
   explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes) { latest_.fill(-1); }
 
-  // The first track-name event names the track; later ones (rare, and shown by no player) are
-  // left out.
+  // The first track-name event names the track; later ones are left out.
   void Meta(uint8_t type, const uint8_t* body, uint32_t length) {
     if (type == kTrackNameMeta && name_ == nullptr) {
       name_ = body;
