@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "lyrics/melody_track.h"
+
 namespace cantorelle {
 namespace {
 
@@ -51,7 +53,9 @@ void AppendEscapedByte(std::string& out, uint8_t c) {
 }
 
 void AppendNoteArray(std::string& out, const TrackNotes& track) {
-  out += "{\"notes\": [";
+  out += "{\"name\": ";
+  AppendJsonString(out, track.Name);
+  out += ", \"notes\": [";
   bool first = true;
   for (const NoteEvent& note : track.Notes) {
     out += first ? "[" : ", [";
@@ -97,6 +101,14 @@ void AppendTracks(std::string& out, const Song& song, bool summary) {
     }
   }
   out += ']';
+  if (summary) {
+    out += ", \"trackNames\": [";
+    for (std::size_t i = 0; i < song.Tracks.size(); ++i) {
+      out += i == 0 ? "" : ", ";
+      AppendJsonString(out, song.Tracks[i].Name);
+    }
+    out += ']';
+  }
 }
 
 void AppendLyrics(std::string& out, const LyricGrid& lyrics) {
@@ -157,6 +169,8 @@ std::string SongToJson(const Song& song, bool summary) {
   AppendNumber(out, song.Division);
   out += ", \"length\": ";
   AppendNumber(out, song.Length);
+  out += ", \"melodyTrack\": ";
+  AppendNumber(out, PickMelodyTrack(song));
   out += ", ";
   AppendTracks(out, song, summary);
   out += ", \"fileInfo\": ";

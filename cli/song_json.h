@@ -13,11 +13,13 @@ namespace cantorelle {
 void AppendJsonString(std::string& out, std::string_view text);
 
 // The song as one JSON object (no trailing newline):
-//   {"trackCount": 2, "division": 96, "length": 24,
-//    "tracks": [{"notes": [[StartTick, Status, Pitch, Duration], ...]}, ...],
+//   {"trackCount": 2, "division": 96, "length": 24, "melodyTrack": 1,
+//    "tracks": [{"name": "Voice", "notes": [[StartTick, Status, Pitch, Duration], ...]}, ...],
 //    "fileInfo": ["", ""], "songInfo": ["", "", ""], "lyrics": [[step, "text"], ...]}
-// With summary, "noteCounts": [count, ...] stands in place of "tracks". "lyrics" lists the
-// non-empty steps in ascending order.
+// "melodyTrack" is the track the editor takes for the melody (0 when none), "name" the text of
+// the track's track-name event ("" when none). With summary, "noteCounts": [count, ...] and
+// "trackNames": ["name", ...] stand in place of "tracks". "lyrics" lists the non-empty steps in
+// ascending order.
 std::string SongToJson(const Song& song, bool summary);
 
 }  // namespace cantorelle

@@ -50,8 +50,12 @@ struct WalkCursor {
 // Walks events from c.at to the end-of-track event, calling
 //   events.Channel(status, first, last, tick)
 // for every channel event, with status the full status byte (running status resolved), first
-// its first data byte and last its last one (the same byte for one-byte events). kStrict stops
-// on quantities above the signed 32-bit range; otherwise they count as kTooLarge.
+// its first data byte and last its last one (the same byte for one-byte events), and, when the
+// handler has one,
+//   events.Meta(type, body, length)
+// for every meta event other than the end of the track, once its body is known to lie whole
+// before `end`. kStrict stops on quantities above the signed 32-bit range; otherwise they count
+// as kTooLarge.
 //
 // The loop is written for speed, as the two passes of the note reader run it over every event
 // of a file: delta times of one or two bytes and running status are decoded without branches.
@@ -103,7 +107,9 @@ WalkStop WalkTrack(WalkCursor& c, Events& events) {
       continue;
     }
     // Meta event (type byte, then a length) or system-exclusive event (a length).
-    if (s == 0xFF) {
+    const bool meta = s == 0xFF;
+    uint8_t metaType = 0;
+    if (meta) {
       if (end - data < 1) {
         break;
       }
@@ -111,6 +117,7 @@ WalkStop WalkTrack(WalkCursor& c, Events& events) {
         c.at = data + 1, c.running = running, c.tick = tick + delta;
         return WalkStop::EndOfTrack;
       }
+      metaType = data[0];
       ++data;
     }
     uint32_t length = 0;
@@ -124,6 +131,11 @@ WalkStop WalkTrack(WalkCursor& c, Events& events) {
     }
     if (static_cast<uint64_t>(end - body) < length) {
       break;
+    }
+    if constexpr (requires { events.Meta(metaType, body, length); }) {
+      if (meta) {
+        events.Meta(metaType, body, length);
+      }
     }
     p = body + length;
     tick += delta;

@@ -10,6 +10,7 @@
 #include "model/event_walk.h"
 #include "model/midi_messages.h"
 #include "model/song_length_walk.h"
+#include "model/text_codec.h"
 
 namespace cantorelle {
 
@@ -28,15 +29,28 @@ constexpr bool IsNoteOff(uint8_t status) {
   return (status & 0xF0) == 0x80;
 }
 
-// The walk's event handler: adds the notes and pairs the note-offs. Every note's Status is a
-// note-on status of its channel, so the latest earlier note that a note-off (same channel and
-// pitch) or a note-on of velocity 0 (same status and pitch) matches is the latest note of that
-// channel and pitch, whether or not it was paired before: one index per channel and pitch byte
-// finds it.
+// The walk's event handler: adds the notes, pairs the note-offs and keeps the track's name. Every
+// note's Status is a note-on status of its channel, so the latest earlier note that a note-off
+// (same channel and pitch) or a note-on of velocity 0 (same status and pitch) matches is the latest
+// note of that channel and pitch, whether or not it was paired before: one index per channel and
+// pitch byte finds it.
 class NoteFiller {
  public:
   // notes: the track's notes, empty. Appending grows it should the room reserved not do.
   explicit NoteFiller(std::vector<NoteEvent>& notes) : notes_(notes) { latest_.fill(-1); }
+
+  // The first track-name event names the track; later ones are left out.
+  void Meta(uint8_t type, const uint8_t* body, uint32_t length) {
+    if (type == kTrackNameMeta && name_ == nullptr) {
+      name_ = body;
+      nameLength_ = length;
+    }
+  }
+  // The name as UTF-8, empty when the walk met none.
+  std::string Name() const {
+    return name_ == nullptr ? std::string()
+                            : Cp1252ToUtf8(std::span<const uint8_t>(name_, nameLength_));
+  }
 
   // Inlined into the walk loop: the loop runs it for every channel event of the file.
   [[gnu::always_inline]] void Channel(uint8_t status, uint8_t pitch, uint8_t velocity,
@@ -63,8 +77,12 @@ class NoteFiller {
   // Pitch bytes are taken as read, 0 to 255.
   int32_t& Latest(uint8_t status, uint8_t pitch) { return latest_[(status & 0x0F) * 256 + pitch]; }
 
+  static constexpr uint8_t kTrackNameMeta = 0x03;
+
   std::vector<NoteEvent>& notes_;
   std::array<int32_t, 16 * 256> latest_;
+  const uint8_t* name_ = nullptr;  // inside the file's bytes, which outlive the walk
+  uint32_t nameLength_ = 0;
 };
 
 // Reserves room for `count` notes. A large reservation is rounded up to whole 2 MB huge pages and
@@ -131,6 +149,7 @@ class NoteTrackReader {
       track.Notes.shrink_to_fit();
     }
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
+    track.Name = filler.Name();
     walked_.push_back(smf::WalkedTrack{offset, lengthByte, running_, walked.running, walked.tick});
     running_ = walked.running;
     offset = lengthByte + 1;

@@ -27,6 +27,9 @@ struct TrackNotes {
   int32_t ColumnFrom = 1;
   int32_t NoteCount = 0;         // == Notes.size()
   std::vector<NoteEvent> Notes;  // note i (one-based) is Notes[i - 1]
+  // The text of the track's first track-name meta event (type 0x03), as UTF-8; empty when the
+  // track has none.
+  std::string Name;
 };
 
 // The longest song the editor holds: its lyric grid has one entry per step, so a file whose last

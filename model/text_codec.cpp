@@ -110,6 +110,34 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
   return out;
 }
 
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!DecodeUtf8(text, i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string LowerCaseLatin(std::string_view text) {
+  std::string lower(text);
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(lower[i]);
+    if (ch >= 'A' && ch <= 'Z') {
+      lower[i] = static_cast<char>(ch - 'A' + 'a');
+    } else if (ch == 0xC3 && i + 1 < lower.size()) {
+      // U+00C0..U+00DE are 0xC3 0x80..0x9E; their small letters lie 0x20 higher (U+00D7 is ×).
+      const auto next = static_cast<unsigned char>(lower[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+        lower[i + 1] = static_cast<char>(next + 0x20);
+      }
+      ++i;
+    }
+  }
+  return lower;
+}
+
 std::size_t Utf8Length(std::string_view utf8) {
   std::size_t count = 0;
   for (const char ch : utf8) {

@@ -20,6 +20,13 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 // letters U+00E0..U+00FE (but U+00F7) of a UTF-8 path; every other byte as it is.
 std::string UpperCasePath(std::string_view path);
 
+// The same text with the letters A-Z and the Latin-1 capitals U+00C0..U+00DE (but U+00D7) of a
+// UTF-8 text in lower case; every other byte as it is, so that the length stays the same.
+std::string LowerCaseLatin(std::string_view text);
+
+// Whether the text is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool IsUtf8(std::string_view text);
+
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
 

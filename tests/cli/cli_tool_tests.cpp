@@ -25,6 +25,7 @@ Bytes TwoTrackSong() {
                            .End(192)
                            .Events();
   const Bytes track2 = Track()
+                           .MetaText(0, 0x03, "Melody \xE9")  // windows-1252 for U+00E9
                            .Event(0, {0xC1, 5})
                            .Event(48, {0x91, 67, 80})
                            .MetaText(0, 0x01, "text between")
@@ -96,12 +97,16 @@ TEST_F(ToolTest, InspectPrintsTheNotesAndAnEmptyKaraokeLayer) {
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(run.Out.back(), '\n');
   const JsonValue song = ParsedOut(run);
-  EXPECT_EQ(song.Keys, (std::vector<std::string>{"trackCount", "division", "length", "tracks",
-                                                 "fileInfo", "songInfo", "lyrics"}));
+  EXPECT_EQ(song.Keys, (std::vector<std::string>{"trackCount", "division", "length", "melodyTrack",
+                                                 "tracks", "fileInfo", "songInfo", "lyrics"}));
   EXPECT_EQ(song["trackCount"].Int(), 2);
+  // Track 1 has the single line in the voice range, track 2 the name that says melody.
+  EXPECT_EQ(song["melodyTrack"].Int(), 2);
   EXPECT_EQ(song["division"].Int(), 96);
   EXPECT_EQ(song["length"].Int(), 16);
   ASSERT_EQ(song["tracks"].Array.size(), 2u);
+  EXPECT_EQ(song["tracks"][0]["name"].String, "");
+  EXPECT_EQ(song["tracks"][1]["name"].String, "Melody \xC3\xA9");
   EXPECT_EQ(Notes(song["tracks"][0]),
             (std::vector<std::vector<int64_t>>{{0, 0x90, 60, 96}, {96, 0x90, 64, 96}}));
   EXPECT_EQ(Notes(song["tracks"][1]),
@@ -120,6 +125,8 @@ TEST_F(ToolTest, SummaryGivesNoteCountsInPlaceOfTheNotes) {
   ASSERT_EQ(song["noteCounts"].Array.size(), 2u);
   EXPECT_EQ(song["noteCounts"][0].Int(), 2);
   EXPECT_EQ(song["noteCounts"][1].Int(), 2);
+  EXPECT_EQ(Strings(song["trackNames"]), (std::vector<std::string>{"", "Melody \xC3\xA9"}));
+  EXPECT_EQ(song["melodyTrack"].Int(), 2);
   EXPECT_EQ(song["length"].Int(), 16);
 }
 

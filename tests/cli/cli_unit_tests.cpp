@@ -119,6 +119,7 @@ Song SmallSong() {
   song.Tracks.resize(2);
   song.Tracks[0].Notes = {{0, 0x90, 60, 96}, {96, 0x90, 64, 0}};
   song.Tracks[0].NoteCount = 2;
+  song.Tracks[1].Name = "Bass \"low\"";
   song.Lyrics.Text = {"Hel", "", "lo\t", "", "!"};
   song.FileInfoLines = {"by me", ""};
   song.SongInfoLines = {"", "Title", ""};
@@ -127,8 +128,9 @@ Song SmallSong() {
 
 TEST(SongJson, WritesTheSongAsOneObject) {
   EXPECT_EQ(SongToJson(SmallSong(), false),
-            R"({"trackCount": 2, "division": 96, "length": 4, )"
-            R"("tracks": [{"notes": [[0, 144, 60, 96], [96, 144, 64, 0]]}, {"notes": []}], )"
+            R"({"trackCount": 2, "division": 96, "length": 4, "melodyTrack": 1, )"
+            R"("tracks": [{"name": "", "notes": [[0, 144, 60, 96], [96, 144, 64, 0]]}, )"
+            R"({"name": "Bass \"low\"", "notes": []}], )"
             R"("fileInfo": ["by me", ""], "songInfo": ["", "Title", ""], )"
             R"("lyrics": [[0, "Hel"], [2, "lo\u0009"], [4, "!"]]})");
 }
@@ -136,9 +138,12 @@ TEST(SongJson, WritesTheSongAsOneObject) {
 TEST(SongJson, SummaryCountsTheNotesInPlaceOfListingThem) {
   const auto parsed = ParseJson(SongToJson(SmallSong(), true));
   ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(parsed->Keys,
-            (std::vector<std::string>{"trackCount", "division", "length", "noteCounts", "fileInfo",
-                                      "songInfo", "lyrics"}));
+  EXPECT_EQ(parsed->Keys, (std::vector<std::string>{"trackCount", "division", "length",
+                                                    "melodyTrack", "noteCounts", "trackNames",
+                                                    "fileInfo", "songInfo", "lyrics"}));
+  EXPECT_EQ((*parsed)["melodyTrack"].Int(), 1);
+  ASSERT_EQ((*parsed)["trackNames"].Array.size(), 2u);
+  EXPECT_EQ((*parsed)["trackNames"][1].String, "Bass \"low\"");
   ASSERT_EQ((*parsed)["noteCounts"].Array.size(), 2u);
   EXPECT_EQ((*parsed)["noteCounts"][0].Int(), 2);
   EXPECT_EQ((*parsed)["noteCounts"][1].Int(), 0);

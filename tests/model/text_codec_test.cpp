@@ -51,6 +51,16 @@ TEST(TextCodecTest, RefusesInvalidUtf8AndCharactersWindows1252CannotHold) {
   }
 }
 
+TEST(TextCodecTest, IsUtf8RefusesMalformedSequencesOnly) {
+  for (const std::string_view text :
+       {std::string_view("\x80"), std::string_view("a\xC3"), std::string_view("\xC0\xA9"),
+        std::string_view("\xED\xA0\x80"), std::string_view("\xF4\x90\x80\x80")}) {
+    EXPECT_FALSE(IsUtf8(text)) << testing::PrintToString(text);
+  }
+  EXPECT_TRUE(IsUtf8(""));
+  EXPECT_TRUE(IsUtf8("\u00E9\u0100\u20AD\xF0\x9F\x8E\xA4"));  // beyond windows-1252 too
+}
+
 TEST(TextCodecTest, LengthCountsCharacters) {
   EXPECT_EQ(Utf8Length(""), 0u);
   EXPECT_EQ(Utf8Length("abc"), 3u);
@@ -73,6 +83,18 @@ TEST(TextCodecTest, UpperCasePathRaisesAsciiAndLatin1LettersOnly) {
   };
   for (const auto& [path, upper] : cases) {
     EXPECT_EQ(UpperCasePath(path), upper) << path;
+  }
+}
+
+TEST(TextCodecTest, LowerCaseLatinLowersAsciiAndLatin1CapitalsKeepingTheLength) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Beautiful, WORLD!", "beautiful, world!"},
+      {"ÉTÉ ZOË Þ × ß", "été zoë þ × ß"},  // × is no letter
+      {"ŜĀ日本", "ŜĀ日本"},                // beyond Latin-1 as it is
+      {std::string("A\xC3", 2), "a\xC3"},  // a cut sequence at the end is kept
+  };
+  for (const auto& [text, lower] : cases) {
+    EXPECT_EQ(LowerCaseLatin(text), lower) << text;
   }
 }
 

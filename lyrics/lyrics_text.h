@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/result.h"
+
+namespace cantorelle {
+
+// The lyrics text that a user pastes, in UTF-8:
+//  - words are separated by spaces (or tabs); a line break ends a line; one or more blank lines
+//    end a paragraph;
+//  - "-" inside a word separates its syllables and is not stored ("beau-ti-ful": "beau", "ti",
+//    "ful"); "--" is a hyphen that stays with the syllable before it and separates there
+//    ("well--known": "well-", "known");
+//  - "_" standing alone as a word holds the previous syllable over one more note, which then
+//    gets no syllable of its own;
+//  - each stored syllable carries the marks that karaoke players read: one space in front of a
+//    word that is not the first of its line, "/" in front of the first syllable of a line that
+//    is not the first, "\" in front of the first syllable of a paragraph that is not the first.
+
+// The 8-bit text of the file that the lyrics go into: the check whether it can hold a
+// character (one UTF-8 sequence), and its name for messages.
+struct FileTextEncoding {
+  std::string_view Name;
+  bool (*CanHold)(std::string_view character) = nullptr;
+};
+
+// The text of karaoke files today: windows-1252 (model/text_codec.h).
+FileTextEncoding Windows1252Text();
+
+// The parsed text: the items to lay onto successive melody notes, in order. A non-empty item
+// is a syllable with its marks; an empty item is a held note ("_").
+struct LyricsText {
+  std::vector<std::string> Items;
+  int32_t SyllableCount = 0;  // the non-empty items
+};
+
+// Parses and checks the text before anything is stored. A syllable that the karaoke reader
+// would take for a tag instead of a lyric (one holding "@T", "@L" or "@W"), a character that
+// `encoding` cannot hold, or bytes that are not UTF-8 give a failure whose message names the
+// line (one-based) and the word.
+Result<LyricsText> ParseLyricsText(std::string_view text, const FileTextEncoding& encoding);
+
+}  // namespace cantorelle
