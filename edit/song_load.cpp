@@ -36,9 +36,8 @@ Error GenericLoadError(std::string_view path) {
   return Error{ErrorKind::Load, "An error has occured while loading " + std::string(path) + "."};
 }
 
-Result<Song, LoadFailure> ReadSong(std::vector<uint8_t> bytes, const LoadRequest& request) {
-  const std::span<const uint8_t> view(bytes);
-  auto midi = LoadMidiFile(view, request.Path, request.SourceIsKar);
+Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const LoadRequest& request) {
+  auto midi = LoadMidiFile(bytes, request.Path, request.SourceIsKar);
   if (!midi) {
     return Failed(MidiReaderError(midi.Error()), request.Path);
   }
@@ -50,7 +49,7 @@ Result<Song, LoadFailure> ReadSong(std::vector<uint8_t> bytes, const LoadRequest
   song.Length = midi->Length;
   const auto steps = static_cast<std::size_t>(std::max<int32_t>(song.Length, 0)) + 1;
   if (request.SourceIsKar) {
-    auto kar = LoadKarLyrics(view, request.Path, song.Division, song.Length);
+    auto kar = LoadKarLyrics(bytes, request.Path, song.Division, song.Length);
     if (!kar) {
       return Failed(kar.Error(), request.Path);
     }
@@ -63,7 +62,14 @@ Result<Song, LoadFailure> ReadSong(std::vector<uint8_t> bytes, const LoadRequest
   song.Lyrics.Current = 0;
   song.SourcePath = request.Path;
   song.SourceIsKar = request.SourceIsKar;
-  song.SourceBytes = std::move(bytes);
+  return song;
+}
+
+Result<Song, LoadFailure> ReadSong(std::vector<uint8_t> bytes, const LoadRequest& request) {
+  auto song = ReadSongOnly(bytes, request);
+  if (song) {
+    song->SourceBytes = std::move(bytes);  // the buffer itself: the readers' view stays valid
+  }
   return song;
 }
 

@@ -4,6 +4,7 @@
 // the messages the user is shown, in order.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ struct LoadRequest {
 // lyric grid holds steps 0 to its length with the edit cursor on step 0; the bytes become its
 // SourceBytes (moved, not copied), which the writer copies the tracks from.
 Result<Song, LoadFailure> ReadSong(std::vector<uint8_t> bytes, const LoadRequest& request);
+
+// The same song without its bytes (SourceBytes empty, so it cannot be saved), for a caller that
+// only reads it, such as the tool's inspect: the bytes stay the caller's, however it holds them.
+Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const LoadRequest& request);
 
 // Loads the song into the document: on success it is the document's unmodified song with an
 // empty history, the octave shift kept from the song before; on failure the document is as it

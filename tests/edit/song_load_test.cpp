@@ -89,12 +89,18 @@ TEST(SongLoad, GivesTheSongOrTheMessagesThatTheToolsLoadGives) {
     auto read = ReadSong(c.bytes, LoadRequest{path, c.kar, 0});
     ASSERT_EQ(read.Ok(), c.kinds.empty()) << c.name;
     ASSERT_EQ(today.Loaded.has_value(), c.kinds.empty()) << c.name;
+    // The same song without its bytes, for a caller that only reads it.
+    auto only = ReadSongOnly(c.bytes, LoadRequest{path, c.kar, 0});
+    ASSERT_EQ(only.Ok(), read.Ok()) << c.name;
     if (read.Ok()) {
       ExpectSameSong(read.Value(), *today.Loaded, c.name);
+      ExpectSameSong(only.Value(), *today.Loaded, c.name);
       EXPECT_EQ(read->SourceBytes, c.bytes) << c.name;
+      EXPECT_TRUE(only->SourceBytes.empty()) << c.name;
       EXPECT_EQ(read->SavePath, c.kar ? path : "") << c.name;
       continue;
     }
+    EXPECT_EQ(Texts(only.Error().Messages), Texts(read.Error().Messages)) << c.name;
     const std::vector<Error>& messages = read.Error().Messages;
     EXPECT_EQ(Texts(messages), today.Messages) << c.name;
     std::vector<ErrorKind> kinds;
