@@ -158,8 +158,11 @@ class LyricLayerReader {
   }
 
  private:
+  // The reader's own messages: the one about a missing header carries the reader's own title.
   Result<KarLayer> Fail(std::string_view start, std::string_view middle = {}) const {
-    return Result<KarLayer>::Failure(kar::InvalidKaraokeMessage(start, path_, middle));
+    const ErrorKind kind =
+        start == kHeaderMessageStart ? ErrorKind::KaraokeHeader : ErrorKind::KaraokeFile;
+    return Result<KarLayer>::Failure(kind, kar::InvalidKaraokeMessage(start, path_, middle));
   }
 
   Result<KarLayer> FailWalk(Outcome outcome, std::string_view track) const {

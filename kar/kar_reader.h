@@ -21,12 +21,14 @@ struct KarLayer {
 
 // Reads the karaoke layer. division is the song's Division (from LoadMidiFile); length is the
 // song length L in steps: the lyric grid holds steps 0..L. path appears, in upper case, in the
-// reader's own messages. Total on any bytes.
+// reader's own messages, which carry the kind KaraokeHeader (a file without a MIDI header) or
+// KaraokeFile; every other failure is unexplained. Total on any bytes.
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
                                int32_t division, int32_t length);
 
 // The title of the message box for the reader's own message: the header message carries the
-// title "Cantorelle", every other one the application title "Cantorelle Creator".
+// title "Cantorelle", every other one the application title "Cantorelle Creator". The same as
+// MessageTitle of the failure's kind, for callers that hold only the text.
 std::string KarMessageTitle(std::string_view message);
 
 }  // namespace cantorelle

@@ -1,0 +1,52 @@
+#pragma once
+
+// One step of the undo history: what an edit changed, held so that applying and taking it back
+// are the same exchange. The step keeps, for each lyric it touched, the text that is not in the
+// song at the moment (the old text while the edit is applied, the new one while it is undone),
+// and likewise the information lines; exchanging them with the song's applies or undoes it, in
+// time proportional to the number of lyrics touched, whatever their length.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edit/edits.h"
+#include "model/result.h"
+#include "model/song.h"
+
+namespace cantorelle {
+
+// The part of the song an edit changes.
+enum class EditTarget : uint8_t { Lyrics, FileInfo, SongInfo };
+
+struct EditStep {
+  std::string Caption;
+  EditTarget Target = EditTarget::Lyrics;
+  int32_t MergeId = 0;
+  // Lyrics: the steps touched, ascending and each once, and beside each the text not in the grid.
+  std::vector<int32_t> Steps;
+  std::vector<std::string> Texts;
+  // Information lines: those not in the song (two for the file information, three for the song's).
+  std::array<std::string, 3> Lines;
+  // What the step costs the history: the texts it holds, before and after, and its bookkeeping.
+  std::size_t Bytes = 0;
+};
+
+// The step that the edit makes of the song as it is, not applied yet: nullopt when the edit
+// changes nothing; a failure (ErrorKind::Input) when it names a step outside the lyric grid.
+Result<std::optional<EditStep>> MakeEditStep(const Song& song, Edit edit);
+
+// Applies the step, or takes it back when it is applied: both are the one exchange.
+void ExchangeWithSong(EditStep& step, Song& song);
+
+// Whether the information lines that the step holds equal those of the song: a step of typing
+// that has come back to the lines it began with changes nothing.
+bool LinesEqualSong(const EditStep& step, const Song& song);
+
+// Recounts the step's Bytes; the song holds the other half of what it exchanges.
+void CountBytes(EditStep& step, const Song& song);
+
+}  // namespace cantorelle

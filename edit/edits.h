@@ -1,0 +1,59 @@
+#pragma once
+
+// The typed edits of the open song. Every change of its lyrics or information lines is one of
+// these, given to SongDocument::Apply, which records it as one undoable step.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cantorelle {
+
+// Add Lyric: stores the text at a step.
+struct SetLyric {
+  int32_t Step = 0;
+  std::string Text;  // UTF-8
+};
+
+// Clear Lyric: empties a step.
+struct ClearLyric {
+  int32_t Step = 0;
+};
+
+// The lines of the File Info dialog. Consecutive edits with the same merge id other than 0 (the
+// typing in one box) make one step; 0 never merges.
+struct SetFileInfo {
+  std::array<std::string, 2> Lines;
+  int32_t MergeId = 0;
+};
+
+// The lines of the Song Info dialog, merged as the file information lines are.
+struct SetSongInfo {
+  std::array<std::string, 3> Lines;
+  int32_t MergeId = 0;
+};
+
+// One lyric of a bulk edit: the step and its new text (empty clears it).
+struct LyricChange {
+  int32_t Step = 0;
+  std::string Text;
+};
+
+// Many lyrics changed as one step under the caller's caption ("Import Lyrics", "Tap Sync",
+// "Insert Syllable", ...). A step given twice takes the text given last.
+struct SetLyrics {
+  std::string Caption;
+  std::vector<LyricChange> Changes;
+};
+
+using Edit = std::variant<SetLyric, ClearLyric, SetFileInfo, SetSongInfo, SetLyrics>;
+
+// The caption of an edit, as the Edit menu shows it behind "Undo " and "Redo ".
+inline constexpr const char* kAddLyricCaption = "Add Lyric";
+inline constexpr const char* kClearLyricCaption = "Clear Lyric";
+inline constexpr const char* kFileInfoCaption = "File Info";
+inline constexpr const char* kSongInfoCaption = "Song Info";
+
+}  // namespace cantorelle

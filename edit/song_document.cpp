@@ -1,0 +1,119 @@
+#include "edit/song_document.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace cantorelle {
+
+SongDocument::SongDocument(std::size_t historyLimitBytes) : history_(historyLimitBytes) {}
+
+void SongDocument::Open(Song song) {
+  song_ = std::move(song);
+  history_.Clear();
+  Notify(ChangeCause::Open, nullptr);
+}
+
+Result<EditEffect> SongDocument::Apply(Edit edit) {
+  auto made = MakeEditStep(song_, std::move(edit));
+  if (!made) {
+    return Result<EditEffect>::Failure(made.Error());
+  }
+  if (!made.Value()) {
+    return EditEffect::Unchanged;
+  }
+  EditStep& step = *made.Value();
+  if (EditStep* last = history_.MergeTarget(step.Target, step.MergeId)) {
+    history_.DropRedo();
+    // The last step keeps the lines from before the typing began; the song takes the new ones.
+    ExchangeWithSong(step, song_);
+    if (LinesEqualSong(*last, song_)) {
+      EditStep dropped = std::move(*last);
+      history_.DropLast();
+      Notify(ChangeCause::Edit, &dropped);
+    } else {
+      CountBytes(*last, song_);
+      history_.Merged(last->Bytes);
+      Notify(ChangeCause::Edit, last);
+    }
+    return EditEffect::Merged;
+  }
+  ExchangeWithSong(step, song_);
+  history_.Push(std::move(step));
+  Notify(ChangeCause::Edit, &history_.UndoStep());
+  return EditEffect::Recorded;
+}
+
+std::string SongDocument::UndoText() const {
+  return CanUndo() ? "Undo " + history_.UndoStep().Caption : std::string("Undo");
+}
+
+std::string SongDocument::RedoText() const {
+  return CanRedo() ? "Redo " + history_.RedoStep().Caption : std::string("Redo");
+}
+
+DocumentChange SongDocument::Undo() {
+  if (!CanUndo()) {
+    return ChangeOf(ChangeCause::Undo, nullptr);
+  }
+  EditStep& step = history_.UndoStep();
+  ExchangeWithSong(step, song_);
+  history_.MoveBack();
+  return Notify(ChangeCause::Undo, &step);
+}
+
+DocumentChange SongDocument::Redo() {
+  if (!CanRedo()) {
+    return ChangeOf(ChangeCause::Redo, nullptr);
+  }
+  EditStep& step = history_.RedoStep();
+  ExchangeWithSong(step, song_);
+  history_.MoveForth();
+  return Notify(ChangeCause::Redo, &step);
+}
+
+void SongDocument::MarkSaved(const std::string& path) {
+  song_.SavePath = path;
+  history_.MarkClean();
+  Notify(ChangeCause::Save, nullptr);
+}
+
+SongDocument::ObserverId SongDocument::AddObserver(Observer observer) {
+  const ObserverId id = nextObserver_++;
+  observers_.push_back(Registered{id, std::move(observer)});
+  return id;
+}
+
+void SongDocument::RemoveObserver(ObserverId id) {
+  std::erase_if(observers_, [id](const Registered& r) { return r.Id == id; });
+}
+
+DocumentChange SongDocument::ChangeOf(ChangeCause cause, const EditStep* step) {
+  DocumentChange change;
+  change.Cause = cause;
+  change.Modified = IsModified();
+  change.Revision = revision_;
+  if (cause == ChangeCause::Open) {
+    change.LyricsChanged = change.FileInfoChanged = change.SongInfoChanged = true;
+  }
+  if (step != nullptr) {
+    change.Caption = step->Caption;
+    change.Steps = step->Steps;
+    change.LyricsChanged = step->Target == EditTarget::Lyrics;
+    change.FileInfoChanged = step->Target == EditTarget::FileInfo;
+    change.SongInfoChanged = step->Target == EditTarget::SongInfo;
+  }
+  return change;
+}
+
+DocumentChange SongDocument::Notify(ChangeCause cause, const EditStep* step) {
+  ++revision_;
+  const DocumentChange change = ChangeOf(cause, step);
+  // A copy: an observer may add or remove observers while it is told.
+  const std::vector<Registered> observers = observers_;
+  for (const Registered& observer : observers) {
+    observer.Callback(change);
+  }
+  return change;
+}
+
+}  // namespace cantorelle

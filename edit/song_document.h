@@ -1,0 +1,99 @@
+#pragma once
+
+// The open song as a document: it owns the song, its undo history and its modified state.
+// Every change of the lyrics or information lines goes through Apply as a typed edit and is one
+// step that Undo takes back exactly; the song's other state (the edit cursor, the octave shift,
+// the drawing cursors of its tracks) is view state that changes without a step.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "edit/document_change.h"
+#include "edit/edits.h"
+#include "edit/undo_history.h"
+#include "model/result.h"
+#include "model/song.h"
+
+namespace cantorelle {
+
+// What Apply did with an edit.
+enum class EditEffect : uint8_t {
+  Recorded,   // a new step
+  Merged,     // merged into the last step (typing in one information box)
+  Unchanged,  // the song already was so: no step, nothing changed
+};
+
+class SongDocument {
+ public:
+  using Observer = std::function<void(const DocumentChange&)>;
+  using ObserverId = uint64_t;
+
+  explicit SongDocument(std::size_t historyLimitBytes = kDefaultHistoryBytes);
+  SongDocument(const SongDocument&) = delete;
+  SongDocument& operator=(const SongDocument&) = delete;
+
+  // Replaces the open song (a load): the history is emptied and the new song is unmodified.
+  void Open(Song song);
+
+  const Song& CurrentSong() const { return song_; }
+  // A song is open: one was loaded, and its bytes are kept for the writer.
+  bool HasSong() const { return !song_.SourceBytes.empty(); }
+
+  // Records the edit as one step and applies it, dropping the steps that could be redone. A step
+  // outside the lyric grid fails (ErrorKind::Input) and changes nothing.
+  Result<EditEffect> Apply(Edit edit);
+  // The next edit starts a step of its own even when its merge id matches the last one's (the
+  // window calls it when an information box loses the focus or its dialog closes).
+  void BreakMerge() { history_.BreakMerge(); }
+
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // "Undo Add Lyric", "Redo Song Info"; "Undo" and "Redo" alone when there is nothing to do.
+  std::string UndoText() const;
+  std::string RedoText() const;
+  // Take back the last step done, or do again the last one undone. Nothing happens (and the
+  // change says so) when there is none.
+  DocumentChange Undo();
+  DocumentChange Redo();
+
+  // The song differs from the one last loaded or saved. Undoing or redoing back to that state
+  // makes it unmodified again; once the history has dropped that state, only a save does.
+  bool IsModified() const { return !history_.IsClean(); }
+  // The song's bytes were written to path: this is now the unmodified state and path the file
+  // that Save writes.
+  void MarkSaved(const std::string& path);
+
+  // View state, not edits: no step, no change of the modified state.
+  void SetEditCursor(int32_t step) { song_.Lyrics.Current = step; }
+  void SetOctaveShift(int32_t shift) { song_.OctaveShift = shift; }
+  // The song for the drawing passes, which move the tracks' drawing cursors and nothing else.
+  Song& SongForDrawing() { return song_; }
+
+  // Counts every change; a view that polls repaints when it differs from the one it drew.
+  uint64_t Revision() const { return revision_; }
+  // Observers are told of every change, in the order they were added.
+  ObserverId AddObserver(Observer observer);
+  void RemoveObserver(ObserverId id);
+
+  const UndoHistory& History() const { return history_; }
+  void SetHistoryLimitBytes(std::size_t limit) { history_.SetLimitBytes(limit); }
+
+ private:
+  DocumentChange ChangeOf(ChangeCause cause, const EditStep* step);
+  DocumentChange Notify(ChangeCause cause, const EditStep* step);
+
+  Song song_;
+  UndoHistory history_;
+  uint64_t revision_ = 0;
+  struct Registered {
+    ObserverId Id;
+    Observer Callback;
+  };
+  std::vector<Registered> observers_;
+  ObserverId nextObserver_ = 1;
+};
+
+}  // namespace cantorelle

@@ -1,0 +1,39 @@
+#pragma once
+
+// The pure part of the one save path: the bytes of the .KAR file for the open song, and the
+// document marked saved once the caller has written them. Writing the file (atomically, beside
+// the target) is the caller's.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "edit/song_document.h"
+#include "kar/kar_writer.h"
+#include "model/error.h"
+#include "model/result.h"
+
+namespace cantorelle {
+
+// The message when Save or Save As is asked for before a song was loaded.
+inline constexpr const char* kNoSongToSaveMessage =
+    "There is no song to save. Load a MIDI or karaoke file first.";
+
+// The bytes of the .KAR file for the document's song (the writer's checks included) and the
+// count of "Uh oh." messages that the writer asks for. A document without a song fails with
+// kNoSongToSaveMessage; a song the writer refuses, with the writer's message (unexplained when
+// it has none).
+Result<KarSaveOutput> SaveBytes(const SongDocument& document);
+
+// Writes bytes to path, or says why it could not: the edge's atomic file write.
+using FileWriter =
+    std::function<Result<Done>(const std::string& path, std::span<const uint8_t> bytes)>;
+
+// Builds the bytes, lets write store them at path and, once it has, marks the document saved
+// at path. The count of "Uh oh." messages goes to uhOhs before the write runs, so that a caller
+// that shows them does so first. On failure the document is as it was.
+Result<Done> SaveDocument(SongDocument& document, const std::string& path, const FileWriter& write,
+                          const std::function<void(int uhOhCount)>& uhOhs = {});
+
+}  // namespace cantorelle
