@@ -4,7 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/file_io.h"
+#include "platform/file_store.h"
 #include "cli/song_json.h"
 #include "cli/song_loading.h"
 

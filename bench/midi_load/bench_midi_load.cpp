@@ -27,7 +27,7 @@
 
 #include "bench/midi_load/big_midi_file.h"
 #include "bench/midi_load/midi_tokenizer.h"
-#include "cli/file_io.h"
+#include "platform/file_store.h"
 #include "cli/song_json.h"
 #include "cli/song_loading.h"
 #if CANTORELLE_HAVE_PORTSMF
