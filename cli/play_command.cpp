@@ -109,8 +109,8 @@ int RenderWav(SynthEngine& engine, const std::string& path) {
   const auto frames = static_cast<uint64_t>(engine.RemainingFrames());
   if (frames * kFrameBytes > kMaxWavDataBytes) {
     engine.Stop();
-    PrintError("play: " + path + ": the range lasts " + Duration(frames) +
-               ", longer than the " + Duration(kMaxWavDataBytes / kFrameBytes) +
+    PrintError("play: " + path + ": the range lasts " + Duration(frames) + ", longer than the " +
+               Duration(kMaxWavDataBytes / kFrameBytes) +
                " a WAV file can hold (4 GiB); choose a shorter range with --from and --to");
     return kExitFailure;
   }

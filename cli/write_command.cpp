@@ -6,11 +6,11 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "platform/file_store.h"
 #include "cli/lyrics_tsv.h"
 #include "cli/song_loading.h"
 #include "kar/kar_writer.h"
 #include "model/text_codec.h"
+#include "platform/file_store.h"
 
 namespace cantorelle {
 namespace {

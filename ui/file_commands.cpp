@@ -192,8 +192,8 @@ void Form1::ReportLoadFailure(const QString& path, const std::string& readerMess
   if (!readerMessage.empty())
     ShowMessage(this, QString::fromStdString(readerMessage), readerTitle, QMessageBox::Warning);
   ShowMessage(this,
-              QStringLiteral("An error has occured while loading ") +
-                  DisplayPath(path) + QStringLiteral("."),
+              QStringLiteral("An error has occured while loading ") + DisplayPath(path) +
+                  QStringLiteral("."),
               QString::fromLatin1(kAppTitle), QMessageBox::Warning);
 }
 

@@ -65,15 +65,17 @@ TEST_F(FileToolTest, ReadsRefusePipesDevicesAndHugeFiles) {
       {{"inspect", fifo}, "cannot read " + fifo + ": " + pipe},
       {{"inspect", "/dev/urandom"}, "cannot read /dev/urandom: " + device},
       {{"inspect", huge},
-       "cannot read " + huge + ": the file holds 536870913 bytes, more than the 512 MB this "
-                               "program reads"},
+       "cannot read " + huge +
+           ": the file holds 536870913 bytes, more than the 512 MB this "
+           "program reads"},
       {{"write", fifo, target}, "cannot read " + fifo + ": " + pipe},
       {{"write", "/dev/zero", target}, "cannot read /dev/zero: " + device},
       {{"write", song, target, "--lyrics", fifo}, "cannot read " + fifo + ": " + pipe},
       {{"write", song, target, "--lyrics", "/dev/zero"}, "cannot read /dev/zero: " + device},
       {{"write", song, target, "--lyrics", hugeText},
-       "cannot read " + hugeText + ": the file holds 67108865 bytes, more than the 64 MB this "
-                                   "program reads"},
+       "cannot read " + hugeText +
+           ": the file holds 67108865 bytes, more than the 64 MB this "
+           "program reads"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());

@@ -44,8 +44,9 @@ std::vector<uint8_t> Pattern(std::size_t size, int seed) {
 class FileStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("cantorelle-files-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() /
+              ("cantorelle-files-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -180,10 +181,8 @@ TEST_F(FileStore, AWriteThatFailsAtAnyStepLeavesTheTargetAsItWas) {
     bool closeFails;
   };
   const std::vector<Case> cases = {
-      {"first write", 1, ENOSPC, false, false},
-      {"a later write", 3, ENOSPC, false, false},
-      {"a write of no bytes", 2, 0, false, false},
-      {"the sync", 0, EIO, true, false},
+      {"first write", 1, ENOSPC, false, false},    {"a later write", 3, ENOSPC, false, false},
+      {"a write of no bytes", 2, 0, false, false}, {"the sync", 0, EIO, true, false},
       {"the close", 0, ENOSPC, false, true},
   };
   for (const Case& c : cases) {
