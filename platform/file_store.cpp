@@ -365,6 +365,11 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, FileCalls calls) 
   if (exists && !S_ISREG(st.st_mode)) {
     return fail(NotRegularReason(st.st_mode));
   }
+  // The rename would replace a file that may not be written, its folder being writable: refuse
+  // as writing into it would.
+  if (exists && ::access(target->c_str(), W_OK) != 0) {
+    return fail(Reason(errno));
+  }
   // A short name of its own in the target's folder: the rename then stays on one file system,
   // and a target whose name is as long as a name can be still gets a temporary file.
   const std::string folder = FolderOf(*target);

@@ -330,6 +330,18 @@ TEST_F(FileStore, AWriteRefusesATargetThatIsNotARegularFile) {
   EXPECT_EQ(Entries().size(), cases.size());  // nothing added beside them
 }
 
+// A file that may not be written is not replaced either, though its folder may be written.
+TEST_F(FileStore, AWriteRefusesAFileThatMayNotBeWritten) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root may write every file";
+  const std::string target = File("locked.kar");
+  Put(target, {1, 2, 3});
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  EXPECT_EQ(WriteFileAtomically(target, std::vector<uint8_t>{4}),
+            "cannot write " + target + ": Permission denied");
+  EXPECT_EQ(Contents(target), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 // The temporary file's name is short: a name as long as a name can be still saves, again and
 // again.
 TEST_F(FileStore, ANameOfTheLongestLengthSaves) {
