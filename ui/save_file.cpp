@@ -1,4 +1,6 @@
 // File menu: Save As and Save, and the question whether to save changed lyrics first.
+#include <unistd.h>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <optional>
@@ -90,7 +92,9 @@ void Form1::RememberDiskFile(const std::string& native, const FileStamp& stamp) 
 
 // Another program, or a second window on the same file, may have replaced the file since this
 // window read or wrote it: replacing it then would silently drop those changes, so the user
-// chooses. A file that is gone, or one this window never read, has nothing to lose.
+// chooses. A file that is gone, or one this window never read, has nothing to lose; one that is
+// there but cannot be read any more (a pipe in its place, a file grown past the limit) has
+// changed.
 Form1::ChangedFileAnswer Form1::AskIfChangedOnDisk(const std::string& native) {
   if (native != diskFile_)
     return ChangedFileAnswer::Overwrite;
@@ -98,7 +102,7 @@ Form1::ChangedFileAnswer Form1::AskIfChangedOnDisk(const std::string& native) {
     BusyPointer busy;
     return StampOfFile(native);
   }();
-  if (!now || *now == diskStamp_)
+  if (now ? *now == diskStamp_ : ::access(native.c_str(), F_OK) != 0)
     return ChangedFileAnswer::Overwrite;
   switch (AskToReplaceChangedFile(this, DisplayPath(PathFromNative(native)))) {
     case QMessageBox::Save:

@@ -204,11 +204,13 @@ class WindowFileFaultsTest : public QObject {
     QVERIFY(QFile::remove(real));
     QCOMPARE(::mkfifo(QFile::encodeName(real).constData(), 0600), 0);
     h.window->MarkModified();
+    driver.Then(ClickButton("Overwrite"));  // the file has changed: it is a pipe now
     driver.Then(ModalDriver::Ok());
     h.Action("Save")->trigger();
     QVERIFY(driver.AllAnswered());
-    QCOMPARE(MessagesSeen(driver),
-             QStringList{link + " was not saved.\nit is a pipe, not a regular file"});
+    QCOMPARE(MessagesSeen(driver).size(), 2);
+    QVERIFY(MessagesSeen(driver)[0].startsWith(link + " has been changed by another program"));
+    QCOMPARE(MessagesSeen(driver)[1], link + " was not saved.\nit is a pipe, not a regular file");
     QVERIFY(h.window->IsModified());
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
