@@ -74,8 +74,10 @@ class Hasher {
       data += sizeof pending_;
       size -= sizeof pending_;
     }
-    std::memcpy(pending_, data, size);
-    held_ += size;
+    if (size > 0) {
+      std::memcpy(pending_, data, size);
+      held_ += size;
+    }
   }
 
   uint64_t Finish() const {

@@ -406,6 +406,14 @@ TEST_F(FileStore, StampsTellAChangedFile) {
   EXPECT_EQ(sameTime->ModifiedNanoseconds, written.ModifiedNanoseconds);
   EXPECT_NE(*sameTime, written);
 
+  const std::string empty = File("empty.kar");
+  FileStamp emptyWritten;
+  ASSERT_EQ(WriteFileAtomically(empty, {}, &emptyWritten), "");
+  FileStamp emptyRead;
+  ASSERT_TRUE(ReadFileBytes(empty, kSongFileLimit, &emptyRead).Ok());
+  EXPECT_EQ(emptyRead, emptyWritten);
+  EXPECT_EQ(emptyRead.Size, 0u);
+
   Put(target, Pattern(100000, 7));
   const struct timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
   ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), later, 0), 0);
