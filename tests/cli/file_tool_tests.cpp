@@ -244,6 +244,24 @@ TEST_F(FileToolTest, PlayRefusesAWavOverTheFormatsLimit) {
             written.size() - 44);
 }
 
+// The audio streams into the file as it is rendered: a range ten times as long needs no more
+// memory, where holding the song's audio would take 176 kB more for every second.
+TEST_F(FileToolTest, PlayStreamsTheWavInsteadOfHoldingIt) {
+  // One note held for 600 quarters at 120 a minute: five minutes.
+  const Bytes song =
+      Concat({HeaderChunk(1, 2, 96), Conductor(),
+              TrackChunk(Track().Event(0, {0x90, 60, 100}).Event(600 * 96, {0x80, 60, 0}).End())});
+  const std::string path = Put("long.mid", song);
+  const std::string wav = folder_.File("out.wav");
+  const ToolRun half = RunTool({"play", path, "--wav", wav, "--to", "120"});  // 30 seconds
+  ASSERT_EQ(half.ExitCode, 0) << half.Err;
+  const ToolRun whole = RunTool({"play", path, "--wav", wav});
+  ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+  ASSERT_EQ(fs::file_size(wav), 44u + 300u * 44100u * 4u);
+  EXPECT_LT(whole.PeakKilobytes - half.PeakKilobytes, 16 * 1024)
+      << half.PeakKilobytes << " kB for 30 seconds, " << whole.PeakKilobytes << " kB for 300";
+}
+
 #endif
 
 }  // namespace
