@@ -2,11 +2,11 @@
 // the command line as the matching Load command would.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStringList>
 
 #include "app/first_paint_report.h"
 #include "platform/fluid_sequencer.h"
 #include "platform/transport_control.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -23,8 +23,9 @@ int main(int argc, char* argv[]) {
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 
   window.show();
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1)
-    window.OpenFromCommandLine(arguments.at(1));
+  // The file's name is taken as the system's bytes: QApplication has removed its own options
+  // from argv by now, and a name that is not valid UTF-8 still opens.
+  if (argc > 1)
+    window.OpenFromCommandLine(cantorelle::PathFromNative(argv[1]));
   return QApplication::exec();
 }

@@ -4,9 +4,9 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/file_io.h"
 #include "cli/song_json.h"
 #include "cli/song_loading.h"
+#include "platform/file_store.h"
 
 namespace cantorelle {
 namespace {

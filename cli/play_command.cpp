@@ -3,14 +3,18 @@
 #include "cli/play_command.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "cli/song_loading.h"
 #include "model/result.h"
 #include "platform/audio_output.h"
+#include "platform/file_store.h"
 #include "platform/synth_engine.h"
 #include "platform/wav_writer.h"
 
@@ -89,21 +93,51 @@ Result<PlayOptions> ParsePlayArgs(const std::vector<std::string>& args) {
   return options;
 }
 
-std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                             std::istreambuf_iterator<char>());
-  if (file.bad())
-    return std::nullopt;
-  return bytes;
+// "H:MM:SS" for a number of frames.
+std::string Duration(uint64_t frames) {
+  const uint64_t seconds = frames / static_cast<uint64_t>(SynthEngine::kSampleRate);
+  const auto two = [](uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
 }
 
-int RenderWav(SynthEngine& engine, int32_t from, int32_t to, const std::string& path) {
-  const std::vector<int16_t> samples = engine.RenderRange(from, to);
-  if (!WriteWavFile(path, samples, 2, static_cast<int>(SynthEngine::kSampleRate))) {
-    PrintError("play: " + path + ": cannot write the WAV file");
+// Renders the range being played into a WAV file, written atomically: the audio streams into a
+// temporary file beside the target in blocks, the header's sizes are filled in at the end, and
+// only a file complete on disk replaces the target.
+int RenderWav(SynthEngine& engine, const std::string& path) {
+  constexpr int kChannels = 2;
+  constexpr uint64_t kFrameBytes = 2 * kChannels;
+  const auto frames = static_cast<uint64_t>(engine.RemainingFrames());
+  if (frames * kFrameBytes > kMaxWavDataBytes) {
+    engine.Stop();
+    PrintError("play: " + path + ": the range lasts " + Duration(frames) + ", longer than the " +
+               Duration(kMaxWavDataBytes / kFrameBytes) +
+               " a WAV file can hold (4 GiB); choose a shorter range with --from and --to");
+    return kExitFailure;
+  }
+  auto file = AtomicFile::Create(path);
+  if (!file) {
+    engine.Stop();
+    PrintError("play: " + file.Message());
+    return kExitFailure;
+  }
+  const auto rate = static_cast<int>(SynthEngine::kSampleRate);
+  file->Append(EncodeWavHeader(0, kChannels, rate));
+  std::vector<uint8_t> buffer;
+  constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+  const bool rendered = engine.RenderPlayingRange([&](std::span<const int16_t> block) {
+    AppendWavSamples(block, buffer);
+    if (buffer.size() < kFlushBytes)
+      return true;
+    const bool written = file->Append(buffer);
+    buffer.clear();
+    return written;
+  });
+  if (rendered) {
+    file->Append(buffer);
+    file->WriteAt(0, EncodeWavHeader(file->Size() - kWavHeaderBytes, kChannels, rate));
+  }
+  if (const std::string error = file->Commit(); !error.empty()) {
+    PrintError("play: " + error);
     return kExitFailure;
   }
   return kExitOk;
@@ -130,14 +164,26 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const PlayOptions& o = options.Value();
-  const auto bytes = ReadBytes(o.File);
-  if (!bytes) {
-    PrintError("play: " + o.File + ": cannot read the file");
+  if (o.Wav && IsSameFile(*o.Wav, o.File)) {
+    PrintError("play: " + *o.Wav + " is the song itself; give the WAV file another name");
+    return kExitFailure;
+  }
+  // The song is read and checked as "inspect FILE" reads and checks it, with the same messages
+  // and exit codes. Its MIDI layer is all that plays: --kar only says that every track plays
+  // alike, so the lyrics of a karaoke file are not read.
+  auto content = FileContent::Open(o.File);
+  if (!content) {
+    PrintError(content.Message());
+    return kExitFailure;
+  }
+  const SongLoad load = LoadSong(content->Bytes(), o.File, false);
+  if (!load.Loaded) {
+    PrintMessages(load.Messages);
     return kExitFailure;
   }
   SynthEngine engine(SoundfontFromEnvironment());
   std::string error;
-  if (!engine.Open(*bytes, &error)) {
+  if (!engine.Open(content->Bytes(), &error)) {
     PrintError("play: " + o.File + ": " + error);
     return kExitFailure;
   }
@@ -152,7 +198,10 @@ int RunPlayCommand(const std::vector<std::string>& args) {
                " lies past the song's end at step " + std::to_string(length));
     return kExitFailure;
   }
-  return o.Wav ? RenderWav(engine, from, to, *o.Wav) : PlayRealTime(engine, from, to);
+  if (!o.Wav)
+    return PlayRealTime(engine, from, to);
+  engine.Play(from, to);
+  return RenderWav(engine, *o.Wav);
 }
 
 }  // namespace cantorelle

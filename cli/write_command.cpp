@@ -6,11 +6,11 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/file_io.h"
 #include "cli/lyrics_tsv.h"
 #include "cli/song_loading.h"
 #include "kar/kar_writer.h"
 #include "model/text_codec.h"
+#include "platform/file_store.h"
 
 namespace cantorelle {
 namespace {
@@ -51,7 +51,7 @@ bool SetInfoLines(std::array<std::string, N>& lines, const std::vector<std::stri
 
 // Empties the grid and stores the lyrics of the file at path.
 bool SetLyricsFromFile(Song& song, const std::string& path) {
-  const auto bytes = ReadFileBytes(path);
+  const auto bytes = ReadFileBytes(path, kTextFileLimit);
   if (!bytes) {
     PrintError(bytes.Message());
     return false;
@@ -105,7 +105,7 @@ int RunWriteCommand(const std::vector<std::string>& args) {
     PrintUsageError(options.Message());
     return kExitUsage;
   }
-  auto bytes = ReadFileBytes(options->Source);
+  auto bytes = ReadFileBytes(options->Source, kSongFileLimit);
   if (!bytes) {
     PrintError(bytes.Message());
     return kExitFailure;

@@ -3,24 +3,15 @@
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/audio_output.h"
+#include "platform/file_store.h"
 
 namespace cantorelle {
 namespace {
 
 // How long a waiting "Play" may overrun its range before the device gives up on the output.
 constexpr int64_t kWaitGraceMs = 5000;
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
 
 }  // namespace
 
@@ -72,10 +63,12 @@ void FluidSequencer::SetCommand(std::string_view command) {
 
 void FluidSequencer::OpenSong() {
   engine_->Close();
-  std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(fileName_, bytes))
+  // Read as the window reads songs: a regular file within the song limit only, so that a pipe
+  // or a device put in the file's place cannot block the window or exhaust its memory.
+  const auto bytes = ReadFileBytes(fileName_, kSongFileLimit);
+  if (!bytes)
     return;
-  if (!engine_->Open(bytes, nullptr))
+  if (!engine_->Open(bytes.Value(), nullptr))
     return;
   // A newly opened song plays whole from the transport buttons until a caller narrows the range.
   from_ = 0;

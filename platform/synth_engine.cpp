@@ -328,20 +328,35 @@ int SynthEngine::Render(float* left, float* right, int frames) {
 }
 
 std::vector<int16_t> SynthEngine::RenderRange(int32_t fromStep, int32_t toStep) {
-  constexpr int kBlock = 512;
-  std::vector<float> left(kBlock), right(kBlock);
   std::vector<int16_t> out;
   Play(fromStep, toStep);
+  RenderPlayingRange([&out](std::span<const int16_t> block) {
+    out.insert(out.end(), block.begin(), block.end());
+    return true;
+  });
+  return out;
+}
+
+bool SynthEngine::RenderPlayingRange(const std::function<bool(std::span<const int16_t>)>& sink) {
+  constexpr int kBlock = 512;
+  std::vector<float> left(kBlock), right(kBlock);
+  std::vector<int16_t> block;
+  block.reserve(2 * kBlock);
   while (State() == EngineState::Playing) {
     const int played = Render(left.data(), right.data(), kBlock);
+    block.clear();
     for (int i = 0; i < played; ++i) {
       for (float sample : {left[static_cast<size_t>(i)], right[static_cast<size_t>(i)]}) {
         const float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
-        out.push_back(static_cast<int16_t>(std::lround(scaled)));
+        block.push_back(static_cast<int16_t>(std::lround(scaled)));
       }
     }
+    if (!block.empty() && !sink(block)) {
+      Stop();
+      return false;
+    }
   }
-  return out;
+  return true;
 }
 
 }  // namespace cantorelle

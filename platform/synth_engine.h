@@ -78,6 +78,10 @@ class SynthEngine {
   // Plays from..to offline, as fast as it renders: interleaved 16-bit stereo at kSampleRate,
   // exactly as long as the range. Uses the same scheduler as real-time playback.
   std::vector<int16_t> RenderRange(int32_t fromStep, int32_t toStep);
+  // Renders the range that Play started, offline, handing it to sink in blocks of interleaved
+  // 16-bit stereo, so that a long range never has to fit in memory. Stops and returns false as
+  // soon as sink returns false; true once the range has played.
+  bool RenderPlayingRange(const std::function<bool(std::span<const int16_t>)>& sink);
 
   // For tests and measurements: every channel or system-exclusive event sent to the synthesizer
   // (chased ones included), with the frame of the range at which it was sent.

@@ -1,14 +1,14 @@
 #include "platform/wav_writer.h"
 
-#include <fstream>
+#include <algorithm>
 
 namespace cantorelle {
 namespace {
 
-// Writes into a buffer sized in advance, little-endian as the RIFF format wants.
+// Writes into a header, little-endian as the RIFF format wants.
 class LittleEndianWriter {
  public:
-  explicit LittleEndianWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit LittleEndianWriter(std::span<uint8_t> out) : out_(out) {}
   void Put(uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
       out_[at_++] = static_cast<uint8_t>(value >> (8 * i));
@@ -19,19 +19,20 @@ class LittleEndianWriter {
   }
 
  private:
-  std::vector<uint8_t>& out_;
+  std::span<uint8_t> out_;
   size_t at_ = 0;
 };
 
 }  // namespace
 
-std::vector<uint8_t> EncodeWav(std::span<const int16_t> interleaved, int channels, int sampleRate) {
-  const auto dataBytes = static_cast<uint32_t>(interleaved.size() * 2);
+std::array<uint8_t, kWavHeaderBytes> EncodeWavHeader(uint64_t dataBytes, int channels,
+                                                     int sampleRate) {
+  const auto data = static_cast<uint32_t>(std::min(dataBytes, kMaxWavDataBytes));
   const auto blockAlign = static_cast<uint32_t>(channels * 2);
-  std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
-  LittleEndianWriter w(out);
+  std::array<uint8_t, kWavHeaderBytes> header{};
+  LittleEndianWriter w(header);
   w.Tag("RIFF");
-  w.Put(36 + dataBytes, 4);
+  w.Put(static_cast<uint32_t>(kWavHeaderBytes - 8) + data, 4);
   w.Tag("WAVE");
   w.Tag("fmt ");
   w.Put(16, 4);
@@ -42,21 +43,17 @@ std::vector<uint8_t> EncodeWav(std::span<const int16_t> interleaved, int channel
   w.Put(blockAlign, 2);
   w.Put(16, 2);  // bits a sample
   w.Tag("data");
-  w.Put(dataBytes, 4);
-  for (int16_t sample : interleaved)
-    w.Put(static_cast<uint16_t>(sample), 2);
-  return out;
+  w.Put(data, 4);
+  return header;
 }
 
-bool WriteWavFile(const std::string& path, std::span<const int16_t> interleaved, int channels,
-                  int sampleRate) {
-  const std::vector<uint8_t> bytes = EncodeWav(interleaved, channels, sampleRate);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file)
-    return false;
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file.flush());
+void AppendWavSamples(std::span<const int16_t> interleaved, std::vector<uint8_t>& out) {
+  out.reserve(out.size() + interleaved.size() * 2);
+  for (int16_t sample : interleaved) {
+    const auto bits = static_cast<uint16_t>(sample);
+    out.push_back(static_cast<uint8_t>(bits));
+    out.push_back(static_cast<uint8_t>(bits >> 8));
+  }
 }
 
 }  // namespace cantorelle

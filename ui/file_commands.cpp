@@ -1,7 +1,8 @@
 // File menu: Load MID File and Load KAR File, the file dialogs, and opening a file given on the
 // command line.
+#include <unistd.h>
+
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include "kar/info_lines.h"
 #include "kar/kar_reader.h"
 #include "model/midi_reader.h"
+#include "platform/file_store.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "ui/busy_pointer.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/page_repaint.h"
@@ -27,6 +30,7 @@ const QString kKaraokeFilter = QStringLiteral("Karaoke Files (*.KAR)");
 // Everything a load takes from the file, read in full before anything of the open song changes.
 struct LoadedFile {
   std::vector<uint8_t> bytes;
+  FileStamp stamp;  // what the file held when read, to notice later changes by other programs
   MidiLayer midi;
   KarLayer kar;
 };
@@ -37,22 +41,27 @@ struct ReadFailure {
   QString title = QString::fromLatin1(kAppTitle);
 };
 
-bool ReadWholeFile(const QString& path, std::vector<uint8_t>& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+// Reads the file through the file module, which takes regular files of at most the song limit
+// only, so that a pipe cannot block the window and a device or a huge file cannot exhaust it.
+// A file that is there but cannot be read gives the module's reason first; a missing one only the
+// generic message, as a failed load always gave.
+bool ReadWholeFile(const QString& path, LoadedFile& loaded, ReadFailure& failure) {
+  const std::string native = NativePath(path);
+  Result<std::vector<uint8_t>> read = ReadFileBytes(native, kSongFileLimit, &loaded.stamp);
+  if (!read) {
+    if (::access(native.c_str(), F_OK) == 0)
+      failure.message = read.Message();
     return false;
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return false;
-  bytes.assign(data.begin(), data.end());
+  }
+  loaded.bytes = std::move(read.Value());
   return true;
 }
 
 bool ReadSongFile(const QString& path, bool kar, LoadedFile& loaded, ReadFailure& failure) {
   BusyPointer busy;
-  if (!ReadWholeFile(path, loaded.bytes))
+  if (!ReadWholeFile(path, loaded, failure))
     return false;
-  const std::string name = path.toStdString();
+  const std::string name = NativePath(path);
   Result<MidiLayer> midi = LoadMidiFile(loaded.bytes, name, kar);
   if (!midi) {
     failure.message = midi.Message();
@@ -149,8 +158,9 @@ bool Form1::LoadFile(const QString& path, bool kar) {
     ReportLoadFailure(path, failure.message, failure.title);
     return false;
   }
-  const std::string name = path.toStdString();
+  const std::string name = NativePath(path);
   song_ = SongFrom(loaded, name, kar, song_.OctaveShift);
+  RememberDiskFile(name, loaded.stamp);
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
   // stores is cut now, and the user told, rather than kept whole and refused at the save.
   const std::vector<std::string> cutLines =
@@ -191,7 +201,7 @@ void Form1::ReportCutInfoLines(const QString& path, const std::vector<std::strin
   ShowMessage(this,
               QStringLiteral("%1 of %2 has more than %3 characters, more than a karaoke file can "
                              "store. The song keeps the first %3, and a save writes them.")
-                  .arg(names.join(QStringLiteral(", ")), QDir::toNativeSeparators(path))
+                  .arg(names.join(QStringLiteral(", ")), DisplayPath(path))
                   .arg(kInfoLineMaxCharacters),
               QString::fromLatin1(kAppTitle), QMessageBox::Warning);
 }
@@ -201,8 +211,8 @@ void Form1::ReportLoadFailure(const QString& path, const std::string& readerMess
   if (!readerMessage.empty())
     ShowMessage(this, QString::fromStdString(readerMessage), readerTitle, QMessageBox::Warning);
   ShowMessage(this,
-              QStringLiteral("An error has occured while loading ") +
-                  QDir::toNativeSeparators(path) + QStringLiteral("."),
+              QStringLiteral("An error has occured while loading ") + DisplayPath(path) +
+                  QStringLiteral("."),
               QString::fromLatin1(kAppTitle), QMessageBox::Warning);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/song.h"
+#include "platform/file_store.h"
 #include "platform/picture_box.h"
 #include "ui/editor_view.h"
 #include "ui/info_dialogs.h"
@@ -129,6 +130,12 @@ class Form1 : public QMainWindow,
   void ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines);
   bool SaveAs();
   bool Save();
+  // The file on disk this window last read or wrote, and what it held then.
+  void RememberDiskFile(const std::string& native, const FileStamp& stamp);
+  enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
+  // Before Save replaces the file at native: whether it changed on disk since this window read
+  // or wrote it, and if so what the user wants.
+  ChangedFileAnswer AskIfChangedOnDisk(const std::string& native);
   bool WriteSong(const QString& path);
   bool HasSongToSave();
   // Asks whether to save changed lyrics first; false when the command must stop.
@@ -157,6 +164,8 @@ class Form1 : public QMainWindow,
   QList<QAction*> menuCommands_;
 
   QString lastDialogPath_;
+  std::string diskFile_;  // the system's name of that file
+  FileStamp diskStamp_;
   bool modified_ = false;
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;

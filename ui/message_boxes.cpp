@@ -1,5 +1,7 @@
 #include "ui/message_boxes.h"
 
+#include <QAbstractButton>
+
 namespace cantorelle {
 
 void ShowMessage(QWidget* parent, const QString& text, const QString& title,
@@ -15,6 +17,20 @@ QMessageBox::StandardButton AskToSaveChanges(QWidget* parent, const QString& son
                       .arg(songName),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton AskToReplaceChangedFile(QWidget* parent, const QString& path) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle),
+                  QStringLiteral("%1 has been changed by another program since it was opened or "
+                                 "last saved here.\nOverwrite it with this song, save this song "
+                                 "under another name, or cancel?")
+                      .arg(path),
+                  QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Cancel, parent);
+  box.button(QMessageBox::Save)->setText(QStringLiteral("&Overwrite"));
+  box.button(QMessageBox::SaveAll)->setText(QStringLiteral("Save &As..."));
+  box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }

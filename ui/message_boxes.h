@@ -18,4 +18,9 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title,
 // Save, Discard or Cancel.
 QMessageBox::StandardButton AskToSaveChanges(QWidget* parent, const QString& songName);
 
+// The file the window is about to replace was changed on disk by another program since the
+// window read or wrote it: Overwrite (QMessageBox::Save), Save As (QMessageBox::SaveAll) or
+// Cancel.
+QMessageBox::StandardButton AskToReplaceChangedFile(QWidget* parent, const QString& path);
+
 }  // namespace cantorelle

@@ -1,10 +1,15 @@
 // File menu: Save As and Save, and the question whether to save changed lyrics first.
+#include <unistd.h>
+
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <optional>
+#include <string>
 
 #include "kar/kar_writer.h"
+#include "platform/file_store.h"
 #include "ui/busy_pointer.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
@@ -13,23 +18,17 @@ namespace {
 
 const QString kKaraokeFilter = QStringLiteral("Karaoke Files (*.KAR)");
 
-// Writes the bytes through a temporary file beside the target that replaces it only once every
-// byte is written, so a failed save leaves the old file whole. Returns the reason of a failure,
-// or an empty string.
-QString WriteWholeFile(const QString& path, const std::vector<uint8_t>& bytes) {
+// Writes the bytes through the file module: a temporary file beside the target, every byte
+// written, synced and closed, then renamed over the target; a failure at any step leaves the old
+// file as it was. Returns the system's reason of a failure, or an empty string; the stamp of the
+// written file is stored in stamp.
+QString WriteWholeFile(const std::string& native, const std::vector<uint8_t>& bytes,
+                       FileStamp& stamp) {
   BusyPointer busy;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return file.errorString();
-  const auto size = static_cast<qint64>(bytes.size());
-  if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit())
-    return file.errorString();
-  return {};
+  const std::string error = WriteFileAtomically(native, bytes, &stamp);
+  // The module's message is "cannot write PATH: reason"; the window names the file itself.
+  const std::string prefix = "cannot write " + native + ": ";
+  return QString::fromStdString(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
 }
 
 }  // namespace
@@ -66,7 +65,7 @@ bool Form1::SaveAs() {
   const QString path = AskSavePath();
   if (path.isEmpty() || !WriteSong(path))
     return false;
-  song_.SavePath = path.toStdString();
+  song_.SavePath = NativePath(path);
   return true;
 }
 
@@ -75,7 +74,44 @@ bool Form1::Save() {
     return SaveAs();
   if (!HasSongToSave())
     return false;
-  return WriteSong(QString::fromStdString(song_.SavePath));
+  switch (AskIfChangedOnDisk(song_.SavePath)) {
+    case ChangedFileAnswer::Overwrite:
+      return WriteSong(PathFromNative(song_.SavePath));
+    case ChangedFileAnswer::SaveAs:
+      return SaveAs();
+    case ChangedFileAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void Form1::RememberDiskFile(const std::string& native, const FileStamp& stamp) {
+  diskFile_ = native;
+  diskStamp_ = stamp;
+}
+
+// Another program, or a second window on the same file, may have replaced the file since this
+// window read or wrote it: replacing it then would silently drop those changes, so the user
+// chooses. A file that is gone, or one this window never read, has nothing to lose; one that is
+// there but cannot be read any more (a pipe in its place, a file grown past the limit) has
+// changed.
+Form1::ChangedFileAnswer Form1::AskIfChangedOnDisk(const std::string& native) {
+  if (native != diskFile_)
+    return ChangedFileAnswer::Overwrite;
+  const std::optional<FileStamp> now = [&] {
+    BusyPointer busy;
+    return StampOfFile(native);
+  }();
+  if (now ? *now == diskStamp_ : ::access(native.c_str(), F_OK) != 0)
+    return ChangedFileAnswer::Overwrite;
+  switch (AskToReplaceChangedFile(this, DisplayPath(PathFromNative(native)))) {
+    case QMessageBox::Save:
+      return ChangedFileAnswer::Overwrite;
+    case QMessageBox::SaveAll:
+      return ChangedFileAnswer::SaveAs;
+    default:
+      return ChangedFileAnswer::Cancel;
+  }
 }
 
 bool Form1::WriteSong(const QString& path) {
@@ -87,18 +123,21 @@ bool Form1::WriteSong(const QString& path) {
   if (!built) {
     const QString reason = built.Message().empty() ? QStringLiteral("The song cannot be written.")
                                                    : QString::fromStdString(built.Message());
-    ShowMessage(this, QStringLiteral("%1 was not saved.\n%2").arg(path, reason), title,
+    ShowMessage(this, QStringLiteral("%1 was not saved.\n%2").arg(DisplayPath(path), reason), title,
                 QMessageBox::Warning);
     return false;
   }
   for (int i = 0; i < built->UhOhCount; ++i)
     ShowMessage(this, QStringLiteral("Uh oh."), title, QMessageBox::NoIcon);
-  const QString error = WriteWholeFile(path, built->Bytes);
+  const std::string native = NativePath(path);
+  FileStamp stamp;
+  const QString error = WriteWholeFile(native, built->Bytes, stamp);
   if (!error.isEmpty()) {
-    ShowMessage(this, QStringLiteral("%1 was not saved.\n%2").arg(path, error), title,
+    ShowMessage(this, QStringLiteral("%1 was not saved.\n%2").arg(DisplayPath(path), error), title,
                 QMessageBox::Warning);
     return false;
   }
+  RememberDiskFile(native, stamp);
   modified_ = false;
   return true;
 }
@@ -108,7 +147,7 @@ bool Form1::WriteSong(const QString& path) {
 bool Form1::ConfirmUnsavedChanges() {
   if (!modified_ || song_.SourceBytes.empty())
     return true;
-  const QString name = QFileInfo(QString::fromStdString(song_.SourcePath)).fileName();
+  const QString name = DisplayPath(QFileInfo(PathFromNative(song_.SourcePath)).fileName());
   switch (AskToSaveChanges(this, name)) {
     case QMessageBox::Save:
       return Save();

@@ -7,6 +7,8 @@ if(TARGET cantorelle_ui_editing AND TARGET cantorelle_surface)
     ${CMAKE_CURRENT_LIST_DIR}/app_icon.h
     ${CMAKE_CURRENT_LIST_DIR}/busy_pointer.h
     ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_names.h
     ${CMAKE_CURRENT_LIST_DIR}/main_menu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_window.h
@@ -16,6 +18,6 @@ if(TARGET cantorelle_ui_editing AND TARGET cantorelle_surface)
   set_target_properties(cantorelle_ui PROPERTIES AUTOMOC ON)
   target_include_directories(cantorelle_ui PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(cantorelle_ui PUBLIC Qt6::Widgets cantorelle_ui_core cantorelle_ui_editing
-                        cantorelle_surface cantorelle_model cantorelle_kar)
+                        cantorelle_surface cantorelle_files cantorelle_model cantorelle_kar)
   cantorelle_warnings(cantorelle_ui)
 endif()

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/midi_load/big_midi_file.h"
-#include "cli/file_io.h"
+#include "platform/file_store.h"
 #include "cli/song_json.h"
 #include "cli/song_loading.h"
 #include "edit/song_document.h"
@@ -187,7 +187,7 @@ void InspectThroughDocument(const std::string& path, uint64_t notes, Read read) 
   if (read == Read::HugePages) {
     bytes = ReadIntoHugePages(path);
   } else {
-    auto content = ReadFileBytes(path);
+    auto content = ReadFileBytes(path, kSongFileLimit);
     if (!content) {
       Fail(content.Message());
     }

@@ -27,9 +27,9 @@
 
 #include "bench/midi_load/big_midi_file.h"
 #include "bench/midi_load/midi_tokenizer.h"
-#include "cli/file_io.h"
 #include "cli/song_json.h"
 #include "cli/song_loading.h"
+#include "platform/file_store.h"
 #if CANTORELLE_HAVE_PORTSMF
 #include "bench/midi_load/portsmf_read.h"
 #endif

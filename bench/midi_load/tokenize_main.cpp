@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/midi_load/midi_tokenizer.h"
-#include "cli/file_io.h"
+#include "platform/file_store.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

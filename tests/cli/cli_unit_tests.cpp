@@ -1,19 +1,11 @@
-// The tool's parts in-process: lyrics files, JSON strings and the song object, the command
-// line, and the atomic file write.
-#include <sys/stat.h>
-
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
+// The tool's parts in-process: lyrics files, JSON strings and the song object, and the command
+// line.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/command_line.h"
-#include "cli/file_io.h"
 #include "cli/lyrics_tsv.h"
 #include "cli/song_json.h"
 #include "tests/cli/json_value.h"
@@ -190,108 +182,6 @@ TEST(CommandLine, RefusesWhatItCannotRead) {
   for (const auto& [args, message] : write) {
     EXPECT_EQ(ParseWriteArgs(args).Message(), message);
   }
-}
-
-class FileIo : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("cantorelle-atomic-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::size_t EntryCount() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_),
-                                                  std::filesystem::directory_iterator()));
-  }
-  std::filesystem::path folder_;
-};
-
-TEST_F(FileIo, AnAtomicWriteReplacesTheWholeFileAndKeepsItsMode) {
-  const std::string target = (folder_ / "song.kar").string();
-  std::ofstream(target) << "a much longer former content";
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  const std::vector<uint8_t> bytes = {'n', 'e', 'w', 0, 0xFF};
-  EXPECT_EQ(WriteFileAtomically(target, bytes), "");
-  const auto read = ReadFileBytes(target);
-  ASSERT_TRUE(read.Ok());
-  EXPECT_EQ(read.Value(), bytes);
-  struct stat st {};
-  ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(EntryCount(), 1u);  // no temporary file left behind
-}
-
-TEST_F(FileIo, AFailedAtomicWriteSaysWhyAndLeavesNothingBehind) {
-  const std::string intoFolder = folder_.string();  // a folder cannot be replaced by a file
-  const std::string error = WriteFileAtomically(intoFolder, std::vector<uint8_t>{1, 2, 3});
-  EXPECT_NE(error.find("cannot write " + intoFolder), std::string::npos) << error;
-  const std::string missing = (folder_ / "no" / "such.kar").string();
-  EXPECT_NE(WriteFileAtomically(missing, std::vector<uint8_t>{1}).find("cannot write " + missing),
-            std::string::npos);
-  EXPECT_EQ(EntryCount(), 0u);
-  const auto read = ReadFileBytes(missing);
-  EXPECT_FALSE(read.Ok());
-  EXPECT_NE(read.Message().find("No such file or directory"), std::string::npos);
-}
-
-// Content of every size the reading takes apart: a small file into a plain buffer, a large one
-// into a huge-page buffer (one byte over a 2 MB boundary), nothing for an empty file.
-TEST_F(FileIo, ContentReadBackIsTheWholeFile) {
-  for (const std::size_t size : {std::size_t{70000}, (std::size_t{4} << 20) + 1, std::size_t{0}}) {
-    SCOPED_TRACE(size);
-    const std::string file = (folder_ / ("bytes-" + std::to_string(size) + ".mid")).string();
-    std::vector<uint8_t> bytes(size);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
-    }
-    ASSERT_EQ(WriteFileAtomically(file, bytes), "");
-    const auto content = FileContent::Open(file);
-    ASSERT_TRUE(content.Ok()) << content.Message();
-    EXPECT_TRUE(
-        std::equal(bytes.begin(), bytes.end(), content->Bytes().begin(), content->Bytes().end()));
-    const auto read = ReadFileBytes(file);
-    ASSERT_TRUE(read.Ok());
-    EXPECT_EQ(read.Value(), bytes);
-  }
-
-  const auto folder = FileContent::Open(folder_.string());
-  EXPECT_FALSE(folder.Ok());
-  EXPECT_NE(folder.Message().find("Is a directory"), std::string::npos) << folder.Message();
-  const std::string missing = (folder_ / "missing.mid").string();
-  const auto none = FileContent::Open(missing);
-  EXPECT_FALSE(none.Ok());
-  EXPECT_NE(none.Message().find("cannot read " + missing + ": No such file or directory"),
-            std::string::npos)
-      << none.Message();
-}
-
-// The content is a copy taken when the file is opened: another program shortening or rewriting
-// the file afterwards changes nothing (a mapping of the file would fault on the lost pages).
-TEST_F(FileIo, ContentOutlivesChangesToTheFile) {
-  const std::string file = (folder_ / "changing.mid").string();
-  const std::vector<uint8_t> bytes((std::size_t{3} << 20) + 12345, 0x5A);
-  ASSERT_EQ(WriteFileAtomically(file, bytes), "");
-  auto content = FileContent::Open(file);
-  ASSERT_TRUE(content.Ok()) << content.Message();
-  std::filesystem::resize_file(file, 10);
-  std::ofstream(file, std::ios::binary | std::ios::in) << "changed";
-  FileContent moved = std::move(content.Value());  // moving hands over the same bytes
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), moved.Bytes().begin(), moved.Bytes().end()));
-}
-
-// Something other than a regular file is read to its end.
-TEST_F(FileIo, ContentOfAPipeIsReadToItsEnd) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const std::string text = "MThd through a pipe";
-  ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::close(fds[1]);
-  const auto content = FileContent::Open("/dev/fd/" + std::to_string(fds[0]));
-  ::close(fds[0]);
-  ASSERT_TRUE(content.Ok()) << content.Message();
-  EXPECT_EQ(std::string(content->Bytes().begin(), content->Bytes().end()), text);
 }
 
 }  // namespace

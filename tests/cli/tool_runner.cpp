@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,9 +60,11 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     throw std::runtime_error("cannot start " + argv[0]);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
   ToolRun run;
+  run.PeakKilobytes = usage.ru_maxrss;
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.Out = ReadText(outPath);
   run.Err = ReadText(errPath);

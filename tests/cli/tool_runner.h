@@ -10,7 +10,8 @@
 namespace cantorelle::testing {
 
 struct ToolRun {
-  int ExitCode = -1;  // the exit status; 128 + the signal number when a signal ended it
+  int ExitCode = -1;       // the exit status; 128 + the signal number when a signal ended it
+  long PeakKilobytes = 0;  // the peak resident memory of the tool and the programs it ran
   std::string Out;
   std::string Err;
   std::vector<std::string> ErrLines() const;

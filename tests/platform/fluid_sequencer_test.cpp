@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,9 +85,13 @@ TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
   EXPECT_EQ(device.Mode(), kModeStopped);  // nothing to play
 }
 
+// A pipe with no writer and an endless device are refused at once, as the window refuses them.
 TEST_F(DeviceTest, UnreadableFilesLeaveNoSongOpen) {
+  const std::string fifo = dir_.filePath("pipe.mid").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path :
-       {dir_.filePath("missing.mid").toStdString(), Write("text.mid", {'h', 'e', 'l', 'l', 'o'})}) {
+       {dir_.filePath("missing.mid").toStdString(), Write("text.mid", {'h', 'e', 'l', 'l', 'o'}),
+        fifo, std::string("/dev/zero")}) {
     Open(path_);
     Open(path);
     EXPECT_FALSE(device.CanPlay()) << path;
