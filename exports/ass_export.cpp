@@ -56,7 +56,8 @@ Result<std::string> ExportAss(const Song& song, const TempoMap& tempo) {
     const std::vector<TimedSyllable>& syllables = all[i].Syllables;
     const double last = syllables.back().Seconds;
     double end = i + 1 < all.size() ? all[i + 1].Syllables.front().Seconds
-                                    : std::max(songEnd, last + kLongestHoldSeconds);
+                 : songEnd > last   ? songEnd
+                                    : last + kLongestHoldSeconds;
     end = std::min(end, last + kLongestHoldSeconds);
     const int64_t endCs = Centiseconds(end);
     out += "Dialogue: 0," + HoursClock(Centiseconds(syllables.front().Seconds)) + "," +

@@ -48,20 +48,18 @@ int64_t Centiseconds(double seconds) {
 
 std::string MinutesClock(int64_t centiseconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld.%02lld",
-                static_cast<long long>(centiseconds / 6000),
-                static_cast<long long>(centiseconds / 100 % 60),
-                static_cast<long long>(centiseconds % 100));
+  std::snprintf(
+      text, sizeof text, "%02lld:%02lld.%02lld", static_cast<long long>(centiseconds / 6000),
+      static_cast<long long>(centiseconds / 100 % 60), static_cast<long long>(centiseconds % 100));
   return text;
 }
 
 std::string HoursClock(int64_t centiseconds) {
   char text[40];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld",
-                static_cast<long long>(centiseconds / 360000),
-                static_cast<long long>(centiseconds / 6000 % 60),
-                static_cast<long long>(centiseconds / 100 % 60),
-                static_cast<long long>(centiseconds % 100));
+  std::snprintf(
+      text, sizeof text, "%lld:%02lld:%02lld.%02lld", static_cast<long long>(centiseconds / 360000),
+      static_cast<long long>(centiseconds / 6000 % 60),
+      static_cast<long long>(centiseconds / 100 % 60), static_cast<long long>(centiseconds % 100));
   return text;
 }
 

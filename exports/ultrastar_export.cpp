@@ -11,6 +11,8 @@
 namespace cantorelle::exports {
 namespace {
 
+constexpr int32_t kFreeSyllableSteps = 4;
+
 // The melody note that sounds at a step: the latest note that begins in the step or earlier and
 // either begins in the step or still holds when the step begins.
 class MelodyNotes {
@@ -156,12 +158,14 @@ std::vector<std::vector<Note>> PlaceNotes(const std::vector<TimedLine>& lines, c
       note.Text = syllable.Text;
       note.Start = clock.BeatAt(syllable.Seconds);
       const NoteEvent* sounding = melody.SoundingAt(syllable.Step);
-      double end = next != nullptr ? next->Seconds : tempo.SecondsAtStep(syllable.Step + 1);
+      // Without a melody note a syllable is sung freely for at most a quarter note.
+      double noteEnd = tempo.SecondsAtStep(syllable.Step + kFreeSyllableSteps);
       if (sounding != nullptr) {
         note.Sounding = true;
         note.Pitch = int{sounding->Pitch} - 60;
-        end = std::min(end, tempo.SecondsAtTick(double(sounding->StartTick) + sounding->Duration));
+        noteEnd = tempo.SecondsAtTick(double(sounding->StartTick) + sounding->Duration);
       }
+      const double end = next != nullptr ? std::min(next->Seconds, noteEnd) : noteEnd;
       note.Length = std::max<int64_t>(1, clock.BeatAt(end) - note.Start);
       notes.push_back(std::move(note));
     }

@@ -18,7 +18,9 @@ namespace cantorelle::exports {
 //                    in quarter notes a minute one beat is one sixteenth note, one step);
 //                    beat 0 lies #GAP milliseconds into the audio
 //   ": START LENGTH PITCH TEXT" one note a syllable ("F" in place of ":" where no melody note
-//                    sounds); PITCH is the MIDI pitch of the melody note minus 60
+//                    sounds); PITCH is the MIDI pitch of the melody note minus 60; LENGTH runs
+//                    to the end of the note or the next syllable, whichever is first, and at
+//                    least 1 (a syllable without a note lasts a quarter note at most)
 //   "- BEAT"         a line break before each line after the first
 //   "E"              the end.
 // With one tempo, #BPM is that tempo and a beat is a step. With tempo changes #BPM is the

@@ -26,8 +26,8 @@ TempoMap::TempoMap(int32_t division, std::vector<TempoChange> changes)
       last.MicrosPerQuarter = change.MicrosPerQuarter;
       continue;
     }
-    const double seconds = last.Seconds + double(tick - last.Tick) * last.MicrosPerQuarter /
-                                              (1e6 * division_);
+    const double seconds =
+        last.Seconds + double(tick - last.Tick) * last.MicrosPerQuarter / (1e6 * division_);
     changes_.push_back({tick, change.MicrosPerQuarter, seconds});
   }
 }
@@ -39,8 +39,8 @@ double TempoMap::SecondsAtTick(double tick) const {
   auto after = std::upper_bound(changes_.begin(), changes_.end(), tick,
                                 [](double t, const TempoChange& c) { return t < double(c.Tick); });
   const TempoChange& change = *(after - 1);
-  return change.Seconds + (tick - double(change.Tick)) * change.MicrosPerQuarter /
-                              (1e6 * division_);
+  return change.Seconds +
+         (tick - double(change.Tick)) * change.MicrosPerQuarter / (1e6 * division_);
 }
 
 int64_t TempoMap::StepTick(int32_t step) const {

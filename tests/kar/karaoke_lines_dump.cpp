@@ -25,10 +25,25 @@ constexpr int kDivision = 98;  // no multiple of 4: lyric ticks truncate
 std::vector<std::string> Lyrics() {
   std::vector<std::string> grid(40);
   const std::pair<int, const char*> texts[] = {
-      {0, "\\Twin"},  {1, "kle "},     {2, "twin"},     {3, "kle "},  {5, "/lit"},
-      {6, "tle "},    {7, "star"},     {10, "\\"},      {12, "How "}, {13, "I "},
-      {14, "won"},    {15, "der "},    {17, "/"},       {18, "/"},    {19, "what "},
-      {20, "you "},   {22, "\\caf\xC3\xA9 "}, {23, "/\xE2\x82\xAC "}, {24, "a/b"},
+      {0, "\\Twin"},
+      {1, "kle "},
+      {2, "twin"},
+      {3, "kle "},
+      {5, "/lit"},
+      {6, "tle "},
+      {7, "star"},
+      {10, "\\"},
+      {12, "How "},
+      {13, "I "},
+      {14, "won"},
+      {15, "der "},
+      {17, "/"},
+      {18, "/"},
+      {19, "what "},
+      {20, "you "},
+      {22, "\\caf\xC3\xA9 "},
+      {23, "/\xE2\x82\xAC "},
+      {24, "a/b"},
       {30, "/\\x"},
   };
   for (const auto& [step, text] : texts) {
@@ -46,9 +61,8 @@ int main(int argc, char** argv) {
   }
   Song song;
   song.Division = kDivision;
-  song.SourceBytes = MidiFile({Conductor(400), TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(
-                                                   392, 0, 60).End(0))},
-                              kDivision);
+  song.SourceBytes = MidiFile(
+      {Conductor(400), TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(392, 0, 60).End(0))}, kDivision);
   song.Lyrics.Text = Lyrics();
   song.SongInfoLines = {"Title", "Artist", ""};
   Result<KarSaveOutput> saved = SaveKarFile(SaveInputOf(song));

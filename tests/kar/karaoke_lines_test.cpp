@@ -49,7 +49,9 @@ TEST(KaraokeLinesTest, MarkersBreakLinesAndParagraphsAndAreNotShown) {
        {"A", "/", "", "b", "\\", "/", "c"},
        "0:A | 3:b || 6:c"},
       {"a paragraph marker alone outranks a line marker", {"A", "/", "\\", "b"}, "0:A || 3:b"},
-      {"only the first character is a marker", {"A", "//b", "/\\c", "d/e"}, "0:A | 1:/b | 2:\\c 3:d/e"},
+      {"only the first character is a marker",
+       {"A", "//b", "/\\c", "d/e"},
+       "0:A | 1:/b | 2:\\c 3:d/e"},
       {"a trailing marker shows nothing", {"A", "b", "\\"}, "0:A 1:b"},
       {"UTF-8 after a marker", {"/caf\xC3\xA9"}, "0:caf\xC3\xA9"},
   };

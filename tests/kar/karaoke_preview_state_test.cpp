@@ -81,11 +81,8 @@ TEST_F(PreviewStateTest, StoppedShowsTheCursorsLineWithItsSyllableMarked) {
   };
   const Case cases[] = {
       {0, "[Song] A=0 b=0"},  // before the first syllable: the title and the first line
-      {4, "A=0* b=0"},
-      {5, "A=0 b=0"},  // an empty step: its line, nothing marked
-      {8, "C=0*"},
-      {16, "D=0 e=0*"},
-      {99, "D=0 e=0"},
+      {4, "A=0* b=0"},       {5, "A=0 b=0"},  // an empty step: its line, nothing marked
+      {8, "C=0*"},           {16, "D=0 e=0*"}, {99, "D=0 e=0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Picture(MakePreviewState(lines_, tempo_, "Song", StoppedAt(c.cursor))), c.picture)

@@ -12,10 +12,10 @@ using namespace cantorelle::testing;
 // Division 96; the conductor slows from 120 to 60 quarters a minute at tick 192, and a note
 // track speeds up to 240 at tick 384: tempo events in any track count.
 Bytes ThreeTempoSong() {
-  return MidiFile({TrackChunk(Track().Tempo(0, 500000).Tempo(192, 1000000).End(0)),
-                   TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(96, 0, 60).Tempo(288, 250000).End(
-                       0))},
-                  96);
+  return MidiFile(
+      {TrackChunk(Track().Tempo(0, 500000).Tempo(192, 1000000).End(0)),
+       TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(96, 0, 60).Tempo(288, 250000).End(0))},
+      96);
 }
 
 TEST(TempoMapTest, EveryTempoEventOfEveryTrackCounts) {
@@ -28,8 +28,8 @@ TEST(TempoMapTest, EveryTempoEventOfEveryTrackCounts) {
     double seconds;
   };
   // 192 ticks at 0.5 s a quarter, 192 at 1 s a quarter, then 0.25 s a quarter.
-  for (const Case& c : {Case{0, 0.0}, Case{96, 0.5}, Case{192, 1.0}, Case{288, 2.0},
-                        Case{384, 3.0}, Case{480, 3.25}, Case{432, 3.125}}) {
+  for (const Case& c : {Case{0, 0.0}, Case{96, 0.5}, Case{192, 1.0}, Case{288, 2.0}, Case{384, 3.0},
+                        Case{480, 3.25}, Case{432, 3.125}}) {
     EXPECT_DOUBLE_EQ(map->SecondsAtTick(c.tick), c.seconds) << "tick " << c.tick;
   }
   EXPECT_EQ(map->MicrosPerQuarterAt(0), 500000u);
