@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Checks the editor's karaoke lines against those a player reading the saved file makes.
 
 karaoke_lines_dump writes a karaoke file and the lines the editor makes of its lyrics. This
@@ -37,7 +37,7 @@ def player_lines(path):
         tick += message.time
         if message.type not in ("text", "lyrics"):
             continue
-#mido decodes meta texts as latin - 1 : encoding them back gives the file's bytes.
+        # mido decodes meta texts as latin-1: encoding them back gives the file's bytes.
         text = message.text.encode("latin-1").decode("cp1252")
         if text.startswith("@"):
             continue
