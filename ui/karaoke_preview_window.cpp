@@ -147,6 +147,7 @@ void KaraokePreviewWindow::Relayout() {
   }
   layoutValid_ = true;
   layoutSize_ = size();
+  RenderLayers();
 }
 
 // Lays the state out at a type size: lines wrapped at spaces to the window's width, every row
@@ -229,67 +230,98 @@ bool KaraokePreviewWindow::LayOut(double pixelSize) {
   return total <= height() || pixelSize <= 8.0;
 }
 
-void KaraokePreviewWindow::paintEvent(QPaintEvent* event) {
-  EnsureLayout();
-  QPainter painter(this);
-  painter.fillRect(event->rect(), QColor::fromRgba(kBackground));
-  if (titleRect_ && event->rect().intersects(titleRect_->toAlignedRect())) {
+void KaraokePreviewWindow::RenderLayers() {
+  const qreal ratio = devicePixelRatio();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
+  for (QImage* layer : {&unsungLayer_, &sungLayer_}) {
+    if (layer->size() != pixels) {
+      *layer = QImage(pixels, QImage::Format_RGB32);
+    }
+    layer->setDevicePixelRatio(ratio);
+    layer->fill(QColor::fromRgba(kBackground));
+    QPainter painter(layer);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    DrawPieces(painter, layer == &sungLayer_);
+  }
+}
+
+void KaraokePreviewWindow::DrawPieces(QPainter& painter, bool sung) const {
+  if (!sung && titleRect_) {
     painter.setFont(titleFont_);
     painter.setPen(QColor::fromRgba(kTitle));
     painter.drawText(QPointF(titleRect_->left(), titleRect_->top() + titleAscent_), titleText_);
   }
   painter.setFont(font_);
   for (const Piece& piece : pieces_) {
-    if (event->rect().intersects(piece.Rect.toAlignedRect().adjusted(-2, -2, 2, 2))) {
-      PaintPiece(painter, piece);
+    const bool dimmed = state_.Lines[piece.Line].Dimmed;
+    if (sung && dimmed) {
+      continue;
+    }
+    painter.setPen(QColor::fromRgba(sung ? kSung : dimmed ? kDimmed : kUnsung));
+    painter.drawText(QPointF(piece.Rect.left(), piece.Rect.top() + ascent_), piece.Text);
+  }
+}
+
+// The part of a piece shown sung: from its left edge to its sung width, in whole pixels, with
+// room above and below for the glyphs that reach past the line's box.
+QRect KaraokePreviewWindow::SungRect(const Piece& piece) const {
+  const PreviewLine& line = state_.Lines[piece.Line];
+  const PreviewSyllable& syllable = line.Syllables[piece.Syllable];
+  if (line.Dimmed || syllable.Marked) {
+    return {};
+  }
+  const double sungWidth =
+      std::clamp(syllable.Sung * piece.SyllableWidth - piece.Offset, 0.0, piece.Rect.width());
+  if (sungWidth <= 0) {
+    return {};
+  }
+  const int left = int(std::floor(piece.Rect.left()));
+  const int right = int(std::lround(piece.Rect.left() + sungWidth));
+  const int top = int(std::floor(piece.Rect.top())) - 2;
+  const int bottom = int(std::ceil(piece.Rect.bottom())) + 2;
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom));
+}
+
+void KaraokePreviewWindow::paintEvent(QPaintEvent* event) {
+  EnsureLayout();
+  if (unsungLayer_.isNull()) {
+    RenderLayers();
+  }
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QRect exposed = event->rect();
+  painter.drawImage(
+      exposed, unsungLayer_,
+      QRectF(exposed.topLeft() * devicePixelRatio(), exposed.size() * devicePixelRatio()));
+  for (const Piece& piece : pieces_) {
+    const QRect sung = SungRect(piece).intersected(exposed);
+    if (!sung.isEmpty()) {
+      painter.drawImage(
+          sung, sungLayer_,
+          QRectF(sung.topLeft() * devicePixelRatio(), sung.size() * devicePixelRatio()));
+    }
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  for (const Piece& piece : pieces_) {
+    if (state_.Lines[piece.Line].Syllables[piece.Syllable].Marked &&
+        exposed.intersects(piece.Rect.toAlignedRect().adjusted(-2, -2, 2, 2))) {
+      PaintMarked(painter, piece);
     }
   }
 }
 
-// A piece in its colours: dimmed, marked, or its sung part (from the left) in the sung colour
-// and the rest in the unsung one, each clipped to its side so that neither shows through.
-void KaraokePreviewWindow::PaintPiece(QPainter& painter, const Piece& piece) const {
-  const PreviewLine& line = state_.Lines[piece.Line];
-  const PreviewSyllable& syllable = line.Syllables[piece.Syllable];
-  const QPointF baseline(piece.Rect.left(), piece.Rect.top() + ascent_);
-  if (line.Dimmed || syllable.Marked) {
-    const QColor colour = QColor::fromRgba(line.Dimmed ? kDimmed : kMarked);
-    painter.setPen(colour);
-    painter.drawText(baseline, piece.Text);
-    if (syllable.Marked) {
-      const double thickness = std::max(2.0, piece.Rect.height() / 16);
-      painter.fillRect(
-          QRectF(piece.Rect.left(), piece.Rect.bottom() - thickness, piece.Rect.width(), thickness),
-          colour);
-    }
-    return;
-  }
-  const double sungWidth =
-      std::clamp(syllable.Sung * piece.SyllableWidth - piece.Offset, 0.0, piece.Rect.width());
-  if (sungWidth >= piece.Rect.width()) {
-    painter.setPen(QColor::fromRgba(kSung));
-    painter.drawText(baseline, piece.Text);
-    return;
-  }
-  if (sungWidth <= 0) {
-    painter.setPen(QColor::fromRgba(kUnsung));
-    painter.drawText(baseline, piece.Text);
-    return;
-  }
-  // Clips in whole pixels, split at one column, so that every pixel has one colour.
-  const int split = int(std::lround(piece.Rect.left() + sungWidth));
-  const int top = int(std::floor(piece.Rect.top())) - 2;
-  const int bottom = int(std::ceil(piece.Rect.bottom())) + 2;
-  const int left = int(std::floor(piece.Rect.left())) - 4;
-  const int right = int(std::ceil(piece.Rect.right())) + 4;
-  painter.save();
-  painter.setClipRect(QRect(QPoint(left, top), QPoint(split - 1, bottom)));
-  painter.setPen(QColor::fromRgba(kSung));
-  painter.drawText(baseline, piece.Text);
-  painter.setClipRect(QRect(QPoint(split, top), QPoint(right, bottom)));
-  painter.setPen(QColor::fromRgba(kUnsung));
-  painter.drawText(baseline, piece.Text);
-  painter.restore();
+// The edit cursor's syllable while stopped: in the cursor's colour, underlined, over the
+// background (its unsung drawing cleared first so that no other colour shows at its edges).
+void KaraokePreviewWindow::PaintMarked(QPainter& painter, const Piece& piece) const {
+  const QColor colour = QColor::fromRgba(kMarked);
+  painter.fillRect(piece.Rect.adjusted(0, -2, 0, 2), QColor::fromRgba(kBackground));
+  painter.setFont(font_);
+  painter.setPen(colour);
+  painter.drawText(QPointF(piece.Rect.left(), piece.Rect.top() + ascent_), piece.Text);
+  const double thickness = std::max(2.0, piece.Rect.height() / 16);
+  painter.fillRect(
+      QRectF(piece.Rect.left(), piece.Rect.bottom() - thickness, piece.Rect.width(), thickness),
+      colour);
 }
 
 void KaraokePreviewWindow::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 // only what changed.
 
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -62,7 +63,10 @@ class KaraokePreviewWindow : public QWidget {
   void Relayout();
   void EnsureLayout();
   bool LayOut(double pixelSize);
-  void PaintPiece(class QPainter& painter, const Piece& piece) const;
+  void RenderLayers();
+  void DrawPieces(class QPainter& painter, bool sung) const;
+  void PaintMarked(class QPainter& painter, const Piece& piece) const;
+  QRect SungRect(const Piece& piece) const;
   QRegion ChangedRegion(const KaraokePreviewState& before) const;
 
   const KaraokePreviewSource& source_;
@@ -80,6 +84,11 @@ class KaraokePreviewWindow : public QWidget {
   std::vector<Piece> pieces_;
   std::optional<QRectF> titleRect_;
   QString titleText_;
+  // The laid-out text drawn twice, once as it shows unsung (with the title and the dimmed
+  // line) and once all sung: a paint copies from the two, so large type, which Qt draws glyph
+  // by glyph as outlines, is drawn only when the words or the size change.
+  QImage unsungLayer_;
+  QImage sungLayer_;
 };
 
 }  // namespace cantorelle
