@@ -20,7 +20,7 @@ std::string Header(const std::string& title) {
   std::string out;
   out += "[Script Info]\n";
   if (!title.empty()) {
-    out += "Title: " + title + "\n";
+    AppendAll(out, {"Title: ", title, "\n"});
   }
   out +=
       "ScriptType: v4.00+\n"
@@ -60,16 +60,16 @@ Result<std::string> ExportAss(const Song& song, const TempoMap& tempo) {
                                     : last + kLongestHoldSeconds;
     end = std::min(end, last + kLongestHoldSeconds);
     const int64_t endCs = Centiseconds(end);
-    out += "Dialogue: 0," + HoursClock(Centiseconds(syllables.front().Seconds)) + "," +
-           HoursClock(endCs) + ",Default,,0,0,0,,";
+    AppendAll(out, {"Dialogue: 0,", HoursClock(Centiseconds(syllables.front().Seconds)), ",",
+                    HoursClock(endCs), ",Default,,0,0,0,,"});
     for (std::size_t s = 0; s < syllables.size(); ++s) {
       const int64_t from = Centiseconds(syllables[s].Seconds);
       const int64_t to =
           s + 1 < syllables.size()
               ? Centiseconds(syllables[s + 1].Seconds)
               : std::min(endCs, Centiseconds(tempo.SecondsAtStep(syllables[s].Step + 4)));
-      out += "{\\k" + std::to_string(std::max<int64_t>(0, to - from)) + "}" +
-             DialogueText(syllables[s].Text);
+      AppendAll(out, {"{\\k", std::to_string(std::max<int64_t>(0, to - from)), "}",
+                      DialogueText(syllables[s].Text)});
     }
     out += "\n";
   }

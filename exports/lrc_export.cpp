@@ -13,15 +13,15 @@ Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo) {
   const std::string title = InfoLine(song, 0);
   const std::string artist = InfoLine(song, 1);
   if (!title.empty()) {
-    out += "[ti:" + title + "]\n";
+    AppendAll(out, {"[ti:", title, "]\n"});
   }
   if (!artist.empty()) {
-    out += "[ar:" + artist + "]\n";
+    AppendAll(out, {"[ar:", artist, "]\n"});
   }
   for (const TimedLine& line : lines.Value()) {
-    out += "[" + MinutesClock(Centiseconds(line.Syllables.front().Seconds)) + "]";
+    AppendAll(out, {"[", MinutesClock(Centiseconds(line.Syllables.front().Seconds)), "]"});
     for (const TimedSyllable& syllable : line.Syllables) {
-      out += "<" + MinutesClock(Centiseconds(syllable.Seconds)) + ">" + syllable.Text;
+      AppendAll(out, {"<", MinutesClock(Centiseconds(syllable.Seconds)), ">", syllable.Text});
     }
     out += "\n";
   }

@@ -32,6 +32,12 @@ std::string InfoLine(const Song& song, int index) {
   return OneLine(song.SongInfoLines[static_cast<std::size_t>(index)]);
 }
 
+void AppendAll(std::string& out, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) {
+    out.append(part);
+  }
+}
+
 std::string OneLine(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -4,6 +4,7 @@
 // and the clock formats of the text files.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ Result<std::vector<TimedLine>> TimedLinesOf(const Song& song, const TempoMap& te
 
 // A song information line (0 title, 1 artist) on one line, empty when it has no text.
 std::string InfoLine(const Song& song, int index);
+
+// Appends the parts in order.
+void AppendAll(std::string& out, std::initializer_list<std::string_view> parts);
 
 // A text on one line: line breaks and tabs become spaces.
 std::string OneLine(std::string_view text);

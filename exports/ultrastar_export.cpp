@@ -178,8 +178,9 @@ std::vector<std::vector<Note>> PlaceNotes(const std::vector<TimedLine>& lines, c
 Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo, int32_t melodyTrack,
                                     std::string_view audioFileName) {
   if (melodyTrack < 0 || melodyTrack > static_cast<int32_t>(song.Tracks.size())) {
-    return Result<std::string>::Failure("The song has no track " + std::to_string(melodyTrack) +
-                                        " to take the melody from.");
+    std::string message = "The song has no track ";
+    AppendAll(message, {std::to_string(melodyTrack), " to take the melody from."});
+    return Result<std::string>::Failure(message);
   }
   Result<std::vector<TimedLine>> lines = TimedLinesOf(song, tempo);
   if (!lines) {
@@ -191,22 +192,20 @@ Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo, int
   const Clock clock = ChooseClock(lines.Value(), tempo);
 
   std::string out;
-  out += "#TITLE:" + InfoLine(song, 0) + "\n";
-  out += "#ARTIST:" + InfoLine(song, 1) + "\n";
-  out += "#MP3:" + OneLine(audioFileName) + "\n";
-  out += "#BPM:" + clock.Bpm + "\n";
-  out += "#GAP:" + std::to_string(clock.GapMs) + "\n";
+  AppendAll(out, {"#TITLE:", InfoLine(song, 0), "\n#ARTIST:", InfoLine(song, 1),
+                  "\n#MP3:", OneLine(audioFileName), "\n#BPM:", clock.Bpm,
+                  "\n#GAP:", std::to_string(clock.GapMs), "\n"});
   bool firstLine = true;
   int64_t lastEnd = 0;
   for (const std::vector<Note>& notes : PlaceNotes(lines.Value(), clock, tempo, melody)) {
     if (!firstLine) {
-      out += "- " + std::to_string(std::min(lastEnd, notes.front().Start)) + "\n";
+      AppendAll(out, {"- ", std::to_string(std::min(lastEnd, notes.front().Start)), "\n"});
     }
     firstLine = false;
     for (const Note& note : notes) {
-      out += note.Sounding ? ": " : "F ";
-      out += std::to_string(note.Start) + " " + std::to_string(note.Length) + " " +
-             std::to_string(note.Pitch) + " " + note.Text + "\n";
+      AppendAll(out, {note.Sounding ? ": " : "F ", std::to_string(note.Start), " ",
+                      std::to_string(note.Length), " ", std::to_string(note.Pitch), " ", note.Text,
+                      "\n"});
       lastEnd = note.Start + note.Length;
     }
   }

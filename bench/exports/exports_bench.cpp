@@ -28,13 +28,9 @@ Song BigSong() {
   TrackNotes melody;
   for (int i = 0; i < kSyllables; ++i) {
     const int step = i * kStepsApart;
-    std::string text = (i % 5 == 4) ? "la " : "la";
-    if (i % 20 == 0) {
-      text = "\\" + text;
-    } else if (i % 5 == 0) {
-      text = "/" + text;
-    }
-    song.Lyrics.Text[static_cast<std::size_t>(step)] = text;
+    std::string text = i % 20 == 0 ? "\\" : i % 5 == 0 ? "/" : "";
+    text += i % 5 == 4 ? "la " : "la";
+    song.Lyrics.Text[static_cast<std::size_t>(step)] = std::move(text);
     if (i % 10 != 9) {
       melody.Notes.push_back({step * 120, 0x90, static_cast<uint8_t>(55 + i % 12), 240});
     }

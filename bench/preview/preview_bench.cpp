@@ -31,13 +31,14 @@ class BenchSource : public KaraokePreviewSource {
     // Paragraphs of three lines of eight syllables, a syllable every two steps.
     const char* words[] = {"Twin", "kle ", "twin", "kle ", "lit", "tle ", "star ", "how "};
     for (int i = 0; i < 480; ++i) {
-      std::string text = words[i % 8];
+      // Paragraphs begin with their number, so that each one differs from the one before.
+      std::string text = i % 24 == 0 ? "\\" : i % 8 == 0 ? "/" : "";
       if (i % 24 == 0) {
-        text = "\\" + std::to_string(i / 24 + 1) + ". " + text;  // paragraphs differ
-      } else if (i % 8 == 0) {
-        text = "/" + text;
+        text += std::to_string(i / 24 + 1);
+        text += ". ";
       }
-      lyrics_.push_back(text);
+      text += words[i % 8];
+      lyrics_.push_back(std::move(text));
       lyrics_.emplace_back();
     }
   }

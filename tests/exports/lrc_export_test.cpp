@@ -43,9 +43,7 @@ TEST(LrcExportTest, EmptyInformationLinesGiveNoTag) {
 
 TEST(LrcExportTest, CentisecondsRoundToTheNearest) {
   Song song = ExportSong();
-  song.Lyrics.Text.assign(8, "");
-  song.Lyrics.Text[1] = "a";
-  song.Lyrics.Text[7] = "b";
+  song.Lyrics.Text = {"", "a", "", "", "", "", "", "b"};
   // At 120 quarters a minute step 1 lies at 0.125 s and step 7 at 0.875 s.
   Result<std::string> lrc = exports::ExportLrc(song, TempoMap(96));
   ASSERT_TRUE(lrc.Ok());
@@ -54,8 +52,7 @@ TEST(LrcExportTest, CentisecondsRoundToTheNearest) {
 
 TEST(LrcExportTest, NoLyricsIsAnError) {
   Song song = ExportSong();
-  song.Lyrics.Text.assign(10, "");
-  song.Lyrics.Text[3] = "\\";  // a marker alone shows nothing
+  song.Lyrics.Text = {"", "", "", "\\", "", ""};  // a marker alone shows nothing
   Result<std::string> lrc = exports::ExportLrc(song, ExportTempo());
   EXPECT_FALSE(lrc.Ok());
   EXPECT_EQ(lrc.Message(), "The song has no lyrics to export.");

@@ -22,7 +22,10 @@ std::string Outline(const KaraokeLines& lines) {
       firstLine = false;
       bool firstSyllable = true;
       for (const KaraokeSyllable& syllable : line.Syllables) {
-        out += (firstSyllable ? "" : " ") + std::to_string(syllable.Step) + ":" + syllable.Text;
+        out += firstSyllable ? "" : " ";
+        out += std::to_string(syllable.Step);
+        out += ":";
+        out += syllable.Text;
         firstSyllable = false;
       }
     }
