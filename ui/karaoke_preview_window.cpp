@@ -152,7 +152,7 @@ void KaraokePreviewWindow::Relayout() {
 
 // Lays the state out at a type size: lines wrapped at spaces to the window's width, every row
 // centred, the rows (and the title above them) centred in the window. False when the rows do
-// not fit in the window's height.
+// not fit in the window's height, or a word alone is wider than the window.
 bool KaraokePreviewWindow::LayOut(double pixelSize) {
   font_.setPixelSize(std::max(1, int(std::lround(pixelSize))));
   titleFont_.setPixelSize(std::max(1, int(std::lround(pixelSize * 0.8))));
@@ -227,7 +227,9 @@ bool KaraokePreviewWindow::LayOut(double pixelSize) {
     }
     y += rowHeight;
   }
-  return total <= height() || pixelSize <= 8.0;
+  const bool rowsFit =
+      std::all_of(rows.begin(), rows.end(), [&](const Row& row) { return row.Width <= room; });
+  return (total <= height() && rowsFit) || pixelSize <= 8.0;
 }
 
 void KaraokePreviewWindow::RenderLayers() {

@@ -209,6 +209,14 @@ class KaraokePreviewWindowTest : public QObject {
     QCOMPARE(window.State().Lines.front().Syllables.front().Text,
              std::string("Twinkle twinkle little star how I wonder"));
     QVERIFY(window.SyllableRects(0, 0).size() >= 2);
+
+    // A word wider than the window alone makes the type smaller until it fits.
+    source.lyrics = {"\\Supercalifragilistic"};
+    ++source.revision;
+    window.Refresh();
+    const QRectF word = Only(window.SyllableRects(0, 0));
+    QVERIFY(word.left() >= 0 && word.right() <= window.width());
+    QVERIFY(Count(Grab(window), word, KaraokePreviewWindow::kSung) > 10);
   }
 
   void newLyricsShowWithoutAReload() {
