@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exports/export_text.h"
 #include "exports/timed_lines.h"
 
 namespace cantorelle::exports {

@@ -1,5 +1,6 @@
 #include "exports/lrc_export.h"
 
+#include "exports/export_text.h"
 #include "exports/timed_lines.h"
 
 namespace cantorelle::exports {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "exports/export_text.h"
 #include "exports/timed_lines.h"
 
 namespace cantorelle::exports {

@@ -153,6 +153,26 @@ TEST(UltraStarExportTest, WithOneTempoABeatIsAStepAndBpmTheTempo) {
   }
 }
 
+TEST(UltraStarExportTest, SyllablesThatWouldShareABeatGetAFinerBeat) {
+  // With Division 5 steps 0 to 4 lie at ticks 0, 1, 2, 3 and 5: at a beat of a sixteenth of
+  // the fastest tempo (1.25 ticks) steps 2 and 3 would both round to beat 2.
+  Song song = ExportSong();
+  song.Division = 5;
+  song.Lyrics.Text = {"\\a", "b", "c", "d", "e", "", "", "", "", ""};
+  const TempoMap tempo(5, {{0, 500000, 0}, {8, 1000000, 0}});
+  UltraStarSong exported = Exported(song, tempo, 0);
+  EXPECT_EQ(exported.Tags["BPM"], "240");
+  ASSERT_EQ(exported.Notes.size(), 5u);
+  for (std::size_t i = 0; i < exported.Notes.size(); ++i) {
+    const double seconds = tempo.SecondsAtStep(static_cast<int32_t>(i));
+    EXPECT_LE(std::abs(exported.Seconds(double(exported.Notes[i].Start)) - seconds),
+              exported.BeatSeconds() / 2 + 1e-9);
+    if (i > 0) {
+      EXPECT_GT(exported.Notes[i].Start, exported.Notes[i - 1].Start);
+    }
+  }
+}
+
 TEST(UltraStarExportTest, GapIsTheFirstSyllablesTime) {
   Song song = ExportSong();
   song.Lyrics.Text[0] = "";
