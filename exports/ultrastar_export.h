@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/result.h"
+#include "model/song.h"
+#include "model/tempo_map.h"
+
+namespace cantorelle::exports {
+
+// An UltraStar song text (UTF-8):
+//   #TITLE, #ARTIST  the first two song information lines
+//   #MP3             the audio file of the song, named by the caller
+//   #BPM, #GAP       the clock of the notes: note positions count beats of 15 / BPM seconds (the
+//                    file's BPM is a quarter of the beats a minute, so with #BPM set to the tempo
+//                    in quarter notes a minute one beat is one sixteenth note, one step);
+//                    beat 0 lies #GAP milliseconds into the audio
+//   ": START LENGTH PITCH TEXT" one note a syllable ("F" in place of ":" where no melody note
+//                    sounds); PITCH is the MIDI pitch of the melody note minus 60; LENGTH runs
+//                    to the end of the note or the next syllable, whichever is first, and at
+//                    least 1 (a syllable without a note lasts a quarter note at most)
+//   "- BEAT"         a line break before each line after the first
+//   "E"              the end.
+// With one tempo, #BPM is that tempo and a beat is a step. With tempo changes #BPM is the
+// fastest tempo of the song (doubled while two syllables would share a beat) and every note
+// lies at the beat nearest its real time, so that none is off by more than half a beat.
+// melodyTrack is a one-based track number of the song, 0 for none (every note then "F").
+// Fails with a message when the song has no lyrics or no such track.
+Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo, int32_t melodyTrack,
+                                    std::string_view audioFileName);
+
+}  // namespace cantorelle::exports

@@ -1,0 +1,74 @@
+// Feeds any bytes to the lyric exports and the preview's state: the bytes are the MIDI file
+// (its notes, length and tempo map), and their tail, cut into texts, is the lyric grid, so that
+// markers, empty texts and odd bytes all come up. Every export gives a text or the one message
+// for a song without lyrics.
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "exports/ass_export.h"
+#include "exports/lrc_export.h"
+#include "exports/ultrastar_export.h"
+#include "kar/karaoke_preview_state.h"
+#include "model/midi_reader.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+void CheckExport(const cantorelle::Result<std::string>& text, bool hasLyrics) {
+  Check(text.Ok() == hasLyrics);
+  Check(text.Ok() || text.Message() == "The song has no lyrics to export.");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace cantorelle;
+  const std::span<const uint8_t> bytes(data, size);
+  Result<MidiLayer> layer = LoadMidiFile(bytes, "fuzz.mid", false);
+  Result<TempoMap> tempo = ReadTempoMap(bytes);
+  if (!layer || !tempo) {
+    return 0;
+  }
+  Song song;
+  song.Division = layer->Division;
+  song.Tracks = layer->Tracks;
+  song.TrackCount = layer->TrackCount;
+  song.Length = std::min(layer->Length, 2000);
+  song.Lyrics.Text.assign(static_cast<std::size_t>(song.Length) + 1, "");
+  // The last bytes, one text a step from step 0 on, cut at every zero byte.
+  const std::size_t from = size > 256 ? size - 256 : 0;
+  std::size_t step = 0;
+  for (std::size_t i = from; i < size && step < song.Lyrics.Text.size(); ++i) {
+    if (data[i] == 0) {
+      ++step;
+    } else {
+      song.Lyrics.Text[step].push_back(static_cast<char>(data[i]));
+    }
+  }
+  const bool hasLyrics = !MakeKaraokeLines(song.Lyrics.Text).Empty();
+  CheckExport(exports::ExportLrc(song, tempo.Value()), hasLyrics);
+  CheckExport(exports::ExportAss(song, tempo.Value()), hasLyrics);
+  CheckExport(exports::ExportUltraStar(song, tempo.Value(), song.TrackCount, "song.wav"),
+              hasLyrics);
+
+  const KaraokeLines lines = MakeKaraokeLines(song.Lyrics.Text);
+  for (double at : {-1.0, 0.0, 0.5, double(song.Length) / 2 + 0.25, double(song.Length) + 9}) {
+    const KaraokePreviewState playing =
+        MakePreviewState(lines, tempo.Value(), "title", {true, at, 0});
+    for (const PreviewLine& line : playing.Lines) {
+      for (const PreviewSyllable& syllable : line.Syllables) {
+        Check(syllable.Sung >= 0 && syllable.Sung <= 1);
+      }
+    }
+    MakePreviewState(lines, tempo.Value(), "title", {false, 0, static_cast<int32_t>(at)});
+  }
+  return 0;
+}

@@ -1,0 +1,82 @@
+#include "model/tempo_map.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/smf_builder.h"
+
+namespace cantorelle {
+namespace {
+
+using namespace cantorelle::testing;
+
+// Division 96; the conductor slows from 120 to 60 quarters a minute at tick 192, and a note
+// track speeds up to 240 at tick 384: tempo events in any track count.
+Bytes ThreeTempoSong() {
+  return MidiFile(
+      {TrackChunk(Track().Tempo(0, 500000).Tempo(192, 1000000).End(0)),
+       TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(96, 0, 60).Tempo(288, 250000).End(0))},
+      96);
+}
+
+TEST(TempoMapTest, EveryTempoEventOfEveryTrackCounts) {
+  Result<TempoMap> map = ReadTempoMap(ThreeTempoSong());
+  ASSERT_TRUE(map.Ok()) << map.Message();
+  EXPECT_EQ(map->Division(), 96);
+  ASSERT_EQ(map->Changes().size(), 3u);
+  struct Case {
+    double tick;
+    double seconds;
+  };
+  // 192 ticks at 0.5 s a quarter, 192 at 1 s a quarter, then 0.25 s a quarter.
+  for (const Case& c : {Case{0, 0.0}, Case{96, 0.5}, Case{192, 1.0}, Case{288, 2.0}, Case{384, 3.0},
+                        Case{480, 3.25}, Case{432, 3.125}}) {
+    EXPECT_DOUBLE_EQ(map->SecondsAtTick(c.tick), c.seconds) << "tick " << c.tick;
+  }
+  EXPECT_EQ(map->MicrosPerQuarterAt(0), 500000u);
+  EXPECT_EQ(map->MicrosPerQuarterAt(200), 1000000u);
+  EXPECT_EQ(map->MicrosPerQuarterAt(1000), 250000u);
+}
+
+TEST(TempoMapTest, StepsLieAtTheWritersTicks) {
+  // Division 98 is no multiple of 4: step s lies at tick 98 * s / 4, truncated.
+  const TempoMap map(98);
+  EXPECT_EQ(map.StepTick(1), 24);
+  EXPECT_EQ(map.StepTick(2), 49);
+  EXPECT_DOUBLE_EQ(map.SecondsAtStep(1), 24 * 0.5 / 98);
+  EXPECT_DOUBLE_EQ(map.SecondsAtStep(2), 0.25);
+  // Between steps the time runs between the two steps' ticks.
+  EXPECT_DOUBLE_EQ(map.SecondsAtPosition(1.5), (24 + 12.5) * 0.5 / 98);
+  EXPECT_DOUBLE_EQ(map.SecondsAtPosition(-3), 0.0);
+}
+
+TEST(TempoMapTest, NoTempoEventMeansHalfASecondAQuarter) {
+  Result<TempoMap> map = ReadTempoMap(MidiFile({TrackChunk(Track().End(0))}, 480));
+  ASSERT_TRUE(map.Ok());
+  EXPECT_DOUBLE_EQ(map->SecondsAtStep(16), 2.0);
+}
+
+TEST(TempoMapTest, LastTempoAtOneTickWinsAndZeroTempoIsIgnored) {
+  const TempoMap map(96, {{96, 1000000, 0}, {0, 250000, 0}, {0, 1000000, 0}, {48, 0, 0}});
+  ASSERT_EQ(map.Changes().size(), 2u);
+  EXPECT_EQ(map.Changes().front().MicrosPerQuarter, 1000000u);
+  EXPECT_EQ(map.Changes().back().Tick, 96);
+  EXPECT_DOUBLE_EQ(map.SecondsAtTick(96), 1.0);
+  EXPECT_DOUBLE_EQ(map.SecondsAtTick(192), 2.0);
+}
+
+TEST(TempoMapTest, UnreadableBytesGiveAMessage) {
+  for (const Bytes& bytes : {Bytes{}, Str("RIFF...."), HeaderChunk(1, 1, 0x8000 | 25)}) {
+    Result<TempoMap> map = ReadTempoMap(bytes);
+    EXPECT_FALSE(map.Ok());
+    EXPECT_FALSE(map.Message().empty());
+  }
+  // A tempo event cut short is no tempo; the rest of the song still reads.
+  Result<TempoMap> map =
+      ReadTempoMap(MidiFile({TrackChunk(Track().Meta(0, 0x51, {0x07, 0xA1}).End(0))}));
+  ASSERT_TRUE(map.Ok());
+  EXPECT_EQ(map->Changes().size(), 1u);
+  EXPECT_EQ(map->Changes().front().MicrosPerQuarter, kDefaultMicrosPerQuarter);
+}
+
+}  // namespace
+}  // namespace cantorelle
