@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "lyrics/lyric_changes.h"
+
 namespace cantorelle {
 
 // Add Lyric: stores the text at a step.
@@ -35,13 +37,8 @@ struct SetSongInfo {
   int32_t MergeId = 0;
 };
 
-// One lyric of a bulk edit: the step and its new text (empty clears it).
-struct LyricChange {
-  int32_t Step = 0;
-  std::string Text;
-};
-
-// Many lyrics changed as one step under the caller's caption ("Import Lyrics", "Tap Sync",
+// Many lyrics changed as one step (a change set of lyrics/lyric_changes.h, or any list of
+// changes) under the caller's caption ("Import Lyrics", "Tap Sync",
 // "Insert Syllable", ...). A step given twice takes the text given last.
 struct SetLyrics {
   std::string Caption;
