@@ -1,7 +1,5 @@
 # The score picture: the drawing surface on a persistent image, the music font over Noto Music,
 # and the widget that shows the picture and reports mouse presses.
-find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
-
 add_library(cantorelle_surface STATIC
   ${CMAKE_CURRENT_LIST_DIR}/font_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_files.h

@@ -4,15 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-# The load benchmark compares the MIDI reader with portSMF's.
-if ! dpkg-query -W -f='${Status}' libportsmf-dev 2>/dev/null | grep -q "install ok installed"; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends libportsmf-dev
-fi
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTORELLE_BENCH=ON
-cmake --build build-bench --parallel "$(nproc)"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTORELLE_BENCH=ON \
+  -DCANTORELLE_PORTSMF=ON
+cmake --build build-bench --parallel "${JOBS:-$(nproc)}"
 status=0
 shopt -s nullglob
 benches=(build-bench/bin/bench_*)

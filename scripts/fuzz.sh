@@ -7,7 +7,7 @@ seconds=${1:-60}
 corpus_src=${CANTORELLE_CORPUS_DIR:-../shared/midi-corpus}
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCANTORELLE_FUZZ=ON
-cmake --build build-fuzz --parallel "$(nproc)"
+cmake --build build-fuzz --parallel "${JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=1"
 status=0
 for target in build-fuzz/bin/fuzz_*; do

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12. Safe to run again: it installs
-# only what is missing.
+# Installs every package that building, running, testing, benchmarking and packaging need on
+# Debian 12. Safe to run again: it installs only what is missing.
 set -euo pipefail
 packages=(
+  # The build.
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libfluidsynth-dev libjack-jackd2-dev
-  fonts-noto-core fonts-liberation
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # The editor and the tool: Qt 6 Widgets and FluidSynth (libjack-jackd2-dev named, or apt
+  # picks libjack-dev for libfluidsynth-dev and removes libjack-jackd2-0), ALSA.
+  qt6-base-dev libfluidsynth-dev libjack-jackd2-dev libasound2-dev
+  # What the editor reads at every start: the music font, the text font, the soundfont.
+  fonts-noto-core fonts-liberation timgm6mb-soundfont
+  # Lyric text: encodings and hyphenation.
+  libuchardet-dev libhyphen-dev hyphen-en-us
+  # The tests: GoogleTest, the independent .KAR reader, the real window under Xvfb.
+  libgtest-dev libgmock-dev python3 python3-mido xvfb xauth imagemagick x11-utils
+  # The fuzz targets.
   clang-14 libclang-rt-14-dev
-  python3 python3-mido
-  xvfb xauth imagemagick x11-utils
+  # The benchmarks: Google Benchmark, and portSMF as the load benchmark's reference reader.
+  libbenchmark-dev libportsmf-dev
+  # The installed editor: the icon's PNG sizes, the .desktop check, the .deb (dpkg-shlibdeps).
+  librsvg2-bin desktop-file-utils dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

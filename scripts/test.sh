@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time
+# (FUZZ_SECONDS, default 60). JOBS limits the parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 # A virtual X display for the tests that start the real program in a real window.
@@ -25,8 +26,10 @@ echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The benchmarks are built here too (not run), without the optional portSMF comparison: the
+# plain build compiles the load benchmark with it, this one the code that stands in its place.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCANTORELLE_SANITIZE=ON \
-  -DCANTORELLE_BENCH=OFF
+  -DCANTORELLE_BENCH=ON -DCANTORELLE_PORTSMF=OFF
 cmake --build build-asan --parallel "$jobs"
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900
 

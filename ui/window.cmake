@@ -1,23 +1,19 @@
 # cantorelle_ui: the main window Form1 with its menus, file commands and score refresh.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
-
-if(TARGET cantorelle_ui_editing AND TARGET cantorelle_surface)
-  add_library(cantorelle_ui STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/app_icon.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/app_icon.h
-    ${CMAKE_CURRENT_LIST_DIR}/busy_pointer.h
-    ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/file_names.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/file_names.h
-    ${CMAKE_CURRENT_LIST_DIR}/main_menu.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/main_window.h
-    ${CMAKE_CURRENT_LIST_DIR}/message_boxes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/message_boxes.h
-    ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp)
-  set_target_properties(cantorelle_ui PROPERTIES AUTOMOC ON)
-  target_include_directories(cantorelle_ui PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(cantorelle_ui PUBLIC Qt6::Widgets cantorelle_ui_core cantorelle_ui_editing
-                        cantorelle_surface cantorelle_files cantorelle_model cantorelle_kar)
-  cantorelle_warnings(cantorelle_ui)
-endif()
+add_library(cantorelle_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/app_icon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_icon.h
+  ${CMAKE_CURRENT_LIST_DIR}/busy_pointer.h
+  ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_names.h
+  ${CMAKE_CURRENT_LIST_DIR}/main_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.h
+  ${CMAKE_CURRENT_LIST_DIR}/message_boxes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_boxes.h
+  ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp)
+set_target_properties(cantorelle_ui PROPERTIES AUTOMOC ON)
+target_include_directories(cantorelle_ui PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(cantorelle_ui PUBLIC Qt6::Widgets cantorelle_ui_core cantorelle_ui_editing
+                      cantorelle_surface cantorelle_files cantorelle_model cantorelle_kar)
+cantorelle_warnings(cantorelle_ui)

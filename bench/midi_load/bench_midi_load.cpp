@@ -53,6 +53,8 @@ double SecondsOf(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+#if CANTORELLE_HAVE_PORTSMF
+// The comparison with portSMF is the only measurement made on its own, outside the size loop.
 double MedianSeconds(int runs, const std::function<void()>& work) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
@@ -60,6 +62,7 @@ double MedianSeconds(int runs, const std::function<void()>& work) {
   }
   return Median(times);
 }
+#endif
 
 // Keeps a value alive so that the work producing it is not optimised away.
 volatile uint64_t g_sink = 0;
@@ -322,7 +325,7 @@ int Run(ToolSpawner& spawner, int notesPerTrack, int runs) {
   std::printf("\n(c) portSMF Alg_seq read of the full file: %.2f ms (%lld notes)\n", portSmf * 1e3,
               static_cast<long long>(portSmfNotes));
 #else
-  std::printf("\n(c) portSMF: not measured, its header or library was not found at build time\n");
+  std::printf("\n(c) portSMF: not measured, built with CANTORELLE_PORTSMF=OFF\n");
 #endif
 
   const double peakMb = static_cast<double>(full.Tool.PeakKilobytes) / 1024.0;
