@@ -133,6 +133,22 @@ class WindowFilesTest : public QObject {
     QCOMPARE(h.LyricPrints().back().color, int{kLightRed});
   }
 
+  // A lyric of the file longer than QLineEdit's default limit of 32,767 characters is shown and
+  // stored back whole.
+  void aLongLyricOfTheFileShowsWholeAndEnterStoresItWhole() {
+    WindowHarness h;
+    ModalDriver driver;
+    const std::string lyric = std::string(39'997, 'a') + "end";
+    const QString path = h.Put("long.kar", KarFile(TwoTrackSong(), {lyric}, {}, {}));
+    h.Load(driver, path, true);
+    QCOMPARE(h.window->Text1()->text().size(), qsizetype{40'000});
+    QCOMPARE(h.window->LyricBoxText(), lyric);
+    QTest::keyClick(h.window->Text1(), Qt::Key_Return);
+    const Song& song = h.window->CurrentSong();
+    QCOMPARE(song.Lyrics.Current, 1);
+    QCOMPARE(song.Lyrics.Text.at(0), lyric);
+  }
+
   // "*.MID" lists song.mid and SONG.MID alike; the dialogs start from the last chosen path
   // (one for all three); cancelling changes nothing.
   void fileDialogsMatchBothCasesAndKeepTheLastPath() {
