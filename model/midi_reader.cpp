@@ -131,6 +131,8 @@ class NoteTrackReader {
       track.Notes.shrink_to_fit();
     }
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
+    track.ChunkOffset = offset;
+    track.ChunkEnd = lengthByte + 1;
     walked_.push_back(smf::WalkedTrack{offset, lengthByte, running_, walked.running, walked.tick});
     running_ = walked.running;
     offset = lengthByte + 1;

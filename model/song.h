@@ -27,6 +27,11 @@ struct TrackNotes {
   int32_t ColumnFrom = 1;
   int32_t NoteCount = 0;         // == Notes.size()
   std::vector<NoteEvent> Notes;  // note i (one-based) is Notes[i - 1]
+  // The track's bytes in the loaded file as the MIDI reader walked them: its "MTrk" tag at
+  // ChunkOffset, its end-of-track event ending just before ChunkEnd (the chunk's stated length
+  // may say otherwise). Both 0 for a track that no reader gave.
+  uint64_t ChunkOffset = 0;
+  uint64_t ChunkEnd = 0;
 };
 
 // The longest song the editor holds: its lyric grid has one entry per step, so a file whose last

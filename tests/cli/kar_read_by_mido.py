@@ -76,7 +76,8 @@ def source_file():
     return header + conductor + melody + bass
 
 
-LYRICS = {0: "Twin", 1: "kle ", 2: "\ttab", 5: "caf\u00e9 \u20ac", 15: "end"}
+# Even steps: at division 98 an odd step's tick falls into the step before, which a save refuses.
+LYRICS = {0: "Twin", 2: "kle ", 4: "\ttab", 6: "caf\u00e9 \u20ac", 14: "end"}
 FILE_INFO = ["First line", "Second \u00e9"]
 SONG_INFO = ["Title"]
 

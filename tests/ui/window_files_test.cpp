@@ -322,8 +322,8 @@ class WindowFilesTest : public QObject {
     song.Lyrics.Text[3] = "new";
     h.window->MarkModified();
     std::vector<std::string> lyrics = song.Lyrics.Text;
-    KarSaveInput input{original,          true, song.Division, &lyrics, song.FileInfoLines,
-                       song.SongInfoLines};
+    KarSaveInput input{
+        original, true, song.Division, &lyrics, song.FileInfoLines, song.SongInfoLines, {}, -1};
     const Bytes expected = SaveKarFile(input)->Bytes;
 
     h.Action("Save")->trigger();
