@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,8 @@ class Form1 : public QMainWindow,
   bool IsModified() const { return modified_; }
   // The path the file dialogs start from: the last one chosen (or opened from the command line).
   QString LastDialogPath() const { return lastDialogPath_; }
+  // For tests: runs on the load's worker thread before each file is read (to make a load slow).
+  void SetBeforeReadForTests(std::function<void()> hook) { beforeReadForTests_ = std::move(hook); }
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -155,6 +158,7 @@ class Form1 : public QMainWindow,
   QList<QAction*> menuCommands_;
 
   QString lastDialogPath_;
+  std::function<void()> beforeReadForTests_;
   bool modified_ = false;
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;

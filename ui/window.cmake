@@ -7,6 +7,8 @@ if(TARGET cantorelle_ui_editing AND TARGET cantorelle_surface)
     ${CMAKE_CURRENT_LIST_DIR}/app_icon.h
     ${CMAKE_CURRENT_LIST_DIR}/busy_pointer.h
     ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/load_progress.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/load_progress.h
     ${CMAKE_CURRENT_LIST_DIR}/main_menu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_window.h
