@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/audio_output.h"
 
@@ -14,12 +15,29 @@ namespace {
 // How long a waiting "Play" may overrun its range before the device gives up on the output.
 constexpr int64_t kWaitGraceMs = 5000;
 
+// The whole file in one read of its size.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file)
     return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  const std::streamoff size = file.tellg();
+  if (size < 0)
+    return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  return static_cast<std::streamoff>(file.gcount()) == size;
+}
+
+// Reads the song and builds its schedule; run off the window thread.
+std::optional<PreparedSong> PrepareSong(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, bytes))
+    return std::nullopt;
+  Result<PreparedSong> song = SynthEngine::Prepare(bytes);
+  if (!song)
+    return std::nullopt;
+  return std::move(song.Value());
 }
 
 }  // namespace
@@ -47,12 +65,15 @@ FluidSequencer::FluidSequencer(std::string soundfont, std::vector<std::string> a
 }
 
 FluidSequencer::~FluidSequencer() {
+  if (pending_.valid())
+    pending_.wait();
   statusTimer_.stop();
   output_.reset();  // no render thread may call back into a device being destroyed
   engine_->SetFinishedCallback({});
 }
 
 void FluidSequencer::SetCommand(std::string_view command) {
+  Settle();
   if (command == "Open") {
     OpenSong();
   } else if (command == "Close") {
@@ -70,20 +91,27 @@ void FluidSequencer::SetCommand(std::string_view command) {
   }
 }
 
+// The file is read and its schedule built on a thread of its own, so that the window can show a
+// big song at once; whatever asks the device about the song meanwhile waits for it (Settle).
 void FluidSequencer::OpenSong() {
   engine_->Close();
-  std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(fileName_, bytes))
+  pending_ = std::async(std::launch::async, PrepareSong, fileName_);
+}
+
+void FluidSequencer::Settle() const {
+  if (!pending_.valid())
     return;
-  if (!engine_->Open(bytes, nullptr))
+  std::optional<PreparedSong> song = pending_.get();
+  if (!song)
     return;
+  engine_->Install(std::move(*song));
   // A newly opened song plays whole from the transport buttons until a caller narrows the range.
   from_ = 0;
   to_ = engine_->LengthSteps();
   EnsureOutput();
 }
 
-void FluidSequencer::EnsureOutput() {
+void FluidSequencer::EnsureOutput() const {
   if (!output_)
     output_ = std::make_unique<AudioOutput>(*engine_, audioDrivers_);
 }
@@ -131,17 +159,21 @@ int32_t FluidSequencer::UpdateInterval() const {
   return interval_;
 }
 void FluidSequencer::SetFrom(int32_t step) {
+  Settle();
   from_ = step;
   rangeSet_ = true;
 }
 int32_t FluidSequencer::From() const {
+  Settle();
   return from_;
 }
 void FluidSequencer::SetTo(int32_t step) {
+  Settle();
   to_ = step;
   rangeSet_ = true;
 }
 int32_t FluidSequencer::To() const {
+  Settle();
   return to_;
 }
 void FluidSequencer::SetWait(bool wait) {
@@ -151,13 +183,16 @@ bool FluidSequencer::Wait() const {
   return wait_;
 }
 bool FluidSequencer::CanPlay() const {
+  Settle();
   return engine_->IsOpen();
 }
 int32_t FluidSequencer::Position() const {
+  Settle();
   return engine_->PositionStep();
 }
 
 int32_t FluidSequencer::Mode() const {
+  Settle();
   switch (engine_->State()) {
     case EngineState::Playing:
       return kModePlaying;
@@ -170,6 +205,7 @@ int32_t FluidSequencer::Mode() const {
 }
 
 int32_t FluidSequencer::Length() const {
+  Settle();
   return engine_->LengthSteps();
 }
 
@@ -179,6 +215,7 @@ void FluidSequencer::SetListener(SequencerListener* listener) {
 }
 
 bool FluidSequencer::HasAudioOutput() const {
+  Settle();
   return output_ && output_->HasSound();
 }
 
