@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 
+#include "model/smf_events.h"
+#include "model/song_length.h"
 #include "platform/audio_output.h"
 
 namespace cantorelle {
@@ -29,15 +32,21 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
   return static_cast<std::streamoff>(file.gcount()) == size;
 }
 
-// Reads the song and builds its schedule; run off the window thread.
-std::optional<PreparedSong> PrepareSong(const std::string& path) {
+// Reads the song and builds its schedule; run off the window thread. The length is given as soon
+// as it is known, before the schedule: nothing but playing needs the schedule.
+std::optional<PreparedSong> PrepareSong(const std::string& path,
+                                        std::promise<std::optional<int32_t>> length) {
   std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(path, bytes))
+  if (!ReadFileBytes(path, bytes) || !ParseSmfLayout(bytes)) {
+    length.set_value(std::nullopt);
     return std::nullopt;
-  Result<PreparedSong> song = SynthEngine::Prepare(bytes);
-  if (!song)
+  }
+  const int32_t steps = SongLengthSteps(bytes);
+  length.set_value(steps);
+  Result<SongSchedule> schedule = SongSchedule::FromBytes(bytes, SynthEngine::kSampleRate);
+  if (!schedule)
     return std::nullopt;
-  return std::move(song.Value());
+  return PreparedSong{std::move(schedule.Value()), steps};
 }
 
 }  // namespace
@@ -65,8 +74,8 @@ FluidSequencer::FluidSequencer(std::string soundfont, std::vector<std::string> a
 }
 
 FluidSequencer::~FluidSequencer() {
-  if (pending_.valid())
-    pending_.wait();
+  if (opening_.song.valid())
+    opening_.song.wait();
   statusTimer_.stop();
   output_.reset();  // no render thread may call back into a device being destroyed
   engine_->SetFinishedCallback({});
@@ -92,23 +101,42 @@ void FluidSequencer::SetCommand(std::string_view command) {
 }
 
 // The file is read and its schedule built on a thread of its own, so that the window can show a
-// big song at once; whatever asks the device about the song meanwhile waits for it (Settle).
-void FluidSequencer::OpenSong() {
-  engine_->Close();
-  pending_ = std::async(std::launch::async, PrepareSong, fileName_);
-}
-
+// big song at once. Whatever asks about the song meanwhile waits only for what it needs: the
+// length and range for the file read and its length walked (TakeLength), playing for the whole
+// schedule (Settle).
 void FluidSequencer::Settle() const {
-  if (!pending_.valid())
+  TakeLength();
+  if (!opening_.song.valid())
     return;
-  std::optional<PreparedSong> song = pending_.get();
+  std::optional<PreparedSong> song = opening_.song.get();
   if (!song)
     return;
   engine_->Install(std::move(*song));
-  // A newly opened song plays whole from the transport buttons until a caller narrows the range.
-  from_ = 0;
-  to_ = engine_->LengthSteps();
   EnsureOutput();
+}
+
+void FluidSequencer::TakeLength() const {
+  if (!opening_.length.valid())
+    return;
+  openingLength_ = opening_.length.get();
+  opening_.length = {};
+  // A newly opened song plays whole from the transport buttons until a caller narrows the range.
+  if (openingLength_) {
+    from_ = 0;
+    to_ = *openingLength_;
+  }
+}
+
+bool FluidSequencer::Opening() const {
+  TakeLength();
+  return opening_.song.valid();
+}
+
+void FluidSequencer::OpenSong() {
+  engine_->Close();
+  std::promise<std::optional<int32_t>> length;
+  opening_.length = length.get_future();
+  opening_.song = std::async(std::launch::async, PrepareSong, fileName_, std::move(length));
 }
 
 void FluidSequencer::EnsureOutput() const {
@@ -159,21 +187,21 @@ int32_t FluidSequencer::UpdateInterval() const {
   return interval_;
 }
 void FluidSequencer::SetFrom(int32_t step) {
-  Settle();
+  TakeLength();
   from_ = step;
   rangeSet_ = true;
 }
 int32_t FluidSequencer::From() const {
-  Settle();
+  TakeLength();
   return from_;
 }
 void FluidSequencer::SetTo(int32_t step) {
-  Settle();
+  TakeLength();
   to_ = step;
   rangeSet_ = true;
 }
 int32_t FluidSequencer::To() const {
-  Settle();
+  TakeLength();
   return to_;
 }
 void FluidSequencer::SetWait(bool wait) {
@@ -183,16 +211,16 @@ bool FluidSequencer::Wait() const {
   return wait_;
 }
 bool FluidSequencer::CanPlay() const {
-  Settle();
+  if (Opening())
+    return openingLength_.has_value();
   return engine_->IsOpen();
 }
+// While the song is being opened the engine stands closed: stopped, at step 0.
 int32_t FluidSequencer::Position() const {
-  Settle();
   return engine_->PositionStep();
 }
 
 int32_t FluidSequencer::Mode() const {
-  Settle();
   switch (engine_->State()) {
     case EngineState::Playing:
       return kModePlaying;
@@ -205,7 +233,8 @@ int32_t FluidSequencer::Mode() const {
 }
 
 int32_t FluidSequencer::Length() const {
-  Settle();
+  if (Opening())
+    return openingLength_.value_or(0);
   return engine_->LengthSteps();
 }
 
@@ -215,7 +244,6 @@ void FluidSequencer::SetListener(SequencerListener* listener) {
 }
 
 bool FluidSequencer::HasAudioOutput() const {
-  Settle();
   return output_ && output_->HasSound();
 }
 

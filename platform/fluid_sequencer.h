@@ -69,6 +69,10 @@ class FluidSequencer : public QObject, public Sequencer {
   void OpenSong();
   // Waits for a song being opened and makes it the open one.
   void Settle() const;
+  // Waits for the length of a song being opened, and sets the range to the whole song.
+  void TakeLength() const;
+  // A song is being opened (its length is then known).
+  bool Opening() const;
   void CloseSong();
   void Play();
   void EnsureOutput() const;
@@ -79,7 +83,13 @@ class FluidSequencer : public QObject, public Sequencer {
   std::vector<std::string> audioDrivers_;
   std::unique_ptr<SynthEngine> engine_;
   mutable std::unique_ptr<AudioOutput> output_;
-  mutable std::future<std::optional<PreparedSong>> pending_;
+  // The song being opened: its length (nothing when it cannot be read) and then its schedule.
+  struct PendingOpen {
+    std::future<std::optional<int32_t>> length;
+    std::future<std::optional<PreparedSong>> song;
+  };
+  mutable PendingOpen opening_;
+  mutable std::optional<int32_t> openingLength_;
   QTimer statusTimer_;
   SequencerListener* listener_ = nullptr;
   std::string fileName_;
