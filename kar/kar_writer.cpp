@@ -265,15 +265,18 @@ struct SourceSong {
   int32_t Length = -1;
 };
 
-bool HasExtents(std::span<const TrackNotes> tracks) {
-  return !tracks.empty() && std::all_of(tracks.begin(), tracks.end(), [](const TrackNotes& t) {
-    return t.ChunkEnd > t.ChunkOffset;
-  });
+// Whether the tracks carry extents that lie on track chunks of the source.
+bool HasExtents(std::span<const TrackNotes> tracks, Bytes source) {
+  return !tracks.empty() &&
+         std::all_of(tracks.begin(), tracks.end(), [source](const TrackNotes& t) {
+           return t.ChunkEnd >= t.ChunkOffset + 8 && t.ChunkEnd <= source.size() &&
+                  TagAt(source, t.ChunkOffset, "MTrk");
+         });
 }
 
 SourceSong SourceSongOf(const KarSaveInput& input) {
   SourceSong song;
-  if (HasExtents(input.Tracks)) {
+  if (HasExtents(input.Tracks, input.SourceBytes)) {
     song.Tracks = input.Tracks;
     song.Length = input.Length;
     return song;

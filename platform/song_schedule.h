@@ -67,6 +67,7 @@ class SongSchedule {
     double Frame;
     double FramesPerTick;
   };
+  static_assert(sizeof(Entry) == 8, "an event takes eight bytes");
   const TempoSegment& SegmentAtTick(int64_t tick) const;
 
   std::vector<Entry> events_;
