@@ -25,8 +25,10 @@ bool FirstPaintReport::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, this, [this] {
       std::printf("first-paint-ms %.2f\n", static_cast<double>(sinceStart_.nsecsElapsed()) / 1e6);
       std::fflush(stdout);
-      if (exitAfter_)
+      if (exitAfter_) {
+        exitRequested_ = true;
         QCoreApplication::exit(0);
+      }
     });
   }
   return QObject::eventFilter(watched, event);

@@ -14,6 +14,10 @@ class FirstPaintReport : public QObject {
  public:
   // Watches the widget when the environment variable asks for it.
   static void WatchIfRequested(QObject* picture, const QElapsedTimer& sinceStart);
+  // The report has asked the program to end. The first paint can come while a song given on
+  // the command line is still loading, in the load's own event loop, before the main one runs:
+  // the exit then ends only that loop, and the program must not enter the main one.
+  static bool ExitRequested() { return exitRequested_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,6 +28,7 @@ class FirstPaintReport : public QObject {
   QElapsedTimer sinceStart_;
   bool exitAfter_;
   bool reported_ = false;
+  static inline bool exitRequested_ = false;
 };
 
 }  // namespace cantorelle

@@ -27,5 +27,7 @@ int main(int argc, char* argv[]) {
   // from argv by now, and a name that is not valid UTF-8 still opens.
   if (argc > 1)
     window.OpenFromCommandLine(cantorelle::PathFromNative(argv[1]));
+  if (cantorelle::FirstPaintReport::ExitRequested())
+    return 0;
   return QApplication::exec();
 }

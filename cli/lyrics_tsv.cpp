@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "model/text_codec.h"
 
@@ -65,7 +66,14 @@ Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32
 
 Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t length) {
   using R = Result<std::vector<LyricLine>>;
+  // A UTF-8 byte-order mark, as some editors write, opens the file without being part of it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (content.starts_with(kByteOrderMark)) {
+    content.remove_prefix(kByteOrderMark.size());
+  }
   std::vector<LyricLine> lyrics;
+  // The line that gave each step its lyric: a second line for a step is refused.
+  std::unordered_map<int32_t, std::size_t> lineOfStep;
   std::size_t lineNumber = 0;
   std::size_t start = 0;
   while (start < content.size()) {
@@ -74,14 +82,23 @@ Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t 
     if (end == std::string_view::npos) {
       end = content.size();
     }
-    const std::string_view line = content.substr(start, end - start);
+    std::string_view line = content.substr(start, end - start);
     start = end + 1;
+    // A line may end in CR LF: the carriage return belongs to the line break, not to the lyric.
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
     if (line.empty()) {
       continue;
     }
     auto lyric = ParseLine(line, lineNumber, length);
     if (!lyric) {
       return R::Failure(lyric.Message());
+    }
+    const auto [earlier, first] = lineOfStep.try_emplace(lyric->Step, lineNumber);
+    if (!first) {
+      return R::Failure(Where(lineNumber) + " (step " + std::to_string(lyric->Step) +
+                        "): the step already has its lyric on " + Where(earlier->second));
     }
     lyrics.push_back(std::move(lyric.Value()));
   }

@@ -17,10 +17,12 @@ struct LyricLine {
 
 // A lyrics file holds one lyric a line, "step<TAB>text", in UTF-8. The step is a decimal number
 // 0..length; the text is everything after the first tab, kept exactly (spaces, further tabs and
-// a carriage return before the line feed included). Lines are split on "\n" only; a final "\n"
-// ends the last line, and empty lines are passed over. A later line for the same step replaces
-// the earlier one. Every text must be writable to a karaoke file: valid UTF-8 of characters
-// that windows-1252 holds, at most 255 of them. A failure names the line and the step.
+// a carriage return inside it included). Lines end in "\n" or "\r\n", the carriage return of the
+// latter not being part of the text; a final line break ends the last line, empty lines are
+// passed over, and a UTF-8 byte-order mark at the start of the file is not part of its first
+// line. A step given on two lines is refused, naming both. Every text must be writable to a karaoke
+// file: valid UTF-8 of characters that windows-1252 holds, at most 255 of them. A failure names the
+// line and the step.
 Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t length);
 
 }  // namespace cantorelle

@@ -1,21 +1,29 @@
 // Writes a .KAR file: a format-1 Standard MIDI File holding the loaded file's conductor track,
 // then a "Soft Karaoke" information track and a "Words" lyric track built from the song, then
-// the loaded file's remaining track chunks byte for byte. Meta-event lengths are written as
+// the loaded file's remaining track chunks byte for byte. A note track is copied as far as the
+// MIDI reader read it, up to its end-of-track event, and its length field states that extent:
+// the reader walks a track whose stated length is too short on to its end-of-track event, and a
+// copy of only the stated length would not load again. Meta-event lengths are written as
 // variable-length quantities, one byte for every text under 128 bytes.
 
 #include "kar/kar_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "kar/kar_bytes.h"
+#include "kar/kar_read_back.h"
 #include "kar/kar_texts.h"
+#include "model/midi_reader.h"
 
 namespace cantorelle {
 namespace {
@@ -93,8 +101,7 @@ Result<std::vector<Lyric>> EncodeLyrics(const std::vector<std::string>* lyrics, 
     if (!bytes) {
       return Result<std::vector<Lyric>>::Failure(bytes.Message());
     }
-    // Step s begins at tick Division * s / 4, the division truncating.
-    const int64_t tick = int64_t{division} * static_cast<int64_t>(step) / 4;
+    const int64_t tick = StepStartTick(division, static_cast<int64_t>(step));
     if (tick > std::numeric_limits<int32_t>::max()) {
       return Result<std::vector<Lyric>>::Failure(
           what + " lies further into the song than a karaoke file can reach.");
@@ -179,9 +186,7 @@ class SourceChunks {
   Result<Bytes> Next(std::size_t number, int& uhOhCount) {
     const auto length = U32At(bytes_, pos_ + 4);
     if (!length || !Has(bytes_, pos_ + 8, *length)) {
-      return Result<Bytes>::Failure("The loaded file ends inside its track chunk " +
-                                    std::to_string(number) +
-                                    ", so its tracks cannot be copied into a karaoke file.");
+      return EndsInside(number);
     }
     if (!TagAt(bytes_, pos_, "MTrk")) {
       ++uhOhCount;
@@ -191,9 +196,38 @@ class SourceChunks {
     return chunk;
   }
 
+  // The data of the note track whose chunk is at the read position, as far as the reader read
+  // it: to its end-of-track event, or, for the last note track read, to its stated end should
+  // that lie further and inside the file (bytes behind the end-of-track event are kept).
+  Result<Bytes> NoteTrack(std::size_t number, const TrackNotes& track, bool last) {
+    const auto stated = U32At(bytes_, pos_ + 4);
+    if (track.ChunkOffset != pos_ || !stated || track.ChunkEnd < pos_ + 8 ||
+        track.ChunkEnd > bytes_.size()) {
+      return EndsInside(number);
+    }
+    uint64_t end = track.ChunkEnd;
+    if (last && Has(bytes_, pos_ + 8, *stated) && pos_ + 8 + *stated > end) {
+      end = pos_ + 8 + *stated;
+    }
+    const Bytes data = bytes_.subspan(pos_ + 8, end - pos_ - 8);
+    pos_ = end;
+    return data;
+  }
+
   void Seek(uint64_t pos) { pos_ = pos; }
 
+  // The length field of a note track the reader read (so its field lies inside the file).
+  uint64_t StatedLengthOf(const TrackNotes& track) const {
+    return U32At(bytes_, track.ChunkOffset + 4).value_or(0);
+  }
+
  private:
+  static Result<Bytes> EndsInside(std::size_t number) {
+    return Result<Bytes>::Failure("The loaded file ends inside its track chunk " +
+                                  std::to_string(number) +
+                                  ", so its tracks cannot be copied into a karaoke file.");
+  }
+
   Bytes bytes_;
   uint64_t pos_ = 0;
 };
@@ -212,6 +246,77 @@ Result<KarSaveOutput> Failure(std::string message) {
   return Result<KarSaveOutput>::Failure(std::move(message));
 }
 
+Result<std::size_t> AppendChunk(std::vector<uint8_t>& out, Bytes data) {
+  if (data.size() > std::numeric_limits<uint32_t>::max()) {
+    return Result<std::size_t>::Failure("A track would exceed the 4 GB a chunk can hold.");
+  }
+  AppendText(out, "MTrk");
+  AppendU32(out, static_cast<uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return data.size();
+}
+
+// The source's note tracks as the MIDI reader reads them, and the song's length: the input's
+// own when it carries them, else read from the source here (nothing when it does not load).
+struct SourceSong {
+  std::optional<MidiLayer> Read;
+  std::span<const TrackNotes> Tracks;
+  int32_t Length = -1;
+};
+
+// Whether the tracks carry extents that lie on track chunks of the source.
+bool HasExtents(std::span<const TrackNotes> tracks, Bytes source) {
+  return !tracks.empty() &&
+         std::all_of(tracks.begin(), tracks.end(), [source](const TrackNotes& t) {
+           return t.ChunkEnd >= t.ChunkOffset + 8 && t.ChunkEnd <= source.size() &&
+                  TagAt(source, t.ChunkOffset, "MTrk");
+         });
+}
+
+SourceSong SourceSongOf(const KarSaveInput& input) {
+  SourceSong song;
+  if (HasExtents(input.Tracks, input.SourceBytes)) {
+    song.Tracks = input.Tracks;
+    song.Length = input.Length;
+    return song;
+  }
+  Result<MidiLayer> read = LoadMidiFile(input.SourceBytes, "", input.SourceIsKar);
+  if (read) {
+    song.Read = std::move(read.Value());
+    song.Tracks = song.Read->Tracks;
+    song.Length = song.Read->Length;
+  }
+  return song;
+}
+
+// The chunks behind the new karaoke tracks: the note tracks the reader read, each as far as it
+// read it, then any further chunks by their stated lengths.
+// `restated` tells whether a note track's length field now differs from the source's.
+Result<KarSaveOutput> AppendSourceTracks(KarSaveOutput output, SourceChunks& chunks,
+                                         int32_t remaining, std::size_t number,
+                                         std::span<const TrackNotes> tracks, bool& restated) {
+  std::vector<uint8_t>& out = output.Bytes;
+  for (std::size_t t = 0; remaining > 0; --remaining, ++number, ++t) {
+    if (t < tracks.size()) {
+      Result<Bytes> data = chunks.NoteTrack(number, tracks[t], t + 1 == tracks.size());
+      if (!data) {
+        return Failure(data.Message());
+      }
+      restated = restated || data->size() != chunks.StatedLengthOf(tracks[t]);
+      if (auto r = AppendChunk(out, data.Value()); !r) {
+        return Failure(r.Message());
+      }
+      continue;
+    }
+    Result<Bytes> chunk = chunks.Next(number, output.UhOhCount);
+    if (!chunk) {
+      return Failure(chunk.Message());
+    }
+    out.insert(out.end(), chunk->begin(), chunk->end());
+  }
+  return output;
+}
+
 }  // namespace
 
 KarSaveInput SaveInputOf(const Song& song) {
@@ -222,6 +327,8 @@ KarSaveInput SaveInputOf(const Song& song) {
   input.Lyrics = &song.Lyrics.Text;
   input.FileInfoLines = song.FileInfoLines;
   input.SongInfoLines = song.SongInfoLines;
+  input.Tracks = song.Tracks;
+  input.Length = song.Length;
   return input;
 }
 
@@ -289,14 +396,26 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
     }
     remaining -= 2;
   }
-  for (; remaining > 0; --remaining, ++number) {
-    Result<Bytes> chunk = chunks.Next(number, output.UhOhCount);
-    if (!chunk) {
-      return Failure(chunk.Message());
-    }
-    out.insert(out.end(), chunk->begin(), chunk->end());
+  const SourceSong song = SourceSongOf(input);
+  bool restated = false;
+  Result<KarSaveOutput> built =
+      AppendSourceTracks(std::move(output), chunks, remaining, number, song.Tracks, restated);
+  if (!built) {
+    return built;
   }
-  return output;
+  ExpectedSong expected;
+  expected.Division = input.Division;
+  expected.Tracks = song.Tracks;
+  expected.Length = song.Length;
+  expected.LengthMayGrow = restated;
+  expected.Lyrics = input.Lyrics;
+  expected.FileInfoLines = &input.FileInfoLines;
+  expected.SongInfoLines = &input.SongInfoLines;
+  if (auto difference = ReadBackDifference(built->Bytes, expected)) {
+    return Failure("The karaoke file would not load back as this song: " + *difference +
+                   ". Nothing was saved.");
+  }
+  return built;
 }
 
 }  // namespace cantorelle

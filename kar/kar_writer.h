@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ struct KarSaveInput {
   const std::vector<std::string>* Lyrics = nullptr;  // steps 0..length, UTF-8
   std::array<std::string, 2> FileInfoLines;          // UTF-8
   std::array<std::string, 3> SongInfoLines;          // UTF-8
+  // The song's note tracks as the MIDI reader gave them, with their chunks' extents in
+  // SourceBytes, and its length in steps. When Tracks is empty (or lacks the extents) the writer
+  // reads both from SourceBytes itself.
+  std::span<const TrackNotes> Tracks;
+  int32_t Length = -1;
 };
 
 // The writer's input for the open song: its kept bytes, lyrics and information lines.
@@ -31,8 +37,11 @@ struct KarSaveOutput {
 };
 
 // Builds the .KAR file: the source's track 0, the "Soft Karaoke" and "Words" tracks, then the
-// source's remaining tracks byte for byte. Fails with a clear message (and no bytes) when a text
-// cannot be written as windows-1252 or the source is not a file that can be copied.
+// source's remaining tracks byte for byte, each note track as far as the MIDI reader read it.
+// The bytes are then read back with the readers: bytes that would not load as the same song
+// (notes, division, length, lyrics, information lines) are not returned. Fails with a clear
+// message (and no bytes) when a text cannot be written as windows-1252, the source is not a file
+// that can be copied, or the file would not load back as the song.
 Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input);
 
 }  // namespace cantorelle

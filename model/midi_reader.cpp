@@ -150,6 +150,8 @@ class NoteTrackReader {
     }
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
     track.Name = filler.Name();
+    track.ChunkOffset = offset;
+    track.ChunkEnd = lengthByte + 1;
     walked_.push_back(smf::WalkedTrack{offset, lengthByte, running_, walked.running, walked.tick});
     running_ = walked.running;
     offset = lengthByte + 1;

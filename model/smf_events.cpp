@@ -16,6 +16,7 @@ class ByteCursor {
       : bytes_(bytes), pos_(begin), end_(std::min(end, bytes.size())) {}
 
   bool AtEnd() const { return pos_ >= end_; }
+  size_t Pos() const { return pos_; }
   size_t Remaining() const { return AtEnd() ? 0 : end_ - pos_; }
   std::optional<uint8_t> Peek() const {
     if (AtEnd())
@@ -41,11 +42,10 @@ class ByteCursor {
     }
     return static_cast<uint32_t>(std::min<uint64_t>(value, 0x0FFFFFFFu));
   }
-  std::optional<std::vector<uint8_t>> Take(uint32_t count) {
+  std::optional<std::span<const uint8_t>> Take(uint32_t count) {
     if (count > Remaining())
       return std::nullopt;
-    std::vector<uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                             bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + count));
+    const std::span<const uint8_t> out = bytes_.subspan(pos_, count);
     pos_ += count;
     return out;
   }
@@ -93,31 +93,53 @@ int32_t AddTicks(int32_t tick, uint32_t delta) {
 }
 
 // Reads one track's events; a truncated or garbled track keeps the events read before the fault.
-SmfTrack ReadTrack(ByteCursor cursor) {
+SmfTrack ReadTrack(SmfTrackWalker walker) {
   SmfTrack track;
-  int32_t tick = 0;
-  uint8_t running = 0;
-  bool ended = false;
-  while (!cursor.AtEnd() && !ended) {
+  SmfEventView view;
+  while (walker.Next(view)) {
+    SmfEvent event;
+    event.Tick = view.Tick;
+    event.Status = view.Status;
+    event.MetaType = view.MetaType;
+    event.Data1 = view.Data1;
+    event.Data2 = view.Data2;
+    event.Payload.assign(view.Payload.begin(), view.Payload.end());
+    track.Events.push_back(std::move(event));
+  }
+  track.EndTick = track.Events.empty() ? 0 : track.Events.back().Tick;
+  return track;
+}
+
+}  // namespace
+
+SmfTrackWalker::SmfTrackWalker(std::span<const uint8_t> bytes, SmfChunkRange range)
+    : bytes_(bytes), pos_(range.Begin), end_(range.End) {}
+
+bool SmfTrackWalker::Next(SmfEventView& event) {
+  ByteCursor cursor(bytes_, pos_, end_);
+  bool got = false;
+  while (!got && !ended_ && !cursor.AtEnd()) {
+    ended_ = true;  // until the event has been read whole
     auto delta = cursor.Quantity();
     if (!delta)
       break;
-    tick = AddTicks(tick, *delta);
+    tick_ = AddTicks(tick_, *delta);
     auto first = cursor.Peek();
     if (!first)
       break;
-    uint8_t status = running;
+    uint8_t status = running_;
     if (*first & 0x80u) {
       status = *first;
       cursor.Next();
     }
     if (status == 0)
       break;  // a data byte with no running status to apply
-    SmfEvent event;
-    event.Tick = tick;
+    event = SmfEventView{};
+    event.Tick = tick_;
     event.Status = status;
+    bool last = false;
     if (status == 0xFF) {
-      running = 0;
+      running_ = 0;
       auto type = cursor.Next();
       auto length = cursor.Quantity();
       if (!type || !length)
@@ -126,25 +148,26 @@ SmfTrack ReadTrack(ByteCursor cursor) {
       if (!payload)
         break;
       event.MetaType = *type;
-      event.Payload = std::move(*payload);
-      ended = event.MetaType == 0x2F;
+      event.Payload = *payload;
+      last = event.MetaType == 0x2F;
     } else if (status == 0xF0 || status == 0xF7) {
-      running = 0;
+      running_ = 0;
       auto length = cursor.Quantity();
       if (!length)
         break;
       auto payload = cursor.Take(*length);
       if (!payload)
         break;
-      event.Payload = std::move(*payload);
+      event.Payload = *payload;
     } else if (status > 0xF0) {
       if (status < 0xF8)
-        running = 0;
+        running_ = 0;
       if (!cursor.Skip(static_cast<uint32_t>(SystemDataBytes(status))))
         break;
+      ended_ = false;
       continue;  // nothing a file player sends
     } else {
-      running = status;
+      running_ = status;
       auto d1 = cursor.Next();
       if (!d1)
         break;
@@ -156,43 +179,54 @@ SmfTrack ReadTrack(ByteCursor cursor) {
         event.Data2 = *d2 & 0x7Fu;
       }
     }
-    track.Events.push_back(std::move(event));
+    ended_ = last;
+    got = true;
   }
-  track.EndTick = track.Events.empty() ? 0 : track.Events.back().Tick;
-  return track;
+  pos_ = cursor.Pos();
+  return got;
 }
 
-}  // namespace
-
-Result<SmfFile> ParseSmfEvents(std::span<const uint8_t> bytes) {
+Result<SmfLayout> ParseSmfLayout(std::span<const uint8_t> bytes) {
   constexpr uint8_t kHeader[] = {'M', 'T', 'h', 'd'};
   constexpr uint8_t kTrack[] = {'M', 'T', 'r', 'k'};
   if (bytes.size() < 14 || !std::equal(kHeader, kHeader + 4, bytes.begin())) {
-    return Result<SmfFile>::Failure("not a Standard MIDI File (no MThd header)");
+    return Result<SmfLayout>::Failure("not a Standard MIDI File (no MThd header)");
   }
   const uint32_t headerLength = ReadBig(bytes, 4, 4);
   if (headerLength < 6)
-    return Result<SmfFile>::Failure("MThd header shorter than 6 bytes");
-  SmfFile file;
-  file.Format = static_cast<int32_t>(ReadBig(bytes, 8, 2));
+    return Result<SmfLayout>::Failure("MThd header shorter than 6 bytes");
+  SmfLayout layout;
+  layout.Format = static_cast<int32_t>(ReadBig(bytes, 8, 2));
   const uint32_t division = ReadBig(bytes, 12, 2);
   if (division & 0x8000u) {
-    return Result<SmfFile>::Failure("time-code (SMPTE) divisions are not supported");
+    return Result<SmfLayout>::Failure("time-code (SMPTE) divisions are not supported");
   }
   if (division == 0)
-    return Result<SmfFile>::Failure("division of 0 ticks per quarter note");
-  file.Division = static_cast<int32_t>(division);
+    return Result<SmfLayout>::Failure("division of 0 ticks per quarter note");
+  layout.Division = static_cast<int32_t>(division);
 
   size_t at = 8 + static_cast<size_t>(std::min<uint32_t>(headerLength, 0x7FFFFFFFu));
   while (at + 8 <= bytes.size()) {
     const uint32_t length = ReadBig(bytes, at + 4, 4);
     const size_t begin = at + 8;
-    const size_t end = begin + length;  // may lie past the bytes: the track is cut short
+    const size_t end = begin + length;
     if (std::equal(kTrack, kTrack + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
-      file.Tracks.push_back(ReadTrack(ByteCursor(bytes, begin, end)));
+      layout.Tracks.push_back({begin, end});
     }
     at = end;
   }
+  return layout;
+}
+
+Result<SmfFile> ParseSmfEvents(std::span<const uint8_t> bytes) {
+  Result<SmfLayout> layout = ParseSmfLayout(bytes);
+  if (!layout)
+    return Result<SmfFile>::Failure(layout.Message());
+  SmfFile file;
+  file.Format = layout->Format;
+  file.Division = layout->Division;
+  for (const SmfChunkRange& range : layout->Tracks)
+    file.Tracks.push_back(ReadTrack(SmfTrackWalker(bytes, range)));
   return file;
 }
 

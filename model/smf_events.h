@@ -34,4 +34,44 @@ struct SmfFile {
 // Fails with a message for bytes that are not a readable Standard MIDI File.
 Result<SmfFile> ParseSmfEvents(std::span<const uint8_t> bytes);
 
+// The same reading event by event, for a reader that keeps less than every event: the header's
+// fields and the byte range of every "MTrk" chunk, whose events a walker then reads one by one.
+struct SmfChunkRange {
+  std::size_t Begin = 0;  // the first event
+  std::size_t End = 0;    // the stated end, which may lie past the bytes: the track is cut short
+};
+struct SmfLayout {
+  int32_t Format = 0;
+  int32_t Division = 0;
+  std::vector<SmfChunkRange> Tracks;
+};
+// Fails with ParseSmfEvents's messages.
+Result<SmfLayout> ParseSmfLayout(std::span<const uint8_t> bytes);
+
+// One event as a walker reads it; Payload points into the walked bytes.
+struct SmfEventView {
+  int32_t Tick = 0;
+  uint8_t Status = 0;
+  uint8_t MetaType = 0;
+  uint8_t Data1 = 0;
+  uint8_t Data2 = 0;
+  std::span<const uint8_t> Payload;
+};
+
+// Reads one track chunk's events in file order, exactly those ParseSmfEvents keeps for it.
+class SmfTrackWalker {
+ public:
+  SmfTrackWalker(std::span<const uint8_t> bytes, SmfChunkRange range);
+  // The next event; false at the end of the track or at its first fault, and from then on.
+  bool Next(SmfEventView& event);
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::size_t pos_;
+  std::size_t end_;
+  int32_t tick_ = 0;
+  uint8_t running_ = 0;
+  bool ended_ = false;
+};
+
 }  // namespace cantorelle

@@ -30,12 +30,24 @@ struct TrackNotes {
   // The text of the track's first track-name meta event (type 0x03), as UTF-8; empty when the
   // track has none.
   std::string Name;
+  // The track's bytes in the loaded file as the MIDI reader walked them: its "MTrk" tag at
+  // ChunkOffset, its end-of-track event ending just before ChunkEnd (the chunk's stated length
+  // may say otherwise). Both 0 for a track that no reader gave.
+  uint64_t ChunkOffset = 0;
+  uint64_t ChunkEnd = 0;
 };
 
 // The longest song the editor holds: its lyric grid has one entry per step, so a file whose last
 // event lies absurdly late (a hostile delta time) must not make it allocate gigabytes. At 120
 // beats a minute this is more than 145 hours of music.
 inline constexpr int32_t kMaxSongLengthSteps = 1 << 22;
+
+// The first tick of step s: the smallest tick t with t * 4 / Division == s. A lyric written there
+// is read back on its own step whatever the division; Division * s / 4 truncated would put step 1
+// of a division of 98 at tick 24, which lies in step 0.
+inline int64_t StepStartTick(int32_t division, int64_t step) {
+  return (int64_t{division} * step + 3) / 4;
+}
 
 // The lyric of every step 0..L (UTF-8; empty = no lyric) and the edit cursor.
 struct LyricGrid {

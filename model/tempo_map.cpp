@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/smf_events.h"
+#include "model/song.h"
 
 namespace cantorelle {
 
@@ -44,7 +45,7 @@ double TempoMap::SecondsAtTick(double tick) const {
 }
 
 int64_t TempoMap::StepTick(int32_t step) const {
-  return int64_t{division_} * step / 4;
+  return StepStartTick(division_, step);
 }
 
 double TempoMap::SecondsAtPosition(double steps) const {

@@ -34,7 +34,7 @@ class TempoMap {
   const std::vector<TempoChange>& Changes() const { return changes_; }
 
   double SecondsAtTick(double tick) const;
-  // The tick at which step s begins: Division * s / 4, truncated, as the writer places lyrics.
+  // The tick at which step s begins (StepStartTick), where the writer places its lyric.
   int64_t StepTick(int32_t step) const;
   double SecondsAtStep(int32_t step) const { return SecondsAtTick(double(StepTick(step))); }
   // A position between steps: step + fraction lies that fraction of the way from the tick of

@@ -3,7 +3,12 @@
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <iterator>
+#include <optional>
 
+#include "model/smf_events.h"
+#include "model/song_length.h"
 #include "platform/audio_output.h"
 #include "platform/file_store.h"
 
@@ -12,6 +17,26 @@ namespace {
 
 // How long a waiting "Play" may overrun its range before the device gives up on the output.
 constexpr int64_t kWaitGraceMs = 5000;
+
+// Reads the song and builds its schedule; run off the window thread. The length is given as soon
+// as it is known, before the schedule: nothing but playing needs the schedule.
+std::optional<PreparedSong> PrepareSong(const std::string& path,
+                                        std::promise<std::optional<int32_t>> length) {
+  // Read as the window reads songs: a regular file within the song limit only, so that a pipe
+  // or a device put in the file's place cannot block the device or exhaust its memory.
+  const Result<std::vector<uint8_t>> read = ReadFileBytes(path, kSongFileLimit);
+  if (!read || !ParseSmfLayout(read.Value())) {
+    length.set_value(std::nullopt);
+    return std::nullopt;
+  }
+  const std::vector<uint8_t>& bytes = read.Value();
+  const int32_t steps = SongLengthSteps(bytes);
+  length.set_value(steps);
+  Result<SongSchedule> schedule = SongSchedule::FromBytes(bytes, SynthEngine::kSampleRate);
+  if (!schedule)
+    return std::nullopt;
+  return PreparedSong{std::move(schedule.Value()), steps};
+}
 
 }  // namespace
 
@@ -38,12 +63,15 @@ FluidSequencer::FluidSequencer(std::string soundfont, std::vector<std::string> a
 }
 
 FluidSequencer::~FluidSequencer() {
+  if (opening_.song.valid())
+    opening_.song.wait();
   statusTimer_.stop();
   output_.reset();  // no render thread may call back into a device being destroyed
   engine_->SetFinishedCallback({});
 }
 
 void FluidSequencer::SetCommand(std::string_view command) {
+  Settle();
   if (command == "Open") {
     OpenSong();
   } else if (command == "Close") {
@@ -61,22 +89,46 @@ void FluidSequencer::SetCommand(std::string_view command) {
   }
 }
 
-void FluidSequencer::OpenSong() {
-  engine_->Close();
-  // Read as the window reads songs: a regular file within the song limit only, so that a pipe
-  // or a device put in the file's place cannot block the window or exhaust its memory.
-  const auto bytes = ReadFileBytes(fileName_, kSongFileLimit);
-  if (!bytes)
+// The file is read and its schedule built on a thread of its own, so that the window can show a
+// big song at once. Whatever asks about the song meanwhile waits only for what it needs: the
+// length and range for the file read and its length walked (TakeLength), playing for the whole
+// schedule (Settle).
+void FluidSequencer::Settle() const {
+  TakeLength();
+  if (!opening_.song.valid())
     return;
-  if (!engine_->Open(bytes.Value(), nullptr))
+  std::optional<PreparedSong> song = opening_.song.get();
+  if (!song)
     return;
-  // A newly opened song plays whole from the transport buttons until a caller narrows the range.
-  from_ = 0;
-  to_ = engine_->LengthSteps();
+  engine_->Install(std::move(*song));
   EnsureOutput();
 }
 
-void FluidSequencer::EnsureOutput() {
+void FluidSequencer::TakeLength() const {
+  if (!opening_.length.valid())
+    return;
+  openingLength_ = opening_.length.get();
+  opening_.length = {};
+  // A newly opened song plays whole from the transport buttons until a caller narrows the range.
+  if (openingLength_) {
+    from_ = 0;
+    to_ = *openingLength_;
+  }
+}
+
+bool FluidSequencer::Opening() const {
+  TakeLength();
+  return opening_.song.valid();
+}
+
+void FluidSequencer::OpenSong() {
+  engine_->Close();
+  std::promise<std::optional<int32_t>> length;
+  opening_.length = length.get_future();
+  opening_.song = std::async(std::launch::async, PrepareSong, fileName_, std::move(length));
+}
+
+void FluidSequencer::EnsureOutput() const {
   if (!output_)
     output_ = std::make_unique<AudioOutput>(*engine_, audioDrivers_);
 }
@@ -124,17 +176,21 @@ int32_t FluidSequencer::UpdateInterval() const {
   return interval_;
 }
 void FluidSequencer::SetFrom(int32_t step) {
+  TakeLength();
   from_ = step;
   rangeSet_ = true;
 }
 int32_t FluidSequencer::From() const {
+  TakeLength();
   return from_;
 }
 void FluidSequencer::SetTo(int32_t step) {
+  TakeLength();
   to_ = step;
   rangeSet_ = true;
 }
 int32_t FluidSequencer::To() const {
+  TakeLength();
   return to_;
 }
 void FluidSequencer::SetWait(bool wait) {
@@ -144,8 +200,11 @@ bool FluidSequencer::Wait() const {
   return wait_;
 }
 bool FluidSequencer::CanPlay() const {
+  if (Opening())
+    return openingLength_.has_value();
   return engine_->IsOpen();
 }
+// While the song is being opened the engine stands closed: stopped, at step 0.
 int32_t FluidSequencer::Position() const {
   return engine_->PositionStep();
 }
@@ -163,6 +222,8 @@ int32_t FluidSequencer::Mode() const {
 }
 
 int32_t FluidSequencer::Length() const {
+  if (Opening())
+    return openingLength_.value_or(0);
   return engine_->LengthSteps();
 }
 

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +21,8 @@ class AudioOutput;
 // General MIDI soundfont, through the sound system (PulseAudio, then ALSA) or, where no audio
 // output opens, on a silent clock that keeps real-time pace. Positions, From, To and the length
 // count sixteenth-note steps. Every call and every notification happens on the thread that owns
-// the object (the window thread); the audio runs on its own thread.
+// the object (the window thread); the audio runs on its own thread, and "Open" reads the file
+// and builds its schedule on another, which the next call that needs the song waits for.
 //
 // The status update is raised by a timer every update interval (ms) while the interval is not 0
 // and a listener is set, whether or not the song is playing.
@@ -64,24 +67,37 @@ class FluidSequencer : public QObject, public Sequencer {
 
  private:
   void OpenSong();
+  // Waits for a song being opened and makes it the open one.
+  void Settle() const;
+  // Waits for the length of a song being opened, and sets the range to the whole song.
+  void TakeLength() const;
+  // A song is being opened (its length is then known).
+  bool Opening() const;
   void CloseSong();
   void Play();
-  void EnsureOutput();
+  void EnsureOutput() const;
   void UpdateTimer();
   void RaiseStatusUpdate();
 
   std::string soundfont_;
   std::vector<std::string> audioDrivers_;
   std::unique_ptr<SynthEngine> engine_;
-  std::unique_ptr<AudioOutput> output_;
+  mutable std::unique_ptr<AudioOutput> output_;
+  // The song being opened: its length (nothing when it cannot be read) and then its schedule.
+  struct PendingOpen {
+    std::future<std::optional<int32_t>> length;
+    std::future<std::optional<PreparedSong>> song;
+  };
+  mutable PendingOpen opening_;
+  mutable std::optional<int32_t> openingLength_;
   QTimer statusTimer_;
   SequencerListener* listener_ = nullptr;
   std::string fileName_;
   std::string deviceType_;
   int32_t timeFormat_ = kTimeFormatSongPointer;
   int32_t interval_ = 0;
-  int32_t from_ = 0;
-  int32_t to_ = 0;
+  mutable int32_t from_ = 0;
+  mutable int32_t to_ = 0;
   bool wait_ = false;
   bool rangeSet_ = false;  // From or To was set since the last "Play" or "Pause"
 };

@@ -60,25 +60,41 @@ SynthEngine::~SynthEngine() {
   delete_fluid_settings(settings_);
 }
 
+Result<PreparedSong> SynthEngine::Prepare(std::span<const uint8_t> bytes) {
+  Result<SongSchedule> schedule = SongSchedule::FromBytes(bytes, kSampleRate);
+  if (!schedule)
+    return Result<PreparedSong>::Failure(schedule.Message());
+  return PreparedSong{std::move(schedule.Value()), SongLengthSteps(bytes)};
+}
+
 bool SynthEngine::Open(std::span<const uint8_t> bytes, std::string* error) {
-  auto file = ParseSmfEvents(bytes);
+  Result<PreparedSong> song = Prepare(bytes);
+  if (!song) {
+    std::lock_guard lock(mutex_);
+    if (state_ != EngineState::Stopped)
+      SilenceLocked();
+    state_ = EngineState::Stopped;
+    stateChanged_.notify_all();
+    if (error)
+      *error = song.Message();
+    return false;
+  }
+  Install(std::move(song.Value()));
+  return true;
+}
+
+void SynthEngine::Install(PreparedSong song) {
   std::lock_guard lock(mutex_);
   if (state_ != EngineState::Stopped)
     SilenceLocked();
   state_ = EngineState::Stopped;
   stateChanged_.notify_all();
-  if (!file) {
-    if (error)
-      *error = file.Message();
-    return false;
-  }
-  song_ = SongSchedule(file.Value(), kSampleRate);
-  length_ = SongLengthSteps(bytes);
+  song_ = std::move(song.Schedule);
+  length_ = song.Length;
   open_ = true;
   cursor_ = 0;
   frame_ = startFrame_ = endFrame_ = 0;
   stoppedStep_ = endStep_ = 0;
-  return true;
 }
 
 void SynthEngine::Close() {
@@ -137,13 +153,12 @@ void SynthEngine::StartLocked(int32_t fromStep, int32_t toStep) {
 // at that point.
 void SynthEngine::ChaseLocked(int64_t beforeTick) {
   fluid_synth_system_reset(synth_);
-  const auto& events = song_.Events();
   cursor_ = 0;
   frame_ = 0;
   startFrame_ = 0;
-  while (cursor_ < events.size() && events[cursor_].Tick < beforeTick) {
-    if (!IsNoteEvent(events[cursor_].Status))
-      SendLocked(events[cursor_]);
+  while (cursor_ < song_.EventCount() && song_.TickOf(cursor_) < beforeTick) {
+    if (!IsNoteEvent(song_.StatusOf(cursor_)))
+      SendLocked(song_.EventAt(cursor_));
     ++cursor_;
   }
 }
@@ -296,11 +311,11 @@ int SynthEngine::Render(float* left, float* right, int frames) {
   int done = 0;
   {
     std::lock_guard lock(mutex_);
-    const auto& events = song_.Events();
+    const std::size_t events = song_.EventCount();
     while (state_ == EngineState::Playing && done < frames) {
-      while (cursor_ < events.size() && events[cursor_].Frame <= frame_ &&
-             events[cursor_].Frame < endFrame_) {
-        SendLocked(events[cursor_++]);
+      while (cursor_ < events && song_.FrameOf(cursor_) <= frame_ &&
+             song_.FrameOf(cursor_) < endFrame_) {
+        SendLocked(song_.EventAt(cursor_++));
       }
       if (frame_ >= endFrame_) {
         // The range has played: silence at once, so no note rings on past its end.
@@ -312,8 +327,8 @@ int SynthEngine::Render(float* left, float* right, int frames) {
         break;
       }
       int64_t until = endFrame_;
-      if (cursor_ < events.size())
-        until = std::min(until, events[cursor_].Frame);
+      if (cursor_ < events)
+        until = std::min(until, song_.FrameOf(cursor_));
       const int n = static_cast<int>(std::min<int64_t>(frames - done, until - frame_));
       fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
       done += n;

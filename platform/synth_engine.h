@@ -25,6 +25,13 @@ std::string SoundfontFromEnvironment();
 
 enum class EngineState { Stopped, Playing, Paused };
 
+// A song made ready to play, off the thread that will play it: its schedule and its length in
+// steps (SongLengthSteps of its bytes).
+struct PreparedSong {
+  SongSchedule Schedule;
+  int32_t Length = 0;
+};
+
 // The synthesizer and the song's scheduler. Whoever renders (the audio driver's thread, the
 // silent clock's thread, or an offline loop) calls Render; the scheduler sends each event to the
 // synthesizer at its frame, so tempo changes, the range end and the position all follow the
@@ -45,6 +52,10 @@ class SynthEngine {
 
   // Replaces the open song (stopping playback). False with a message for unreadable bytes.
   bool Open(std::span<const uint8_t> bytes, std::string* error);
+  // Open in two halves: Prepare reads the bytes on any thread, touching nothing of the engine;
+  // Install replaces the open song with the prepared one.
+  static Result<PreparedSong> Prepare(std::span<const uint8_t> bytes);
+  void Install(PreparedSong song);
   void Close();
   bool IsOpen() const;
   // The open song's length in steps (SongLengthSteps of its bytes); 0 when none is open.

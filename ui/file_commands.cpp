@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "score/score_layout.h"
 #include "ui/busy_pointer.h"
 #include "ui/file_names.h"
+#include "ui/load_progress.h"
 #include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/page_repaint.h"
@@ -57,8 +59,8 @@ bool ReadWholeFile(const QString& path, LoadedFile& loaded, ReadFailure& failure
   return true;
 }
 
+// Runs on the load's worker thread: touches nothing of the window.
 bool ReadSongFile(const QString& path, bool kar, LoadedFile& loaded, ReadFailure& failure) {
-  BusyPointer busy;
   if (!ReadWholeFile(path, loaded, failure))
     return false;
   const std::string name = NativePath(path);
@@ -101,6 +103,13 @@ Song SongFrom(LoadedFile& loaded, const std::string& path, bool kar, int32_t oct
   song.SourceBytes = std::move(loaded.bytes);
   return song;
 }
+
+// One load's read, shared by the window thread and the worker that runs it.
+struct ReadJob {
+  LoadedFile loaded;
+  ReadFailure failure;
+  bool ok = false;
+};
 
 }  // namespace
 
@@ -149,13 +158,28 @@ bool Form1::OpenFromCommandLine(const QString& path) {
   return LoadFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
 }
 
-// Reads the whole file and runs the readers first: a file that fails to load leaves the open
-// song, its lyrics, information lines, track boxes, paths and the sequencer as they were.
+// Reads the whole file and runs the readers first, on a worker thread while the window goes on
+// painting (a progress dialog with Cancel shows should it take more than half a second): a file
+// that fails to load, or a load cancelled, leaves the open song, its lyrics, information lines,
+// track boxes, paths and the sequencer as they were.
 bool Form1::LoadFile(const QString& path, bool kar) {
-  LoadedFile loaded;
-  ReadFailure failure;
-  if (!ReadSongFile(path, kar, loaded, failure)) {
-    ReportLoadFailure(path, failure.message, failure.title);
+  auto job = std::make_shared<ReadJob>();
+  bool finished = false;
+  {
+    BusyPointer busy;
+    finished = RunWithProgress(
+        this, QStringLiteral("Loading ") + QDir::toNativeSeparators(path) + QStringLiteral("..."),
+        [job, path, kar, before = beforeReadForTests_] {
+          if (before)
+            before();
+          job->ok = ReadSongFile(path, kar, job->loaded, job->failure);
+        });
+  }
+  if (!finished)
+    return false;  // cancelled: the worker's result is dropped with the job
+  LoadedFile& loaded = job->loaded;
+  if (!job->ok) {
+    ReportLoadFailure(path, job->failure.message, job->failure.title);
     return false;
   }
   const std::string name = NativePath(path);

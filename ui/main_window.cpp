@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <limits>
 
 #include "platform/font_files.h"
 #include "score/drawing_passes.h"
@@ -97,6 +98,10 @@ void Form1::BuildControls(QWidget* transport) {
   text1_->setObjectName(QStringLiteral("Text1"));
   text1_->setGeometry(TwipsRect(120, 4680, 2175, 480));
   text1_->setFont(LyricBoxFont());
+  // A lyric's length in the file is a variable-length quantity of up to 2^28 bytes: the box
+  // holds as much as its limit allows rather than QLineEdit's default 32,767, which would cut a
+  // long lyric of the file without a word and store the cut text on Enter.
+  text1_->setMaxLength(std::numeric_limits<int>::max());
   text1_->installEventFilter(this);
 
   command1_ = new QPushButton(QStringLiteral("Add Lyric"), client);

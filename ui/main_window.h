@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,8 @@ class Form1 : public QMainWindow,
   bool IsModified() const { return modified_; }
   // The path the file dialogs start from: the last one chosen (or opened from the command line).
   QString LastDialogPath() const { return lastDialogPath_; }
+  // For tests: runs on the load's worker thread before each file is read (to make a load slow).
+  void SetBeforeReadForTests(std::function<void()> hook) { beforeReadForTests_ = std::move(hook); }
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -166,6 +169,7 @@ class Form1 : public QMainWindow,
   QString lastDialogPath_;
   std::string diskFile_;  // the system's name of that file
   FileStamp diskStamp_;
+  std::function<void()> beforeReadForTests_;
   bool modified_ = false;
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;

@@ -6,6 +6,8 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_names.h
+  ${CMAKE_CURRENT_LIST_DIR}/load_progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/load_progress.h
   ${CMAKE_CURRENT_LIST_DIR}/main_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.h

@@ -264,7 +264,7 @@ TEST_F(ToolTest, WrittenLyricsAndInfoLinesReadBack) {
                               {6, "say \"caf\xC3\xA9\" \\ \xE2\x82\xAC"},
                               {8,
                                "ctl\x01"
-                               "char\r"},
+                               "char"},
                               {16, "end"}}));
   EXPECT_EQ(Strings(song["fileInfo"]), (std::vector<std::string>{"First", infoLine}));
   EXPECT_EQ(Strings(song["songInfo"]), (std::vector<std::string>{"Title \xC3\xA9", "", ""}));

@@ -27,7 +27,17 @@ TEST(LyricsTsv, KeepsTheTextAfterTheFirstTabExactly) {
       {"final newline ends the last line", "0\tla\n", {{0, "la"}}},
       {"no final newline", "0\tla\n3\tli", {{0, "la"}, {3, "li"}}},
       {"spaces and tabs kept", "2\t  a\tb  \n", {{2, "  a\tb  "}}},
-      {"carriage return is part of the text", "1\tla\r\n", {{1, "la\r"}}},
+      {"CRLF lines", "1\tla\r\n2\tli\r\n", {{1, "la"}, {2, "li"}}},
+      {"CRLF blank line and last line without a break",
+       "1\tla\r\n\r\n2\tli\r",
+       {{1, "la"}, {2, "li"}}},
+      {"a carriage return inside the text is kept",
+       "1\tl\ra\r\n3\t\r\r\n",
+       {{1, "l\ra"}, {3, "\r"}}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "0\tla\n",
+       {{0, "la"}}},
       {"empty text", "5\t\n", {{5, ""}}},
       {"empty lines passed over", "\n1\tx\n\n\n2\ty\n", {{1, "x"}, {2, "y"}}},
       {"leading zeros", "007\tx\n", {{7, "x"}}},
@@ -58,6 +68,11 @@ TEST(LyricsTsv, RefusesBadLinesNamingTheLine) {
       {"1\tok\n\n3 foo\n", "line 3: no tab"},
       {"1\t\xFF", "line 1 (step 1): the text is not valid UTF-8"},
       {"1\t\xE6\xBC\xA2", "line 1 (step 1): the text is not valid UTF-8 or holds a character"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "1\tx",
+       "line 1: the step \"\xEF\xBB\xBF"
+       "1\" is not a decimal number"},
+      {"3\ta\n1\tb\r\n\n03\tc\n", "line 4 (step 3): the step already has its lyric on line 1"},
   };
   for (const auto& [content, message] : cases) {
     SCOPED_TRACE(content.substr(0, 40));

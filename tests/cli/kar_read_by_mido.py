@@ -4,7 +4,7 @@
 Builds a format-1 source file byte by byte, writes it as a karaoke file with lyrics and
 information lines, and checks with mido that every source track comes through unchanged (the
 notes at the same absolute ticks, and every other message) and that the "Words" track carries
-each lyric at tick division * step // 4.
+each lyric at the first tick of its step, (division * step + 3) // 4.
 
 Usage: kar_read_by_mido.py PATH_TO_CANTORELLE_KAR
 Exits 0 on success, 1 on a failed check, 77 (skip) when mido cannot be imported.
@@ -22,7 +22,7 @@ except ImportError as error:  # pragma: no cover - depends on the machine
     print(f"skipped: mido cannot be imported ({error})")
     sys.exit(77)
 
-DIVISION = 98  # not a multiple of 4: the lyric ticks truncate
+DIVISION = 98  # not a multiple of 4: step s lies at the first tick t with t * 4 // 98 == s
 
 
 def vlq(value):
@@ -76,7 +76,8 @@ def source_file():
     return header + conductor + melody + bass
 
 
-LYRICS = {0: "Twin", 1: "kle ", 2: "\ttab", 5: "caf\u00e9 \u20ac", 15: "end"}
+# Even steps: at division 98 an odd step's tick falls into the step before, which a save refuses.
+LYRICS = {0: "Twin", 2: "kle ", 4: "\ttab", 6: "caf\u00e9 \u20ac", 14: "end"}
 FILE_INFO = ["First line", "Second \u00e9"]
 SONG_INFO = ["Title"]
 
@@ -155,7 +156,7 @@ def main():
               f"information texts {texts(info)}")
         expected_words = [(0, b"@LENGL")] + [(0, b"@T" + line.encode("cp1252"))
                                              for line in SONG_INFO]
-        expected_words += [(DIVISION * step // 4, text.encode("cp1252"))
+        expected_words += [((DIVISION * step + 3) // 4, text.encode("cp1252"))
                            for step, text in sorted(LYRICS.items())]
         check(texts(words) == expected_words, f"words texts {texts(words)}")
 

@@ -1,6 +1,6 @@
 // Loads any bytes as a .MID and as a .KAR file, saves each song that loads as a karaoke file
-// and reads the result back. The saved file must hold the song's non-empty information lines
-// and its lyrics, each at the step its tick falls into.
+// and reads the result back. A save either fails with a message or gives a file that loads with
+// the song's notes, division, non-empty information lines and lyrics.
 
 #include <array>
 #include <cstdint>
@@ -48,19 +48,6 @@ std::array<std::string, N> NonEmptyFirst(const std::array<std::string, N>& lines
   return packed;
 }
 
-// Where each lyric reads back: step s is written at tick Division * s / 4, which lies in step
-// tick * 4 / Division; of two lyrics in one step the later stays.
-std::vector<std::string> ReadBackLyrics(const std::vector<std::string>& lyrics, int32_t division) {
-  std::vector<std::string> expected(lyrics.size());
-  for (std::size_t s = 0; s < lyrics.size(); ++s) {
-    if (!lyrics[s].empty()) {
-      const int64_t tick = int64_t{division} * static_cast<int64_t>(s) / 4;
-      expected[static_cast<std::size_t>(tick * 4 / division)] = lyrics[s];
-    }
-  }
-  return expected;
-}
-
 void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
   const auto midi = cantorelle::LoadMidiFile(bytes, "fuzz.mid", sourceIsKar);
   if (!midi.Ok() || midi->Division <= 0 || midi->Length < 0 || midi->Length > kLongestSong) {
@@ -93,18 +80,18 @@ void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
   }
   const std::vector<uint8_t>& out = saved->Bytes;
 
-  // The MIDI layer of the saved file may not load when the source's chunk lengths disagree
-  // with its events; when it loads, it keeps the division.
   const auto reloaded = cantorelle::LoadMidiFile(out, "fuzz.kar", true);
-  if (reloaded.Ok()) {
-    Check(reloaded->Division == midi->Division);
+  Check(reloaded.Ok());
+  Check(reloaded->Division == midi->Division);
+  Check(reloaded->Length >= midi->Length);
+  for (std::size_t t = 0; t < reloaded->Tracks.size() && t < midi->Tracks.size(); ++t) {
+    Check(reloaded->Tracks[t].Notes == midi->Tracks[t].Notes);
   }
-  // The karaoke layer was written by the writer itself and always reads back.
   const auto layer = cantorelle::LoadKarLyrics(out, "fuzz.kar", midi->Division, midi->Length);
   Check(layer.Ok());
   Check(layer->FileInfoLines == NonEmptyFirst(song.FileInfoLines));
   Check(layer->SongInfoLines == NonEmptyFirst(song.SongInfoLines));
-  Check(layer->Lyrics == ReadBackLyrics(song.Lyrics, midi->Division));
+  Check(layer->Lyrics == song.Lyrics);
 }
 
 }  // namespace

@@ -31,11 +31,16 @@ TEST(InfoLines, WhatIsCutIsWhatTheWriterStores) {
   std::array<std::string, 2> fileInfo = {Repeat("\u00FC", 300), ""};
   std::array<std::string, 3> songInfo = {Repeat("t", 1000), "", ""};
   CutLongInfoLines(fileInfo, songInfo);
-  const std::vector<uint8_t> source = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 1, 0,    1,    0,
-                                       96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  // A conductor and one note track: a sixteenth note of middle C.
+  const std::vector<uint8_t> source = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,                        // header
+      'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0,                         // conductor
+      'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 64, 24, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
   KarSaveInput input;
   input.SourceBytes = source;
   input.Division = 96;
+  const std::vector<std::string> lyrics(2);  // steps 0 and 1
+  input.Lyrics = &lyrics;
   input.FileInfoLines = fileInfo;
   input.SongInfoLines = songInfo;
   const Result<KarSaveOutput> out = SaveKarFile(input);

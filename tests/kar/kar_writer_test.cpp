@@ -147,20 +147,18 @@ TEST(KarWriter, PlacesEachLyricAtTheTickOfItsStep) {
       {96,
        {{1, "x"}, {3, "y"}},
        Cat({{0x18, 0xFF, 0x01, 0x01, 'x'}, {0x30, 0xFF, 0x01, 0x01, 'y'}})},
-      // Division 90: step 1 begins at tick 22, step 3 at tick 67.
+      // Division 90: step 2 begins at tick 45, step 6 at tick 135.
       {90,
-       {{1, "p"}, {3, "q"}},
-       Cat({{0x16, 0xFF, 0x01, 0x01, 'p'}, {0x2D, 0xFF, 0x01, 0x01, 'q'}})},
+       {{2, "p"}, {6, "q"}},
+       Cat({{0x2D, 0xFF, 0x01, 0x01, 'p'}, {0x5A, 0xFF, 0x01, 0x01, 'q'}})},
       // The last step of the grid (16) is written too.
       {96, {{16, "end"}}, Cat({{0x83, 0x00, 0xFF, 0x01, 0x03}, Str("end")})},
       {96, {{0, "caf\u00E9"}}, {0x00, 0xFF, 0x01, 0x04, 'c', 'a', 'f', 0xE9}},
       {96, {{0, long200}}, Cat({{0x00, 0xFF, 0x01, 0x81, 0x48}, Str(long200)})},
-      {96,
-       {{2, "@Love"}, {5, "@Tx"}},
-       Cat({{0x30, 0xFF, 0x01, 0x05}, Str("@Love"), {0x48, 0xFF, 0x01, 0x03}, Str("@Tx")})},
   };
   for (const Case& c : cases) {
     Song song;
+    song.source = MidSource(1, static_cast<uint16_t>(c.division));
     song.division = c.division;
     for (const auto& [step, text] : c.lyrics) {
       song.lyrics[step] = text;
@@ -178,6 +176,7 @@ TEST(KarWriter, WritesTheFullLengthOfAWordsTrackOver64K) {
   // 23 fixed bytes, 629 lyric events of 104 bytes and one of 97 make exactly 65,536 bytes.
   Song song;
   song.division = 4;  // one tick a step: every delta is one byte
+  song.source = Cat({Header(2, 4), ConductorTrack(), NoteTrack(60, 629)});  // steps 0..629
   song.lyrics.assign(630, std::string(100, 'w'));
   song.lyrics.back() = std::string(93, 'w');
   const Result<KarSaveOutput> out = song.Save();
@@ -186,7 +185,7 @@ TEST(KarWriter, WritesTheFullLengthOfAWordsTrackOver64K) {
   EXPECT_EQ(ByteVector(out->Bytes.begin() + static_cast<std::ptrdiff_t>(lengthAt),
                        out->Bytes.begin() + static_cast<std::ptrdiff_t>(lengthAt + 4)),
             (ByteVector{0x00, 0x01, 0x00, 0x00}));
-  EXPECT_EQ(out->Bytes.size(), lengthAt + 4 + 65536 + NoteTrack(60, 480).size());
+  EXPECT_EQ(out->Bytes.size(), lengthAt + 4 + 65536 + NoteTrack(60, 629).size());
 }
 
 TEST(KarWriter, CopiesTheSourceTracksAndReplacesTheKaraokeTracksOfAKarSource) {
@@ -212,13 +211,19 @@ TEST(KarWriter, CopiesTheSourceTracksAndReplacesTheKaraokeTracksOfAKarSource) {
 
 TEST(KarWriter, CountsAndStillCopiesChunksThatAreNotTracks) {
   const ByteVector junk = Chunk("XFIH", Str("vendor data"));
+  // The MIDI reader reads the first 16 chunks, all of them tracks; chunks behind them are only
+  // copied.
+  ByteVector notes;
+  for (uint8_t t = 0; t < 15; ++t) {
+    notes = Cat({notes, NoteTrack(static_cast<uint8_t>(60 + t), 480)});
+  }
   Song mid;
-  mid.source = Cat({Header(4, 480), ConductorTrack(), junk, NoteTrack(60, 480), junk});
+  mid.source = Cat({Header(18, 480), ConductorTrack(), notes, junk, junk});
   Result<KarSaveOutput> out = mid.Save();
   ASSERT_TRUE(out.Ok()) << out.Message();
   EXPECT_EQ(out->UhOhCount, 2);
-  EXPECT_EQ(out->Bytes, Cat({OutputHeader(6, 480), ConductorTrack(), EmptyInfoTrack(),
-                             EmptyLyricTrack(), junk, NoteTrack(60, 480), junk}));
+  EXPECT_EQ(out->Bytes, Cat({OutputHeader(20, 480), ConductorTrack(), EmptyInfoTrack(),
+                             EmptyLyricTrack(), notes, junk, junk}));
 
   // In a .KAR source the two skipped chunks are checked as well.
   Song kar;
@@ -304,6 +309,31 @@ TEST(KarWriter, RefusesWhatAKaraokeFileCannotHoldAndWritesNothing) {
   add(
       "division in time-code form", [](Song& s) { s.division = -7720; },
       "The division -7720 cannot be written into a karaoke file.");
+  // What the readers would not give back: a lyric they take for a marker or an information
+  // line, and a lyric whose step has no tick of its own (division 2: step 1 is written at tick
+  // 1, which lies in step 2).
+  const std::string notBack = "The karaoke file would not load back as this song: ";
+  add(
+      "lyric read as a language marker", [](Song& s) { s.lyrics[2] = "@Love"; },
+      notBack + "the lyric at step 2 would not load back as it is. Nothing was saved.");
+  add(
+      "lyric read as a song-info line", [](Song& s) { s.lyrics[3] = "x@Tz"; },
+      notBack + "the lyric at step 3 would not load back as it is. Nothing was saved.");
+  add(
+      "lyric in a step the division cannot reach",
+      [](Song& s) {
+        s.source = MidSource(1, 2);
+        s.division = 2;
+        s.lyrics[1] = "one";
+      },
+      notBack + "the lyric at step 1 would not load back as it is. Nothing was saved.");
+  add(
+      "file-info line holding the program's own mark",
+      [](Song& s) { s.fileInfo[0] = "Lyrics entered with Cantorelle Creator 1.0"; },
+      notBack + "its File Info lines would not load back as they are. Nothing was saved.");
+  add(
+      "division other than the source's", [](Song& s) { s.division = 96; },
+      notBack + "it would be 20 steps long, not 4. Nothing was saved.");
   for (const Case& c : cases) {
     const Result<KarSaveOutput> out = c.song.Save();
     EXPECT_FALSE(out.Ok()) << c.name;

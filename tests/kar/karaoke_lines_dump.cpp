@@ -61,8 +61,11 @@ int main(int argc, char** argv) {
   }
   Song song;
   song.Division = kDivision;
-  song.SourceBytes = MidiFile(
-      {Conductor(400), TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(392, 0, 60).End(0))}, kDivision);
+  // The note track lasts to tick 956, step 39: the grid of 40 steps is the song's whole grid, as
+  // the writer checks when it reads its bytes back.
+  song.SourceBytes =
+      MidiFile({Conductor(400), TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(392, 0, 60).End(564))},
+               kDivision);
   song.Lyrics.Text = Lyrics();
   song.SongInfoLines = {"Title", "Artist", ""};
   Result<KarSaveOutput> saved = SaveKarFile(SaveInputOf(song));
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
       const auto& syllables = paragraph.Lines[l].Syllables;
       for (std::size_t s = 0; s < syllables.size(); ++s) {
         const char* kind = s > 0 ? "S" : (l == 0 ? "P" : "L");
-        out << kind << '\t' << int64_t{kDivision} * syllables[s].Step / 4 << '\t'
+        out << kind << '\t' << StepStartTick(kDivision, syllables[s].Step) << '\t'
             << syllables[s].Text << '\n';
       }
     }

@@ -38,14 +38,14 @@ TEST(TempoMapTest, EveryTempoEventOfEveryTrackCounts) {
 }
 
 TEST(TempoMapTest, StepsLieAtTheWritersTicks) {
-  // Division 98 is no multiple of 4: step s lies at tick 98 * s / 4, truncated.
+  // Division 98 is no multiple of 4: step s begins at the first tick t with t * 4 / 98 == s.
   const TempoMap map(98);
-  EXPECT_EQ(map.StepTick(1), 24);
+  EXPECT_EQ(map.StepTick(1), 25);
   EXPECT_EQ(map.StepTick(2), 49);
-  EXPECT_DOUBLE_EQ(map.SecondsAtStep(1), 24 * 0.5 / 98);
+  EXPECT_DOUBLE_EQ(map.SecondsAtStep(1), 25 * 0.5 / 98);
   EXPECT_DOUBLE_EQ(map.SecondsAtStep(2), 0.25);
   // Between steps the time runs between the two steps' ticks.
-  EXPECT_DOUBLE_EQ(map.SecondsAtPosition(1.5), (24 + 12.5) * 0.5 / 98);
+  EXPECT_DOUBLE_EQ(map.SecondsAtPosition(1.5), (25 + 12) * 0.5 / 98);
   EXPECT_DOUBLE_EQ(map.SecondsAtPosition(-3), 0.0);
 }
 

@@ -1,8 +1,13 @@
 // The File menu: loading through the file dialog, the readers' failures, saving, and the
 // question before changed lyrics are dropped.
 #include <QListView>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <future>
 
 #include "kar/kar_reader.h"
 #include "tests/ui/window_harness.h"
@@ -54,6 +59,16 @@ std::string LyricOfFile(const QString& path, int32_t step) {
 }
 
 const QString kTitle = QStringLiteral("Cantorelle Creator");
+
+// Counts the paint events that reach a widget.
+struct PaintCount : QObject {
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+  int count = 0;
+};
 
 }  // namespace
 
@@ -131,6 +146,79 @@ class WindowFilesTest : public QObject {
     QCOMPARE(lyrics, (std::vector<std::pair<std::string, int32_t>>{
                          {"Hel", 600}, {"lo", 2600}, {"Hel", 600}}));
     QCOMPARE(h.LyricPrints().back().color, int{kLightRed});
+  }
+
+  // A lyric of the file longer than QLineEdit's default limit of 32,767 characters is shown and
+  // stored back whole.
+  void aLongLyricOfTheFileShowsWholeAndEnterStoresItWhole() {
+    WindowHarness h;
+    ModalDriver driver;
+    const std::string lyric = std::string(39'997, 'a') + "end";
+    const QString path = h.Put("long.kar", KarFile(TwoTrackSong(), {lyric}, {}, {}));
+    h.Load(driver, path, true);
+    QCOMPARE(h.window->Text1()->text().size(), qsizetype{40'000});
+    QCOMPARE(h.window->LyricBoxText(), lyric);
+    QTest::keyClick(h.window->Text1(), Qt::Key_Return);
+    const Song& song = h.window->CurrentSong();
+    QCOMPARE(song.Lyrics.Current, 1);
+    QCOMPARE(song.Lyrics.Text.at(0), lyric);
+  }
+
+  // A load that takes long runs while the window goes on painting and its timers fire; after
+  // half a second a progress dialog offers Cancel, which leaves the open song as it was.
+  void aSlowLoadShowsProgressKeepsPaintingAndCancelKeepsTheSong() {
+    WindowHarness h;
+    ModalDriver driver;
+    const QString first = h.Put("first.kar", KaraokeSong());
+    const QString second = h.Put("second.mid", MidiFile(96, {{{2, 60}, {6, 62}}}, 16));
+    h.Load(driver, first, true);
+    const std::vector<int32_t> firstNotes = h.NoteColumnsIn(kBlack);
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+
+    // The read of the next file waits until the test opens the gate.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    h.window->SetBeforeReadForTests([opened] { opened.wait(); });
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    PaintCount paints(h.window->Picture1());
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+      // Inside the load: the window is painted and timers fire while the worker waits.
+      const int paintsBefore = paints.count;
+      h.window->Picture1()->update();
+      QTRY_VERIFY(paints.count > paintsBefore);
+      const int ticksBefore = ticks;
+      QTRY_VERIFY(ticks > ticksBefore);
+      QProgressDialog* progress = nullptr;
+      QTRY_VERIFY((progress = h.window->findChild<QProgressDialog*>()) != nullptr &&
+                  progress->isVisible());
+      QVERIFY(progress->labelText().contains(QStringLiteral("second.mid")));
+      auto* cancel = progress->findChild<QPushButton*>();
+      QVERIFY(cancel != nullptr);
+      QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+      QTest::mouseClick(cancel, Qt::LeftButton);
+      cancelled = true;
+    });
+    QVERIFY(!h.window->OpenFromCommandLine(second));
+    QVERIFY(cancelled);
+    QVERIFY(h.window->findChild<QProgressDialog*>() == nullptr);
+    const Song& song = h.window->CurrentSong();
+    QCOMPARE(song.SourcePath, first.toStdString());
+    QCOMPARE(song.SongInfoLines[0], std::string("Title"));
+    QCOMPARE(song.Lyrics.Text.at(4), std::string("lo"));
+    QCOMPARE(h.NoteColumnsIn(kBlack), firstNotes);
+    QVERIFY(MessagesSeen(driver).isEmpty());
+
+    // With the gate open the same load goes through.
+    gate.set_value();
+    h.device.openLength = LengthOf(ReadFile(second));
+    QVERIFY(h.window->OpenFromCommandLine(second));
+    QCOMPARE(h.window->CurrentSong().SourcePath, second.toStdString());
+    QCOMPARE(h.NoteColumnsIn(kBlack), (std::vector<int32_t>{1600, 3600}));
   }
 
   // "*.MID" lists song.mid and SONG.MID alike; the dialogs start from the last chosen path
@@ -306,8 +394,8 @@ class WindowFilesTest : public QObject {
     song.Lyrics.Text[3] = "new";
     h.window->MarkModified();
     std::vector<std::string> lyrics = song.Lyrics.Text;
-    KarSaveInput input{original,          true, song.Division, &lyrics, song.FileInfoLines,
-                       song.SongInfoLines};
+    KarSaveInput input{
+        original, true, song.Division, &lyrics, song.FileInfoLines, song.SongInfoLines, {}, -1};
     const Bytes expected = SaveKarFile(input)->Bytes;
 
     h.Action("Save")->trigger();

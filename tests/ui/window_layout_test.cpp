@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <limits>
 
 #include "tests/ui/window_harness.h"
 
@@ -46,7 +47,7 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(w.Command2()->text(), QString("Clear Lyric"));
     QVERIFY(w.Command1()->isDefault());
     QCOMPARE(w.Text1()->font().pointSizeF(), 15.75);
-    QCOMPARE(w.Text1()->maxLength(), 32767);  // no limit of its own
+    QCOMPARE(w.Text1()->maxLength(), std::numeric_limits<int>::max());  // any lyric of a file
     // Fixed size: the window cannot be made larger or smaller.
     w.show();
     QCOMPARE(w.minimumSize(), w.maximumSize());

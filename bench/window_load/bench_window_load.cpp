@@ -1,0 +1,150 @@
+// Measures opening a big song in the window against the tool on the same file:
+//   tool     cantorelle-kar inspect --summary FILE, as a whole process (wall time, peak memory);
+//   window   the window built in a process of its own (offscreen, the device on its silent
+//            clock), the song opened as from the command line: the time until the song is shown,
+//            then until the device's playback schedule is ready too, and the process's peak
+//            memory with both.
+// On two generated files (bench/midi_load's generator): 1.5 million notes, and about 100 MB.
+// Goal: the window's load within 2 times the tool's time and 3 times its peak memory.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/midi_load/big_midi_file.h"
+#include "platform/fluid_sequencer.h"
+#include "ui/main_window.h"
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+  double Seconds = 0;
+  long PeakKilobytes = 0;
+};
+
+Run Spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  Run run;
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.PeakKilobytes = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    std::exit(1);
+  }
+  return run;
+}
+
+// The window process: opens the song, writes "load-seconds ready-seconds" to `report`.
+int WindowMain(int argc, char** argv) {
+  QApplication app(argc, argv);
+  cantorelle::FluidSequencer device(cantorelle::SoundfontFromEnvironment(), {});
+  cantorelle::Form1 window(device);
+  window.show();
+  QApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
+  if (!window.OpenFromCommandLine(QString::fromLocal8Bit(argv[2])))
+    return 1;
+  QApplication::processEvents();
+  const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  device.SetCommand("Stop");  // waits for the device's playback schedule
+  const int32_t length = device.Length();
+  const double ready = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  std::ofstream(argv[3]) << shown << ' ' << ready << ' ' << length << '\n';
+  return 0;
+}
+
+// Writes the generated file from a child process, so that this process never holds it: Linux
+// counts the parent's peak memory into a spawned child's.
+void WriteSong(const std::string& path, int notesPerTrack) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::vector<uint8_t> bytes = cantorelle::bench::MakeBigMidiFile(15, notesPerTrack);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--window")
+    return WindowMain(argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  char folder[] = "/tmp/bench-window-load-XXXXXX";
+  if (mkdtemp(folder) == nullptr)
+    return 1;
+  const std::string self = "/proc/self/exe";
+  char exe[4096] = {};
+  if (readlink(self.c_str(), exe, sizeof exe - 1) < 0)
+    return 1;
+  bool ok = true;
+  struct File {
+    const char* name;
+    int notesPerTrack;
+  };
+  std::vector<File> files = {{"1.5M notes", 100'000}, {"100 MB", 910'000}};
+  // CANTORELLE_BENCH_NOTES_PER_TRACK=N measures a file of 15 tracks of N notes as well.
+  if (const char* notes = std::getenv("CANTORELLE_BENCH_NOTES_PER_TRACK"))
+    files.push_back({"requested", std::atoi(notes)});
+  for (const File& file : files) {
+    const std::string path = std::string(folder) + "/song.mid";
+    const std::string report = std::string(folder) + "/report.txt";
+    WriteSong(path, file.notesPerTrack);
+    std::ifstream sized(path, std::ios::binary | std::ios::ate);
+    const double megabytes = static_cast<double>(sized.tellg()) / 1e6;
+    const Run tool = Spawn({CANTORELLE_KAR_TOOL, "inspect", "--summary", path});
+    const Run window = Spawn({exe, "--window", path, report});
+    double shown = 0, ready = 0;
+    int length = 0;
+    std::ifstream(report) >> shown >> ready >> length;
+    const double timeRatio = shown / tool.Seconds;
+    const double memoryRatio =
+        static_cast<double>(window.PeakKilobytes) / static_cast<double>(tool.PeakKilobytes);
+    const bool met = timeRatio <= 2.0 && memoryRatio <= 3.0;
+    ok = ok && met;
+    std::printf(
+        "%s (%.1f MB, %d steps): inspect --summary %.2f s, %.0f MB peak; window: song shown in "
+        "%.2f s (%.2fx), device ready in %.2f s, process %.2f s, %.0f MB peak (%.2fx): %s\n",
+        file.name, megabytes, length, tool.Seconds, tool.PeakKilobytes / 1024.0, shown, timeRatio,
+        ready, window.Seconds, window.PeakKilobytes / 1024.0, memoryRatio,
+        met ? "goal met" : "GOAL MISSED");
+    std::remove(path.c_str());
+    std::remove(report.c_str());
+  }
+  rmdir(folder);
+  return ok ? 0 : 1;
+}

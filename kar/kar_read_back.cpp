@@ -1,0 +1,128 @@
+// The check a save makes of its own bytes before they are returned: the file is read with the
+// same readers as a load, and must give the song back. Only the texts' places in the file are
+// not compared: the file keeps the non-empty information lines in order, without their numbers.
+
+#include "kar/kar_read_back.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "kar/kar_bytes.h"
+#include "kar/kar_reader.h"
+#include "model/midi_reader.h"
+
+namespace cantorelle {
+namespace {
+
+// The name the readers' own messages give the file being checked.
+constexpr std::string_view kCheckedName = "the new file";
+// The MIDI reader reads the first 16 chunks of a file, three of them in a karaoke file not note
+// tracks.
+constexpr std::size_t kChunksRead = 16;
+
+std::string Step(std::size_t step) {
+  return std::to_string(step);
+}
+
+template <std::size_t N>
+std::vector<std::string> NonEmpty(const std::array<std::string, N>* lines) {
+  std::vector<std::string> kept;
+  if (lines != nullptr) {
+    std::copy_if(lines->begin(), lines->end(), std::back_inserter(kept),
+                 [](const std::string& line) { return !line.empty(); });
+  }
+  return kept;
+}
+
+template <std::size_t N>
+std::optional<std::string> InfoDifference(const std::array<std::string, N>* want,
+                                          const std::array<std::string, N>& got,
+                                          std::string_view dialog) {
+  const std::vector<std::string> wanted = NonEmpty(want);
+  const std::vector<std::string> read = NonEmpty(&got);
+  for (std::size_t k = 0; k < std::max(wanted.size(), read.size()); ++k) {
+    if (k >= wanted.size() || k >= read.size() || wanted[k] != read[k]) {
+      return "its " + std::string(dialog) + " lines would not load back as they are";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LyricDifference(const std::vector<std::string>* want,
+                                           const std::vector<std::string>& got) {
+  const std::size_t wantSize = want == nullptr ? 0 : want->size();
+  static const std::string kNone;
+  for (std::size_t step = 0; step < std::max(wantSize, got.size()); ++step) {
+    const std::string& wanted = step < wantSize ? (*want)[step] : kNone;
+    const std::string& read = step < got.size() ? got[step] : kNone;
+    if (wanted == read) {
+      continue;
+    }
+    if (wanted.empty()) {
+      return "step " + Step(step) + " would get a lyric it does not have";
+    }
+    return "the lyric at step " + Step(step) + " would not load back as it is";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TrackDifference(std::span<const TrackNotes> want, const MidiLayer& got,
+                                           std::span<const uint8_t> bytes) {
+  if (want.empty()) {
+    return std::nullopt;
+  }
+  // With more than 16 chunks the karaoke tracks push the last note tracks past what the reader
+  // reads; they are still in the file, byte for byte.
+  const auto chunks = kar::U16At(bytes, 10).value_or(0);
+  const bool cut = chunks > kChunksRead && got.Tracks.size() < want.size();
+  if (got.Tracks.size() != want.size() && !cut) {
+    return "it would hold " + std::to_string(got.Tracks.size()) + " note tracks, not " +
+           std::to_string(want.size());
+  }
+  for (std::size_t t = 0; t < got.Tracks.size(); ++t) {
+    if (got.Tracks[t].Notes != want[t].Notes) {
+      return "the notes of track " + std::to_string(t + 1) + " would not load back as they are";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string ReaderStop(const std::string& message) {
+  return message.empty() ? std::string("the readers would refuse it")
+                         : "the readers would stop with \"" + message + "\"";
+}
+
+}  // namespace
+
+std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
+                                              const ExpectedSong& song) {
+  Result<MidiLayer> midi = LoadMidiFile(bytes, kCheckedName, true);
+  if (!midi) {
+    return ReaderStop(midi.Message());
+  }
+  if (midi->Division != song.Division) {
+    return "its division would be " + std::to_string(midi->Division) + ", not " +
+           std::to_string(song.Division);
+  }
+  const bool grew = song.LengthMayGrow && midi->Length > song.Length;
+  if (song.Length >= 0 && midi->Length != song.Length && !grew) {
+    return "it would be " + std::to_string(midi->Length) + " steps long, not " +
+           std::to_string(song.Length);
+  }
+  if (auto tracks = TrackDifference(song.Tracks, midi.Value(), bytes)) {
+    return tracks;
+  }
+  Result<KarLayer> kar = LoadKarLyrics(bytes, kCheckedName, midi->Division, midi->Length);
+  if (!kar) {
+    return ReaderStop(kar.Message());
+  }
+  if (auto lyrics = LyricDifference(song.Lyrics, kar->Lyrics)) {
+    return lyrics;
+  }
+  if (auto info = InfoDifference(song.FileInfoLines, kar->FileInfoLines, "File Info")) {
+    return info;
+  }
+  return InfoDifference(song.SongInfoLines, kar->SongInfoLines, "Song Info");
+}
+
+}  // namespace cantorelle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/song.h"
+
+namespace cantorelle {
+
+// What a saved karaoke file must load back as: the song it was written from.
+struct ExpectedSong {
+  int32_t Division = 0;
+  std::span<const TrackNotes> Tracks;  // not compared when empty
+  int32_t Length = -1;                 // not compared when negative
+  // The writer gave a note track the length field of its whole extent, which was shorter in the
+  // source: the song-length walk, which goes by stated lengths, may now reach further.
+  bool LengthMayGrow = false;
+  const std::vector<std::string>* Lyrics = nullptr;  // UTF-8; none when null
+  const std::array<std::string, 2>* FileInfoLines = nullptr;
+  const std::array<std::string, 3>* SongInfoLines = nullptr;
+};
+
+// Reads the bytes of a karaoke file with the MIDI and karaoke readers, as a load of the file
+// would, and compares what they give with the song. Empty when the file loads back as the song;
+// otherwise why it does not, as a clause for a message.
+std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
+                                              const ExpectedSong& song);
+
+}  // namespace cantorelle
