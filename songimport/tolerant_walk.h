@@ -1,0 +1,157 @@
+#pragma once
+
+// The tolerant event walk of a track for the import. It reads what other tools write, damage
+// included: running status, also across meta and system-exclusive events (files from careless
+// writers rely on it); data bytes before the track's first status byte skipped (real format-0
+// songs begin so); system common and real-time messages, which do not belong in a file,
+// stepped over with their data bytes; a channel event whose data byte is a status byte dropped,
+// the status byte read as the next event's. Delta times and lengths are read by the one
+// variable-length quantity rule of smf::ReadVlq; ticks stop growing at the signed 32-bit limit.
+
+#include <cstdint>
+#include <span>
+
+#include "model/event_walk.h"
+
+namespace cantorelle::songimport {
+
+inline constexpr int64_t kMaxTick = 0x7FFFFFFF;
+
+// One event as the walk hands it over. For channel events Data holds the data bytes; for meta
+// events (Status 0xFF) and system-exclusive events (0xF0, 0xF7) the payload.
+struct WalkEvent {
+  int64_t Tick = 0;
+  uint8_t Status = 0;
+  uint8_t MetaType = 0;
+  std::span<const uint8_t> Data;
+};
+
+struct TrackWalk {
+  bool EndOfTrack = false;    // the walk met the end-of-track event
+  bool CutShort = false;      // the bytes ended inside an event
+  uint64_t StoppedAt = 0;     // offset in the body behind the end-of-track event, or of the cut
+  int64_t EndTick = 0;        // tick of the end-of-track event, or of the last event
+  int64_t SkippedDataBytes = 0;
+  int64_t SkippedSystemMessages = 0;
+  int64_t DroppedShortEvents = 0;
+};
+
+// Calls visit(const WalkEvent&) for every event of the body up to the end-of-track event (which
+// it does not hand over).
+template <class Visit>
+TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visit&& visit) {
+  TrackWalk walk;
+  const uint8_t* const begin = body.data();
+  const uint8_t* const end = begin + body.size();
+  const uint8_t* p = begin;
+  uint8_t running = 0;
+  int64_t tick = 0;
+  WalkEvent event;
+  const auto cut = [&](const uint8_t* at) {
+    walk.CutShort = at < end;
+    walk.StoppedAt = static_cast<uint64_t>(at - begin);
+    walk.EndTick = tick;
+    return walk;
+  };
+  bool statusDue = false;  // the next event begins at p with its status byte, without a delta
+  while (p < end) {
+    const uint8_t* const eventStart = p;
+    uint32_t delta = 0;
+    const uint8_t* q = p;
+    if (!statusDue) {
+      q = smf::ReadVlq(p, end, delta);
+      if (q == nullptr) {
+        return cut(eventStart);
+      }
+    }
+    statusDue = false;
+    const int64_t at = tick + delta < kMaxTick ? tick + delta : kMaxTick;
+    // The status byte; a data byte is under running status, and skipped while there is none.
+    while (q < end && *q < 0x80 && running == 0) {
+      ++walk.SkippedDataBytes;
+      ++q;
+    }
+    if (q >= end) {
+      return cut(eventStart);
+    }
+    const uint8_t s = *q;
+    event.Tick = at;
+    if (s < 0xF0) {
+      const uint8_t status = s < 0x80 ? running : s;
+      const uint8_t* data = s < 0x80 ? q : q + 1;
+      const std::ptrdiff_t size = (status & 0xE0) == 0xC0 ? 1 : 2;
+      if (end - data < size) {
+        return cut(eventStart);
+      }
+      running = status;
+      tick = at;
+      const std::ptrdiff_t statusInData = data[0] >= 0x80 ? 0 : data[size - 1] >= 0x80 ? 1 : -1;
+      if (statusInData >= 0) {
+        // A status byte where a data byte is due: the event is incomplete, and the status byte
+        // begins the next event, at the same tick.
+        ++walk.DroppedShortEvents;
+        p = data + statusInData;
+        statusDue = true;
+        continue;
+      }
+      event.Status = status;
+      event.MetaType = 0;
+      event.Data = std::span<const uint8_t>(data, static_cast<std::size_t>(size));
+      visit(event);
+      p = data + size;
+      continue;
+    }
+    tick = at;
+    if (s == 0xFF) {
+      if (end - q < 2) {
+        return cut(eventStart);
+      }
+      const uint8_t type = q[1];
+      if (type == 0x2F) {
+        // The length byte of the end-of-track event is stepped over when it is there.
+        const uint8_t* after = q + 2;
+        if (after < end && *after == 0x00) {
+          ++after;
+        }
+        walk.EndOfTrack = true;
+        walk.StoppedAt = static_cast<uint64_t>(after - begin);
+        walk.EndTick = tick;
+        return walk;
+      }
+      uint32_t length = 0;
+      const uint8_t* payload = smf::ReadVlq(q + 2, end, length);
+      if (payload == nullptr || static_cast<uint64_t>(end - payload) < length) {
+        return cut(eventStart);
+      }
+      event.Status = 0xFF;
+      event.MetaType = type;
+      event.Data = std::span<const uint8_t>(payload, length);
+      visit(event);
+      p = payload + length;
+    } else if (s == 0xF0 || s == 0xF7) {
+      uint32_t length = 0;
+      const uint8_t* payload = smf::ReadVlq(q + 1, end, length);
+      if (payload == nullptr || static_cast<uint64_t>(end - payload) < length) {
+        return cut(eventStart);
+      }
+      event.Status = s;
+      event.MetaType = 0;
+      event.Data = std::span<const uint8_t>(payload, length);
+      visit(event);
+      p = payload + length;
+    } else {
+      // System common (F1 to F6) and real-time (F8 to FE) messages.
+      const std::ptrdiff_t size = (s == 0xF1 || s == 0xF3) ? 1 : s == 0xF2 ? 2 : 0;
+      if (end - (q + 1) < size) {
+        return cut(eventStart);
+      }
+      ++walk.SkippedSystemMessages;
+      p = q + 1 + size;
+    }
+  }
+  walk.StoppedAt = body.size();
+  walk.EndTick = tick;
+  return walk;
+}
+
+}  // namespace cantorelle::songimport
