@@ -98,7 +98,8 @@ std::vector<std::span<const uint8_t>> FindTracks(std::span<const uint8_t> bytes,
       // Where the end-of-track event lies inside, and another track follows it, the length
       // was simply wrong: the next track is read too.
       const auto rest = bytes.subspan(begin);
-      const TrackWalk walk = WalkTolerantly(rest, [](const WalkEvent&) {});
+      SkipEvents skip;
+      const TrackWalk walk = WalkTolerantly(rest, skip);
       if (walk.EndOfTrack && smf::HasTag(bytes, begin + walk.StoppedAt, "MTrk")) {
         tracks.push_back(rest.first(walk.StoppedAt));
         pos = begin + walk.StoppedAt;

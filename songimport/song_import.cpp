@@ -137,12 +137,48 @@ class Rebuild {
  private:
   // Track 0 of a format-1 file keeps its channel events unless it holds notes: those go, with
   // the rest of its channel events, to a note track of their own.
-  bool HoldsNotes(std::span<const uint8_t> body) const {
-    bool notes = false;
-    WalkTolerantly(body, [&](const WalkEvent& e) {
-      notes = notes || ((e.Status & 0xF0) == 0x90 && e.Data.size() == 2 && e.Data[1] != 0);
-    });
-    return notes;
+  static bool HoldsNotes(std::span<const uint8_t> body) {
+    struct FindNotes {
+      bool Notes = false;
+      void Channel(int64_t, uint8_t status, const uint8_t* data, std::ptrdiff_t size) {
+        Notes = Notes || ((status & 0xF0) == 0x90 && size == 2 && data[1] != 0);
+      }
+      void Other(const WalkEvent&) {}
+    } find;
+    WalkTolerantly(body, find);
+    return find.Notes;
+  }
+
+  // Writes the events of track t: channel events to the track `channels` (or, for a format-0
+  // file, to the track of their channel), the others to the track `others`.
+  struct TrackWriting {
+    Rebuild& Self;
+    int32_t T;
+    std::size_t Channels;
+    std::size_t Others;
+    bool Splitting;
+    std::size_t BodySize;
+
+    [[gnu::always_inline]] void Channel(int64_t tick, uint8_t status, const uint8_t* data,
+                                        std::ptrdiff_t size) {
+      const std::size_t o = Splitting ? Self.ChannelOut(T, status & 0x0F, BodySize) : Channels;
+      Self.outs_[o].WriteChannel(tick, status, data, size);
+    }
+    void Other(const WalkEvent& event) { Self.WriteOther(T, Others, event); }
+  };
+
+  void WriteOther(int32_t t, std::size_t o, const WalkEvent& event) {
+    TrackOut& out = outs_[o];
+    const uint64_t begin = out.Write(event);
+    if (event.Status == 0xFF) {
+      if (event.MetaType == kTrackName && names_[static_cast<std::size_t>(t)].empty()) {
+        names_[static_cast<std::size_t>(t)] =
+            std::string(reinterpret_cast<const char*>(event.Data.data()), event.Data.size());
+      } else if (event.MetaType == kTextEvent || event.MetaType == kLyricEvent) {
+        records_.push_back(TextRecord{t, event.MetaType, event.Tick, event.Data});
+        written_.push_back(WrittenText{o, begin, out.Bytes.size()});
+      }
+    }
   }
 
   std::size_t NewOut(int32_t track, std::size_t reserve) {
@@ -171,23 +207,8 @@ class Rebuild {
     if (t == 0) {
       outs_.front().Bytes.reserve(splitting ? body.size() / 8 : room);
     }
-    const TrackWalk walk = WalkTolerantly(body, [&](const WalkEvent& event) {
-      std::size_t o = others;
-      if (event.Status < 0xF0) {
-        o = splitting ? ChannelOut(t, event.Status & 0x0F, body.size()) : channelEvents;
-      }
-      TrackOut& out = outs_[o];
-      const uint64_t begin = out.Write(event);
-      if (event.Status == 0xFF) {
-        if (event.MetaType == kTrackName && names_[static_cast<std::size_t>(t)].empty()) {
-          names_[static_cast<std::size_t>(t)] =
-              std::string(reinterpret_cast<const char*>(event.Data.data()), event.Data.size());
-        } else if (event.MetaType == kTextEvent || event.MetaType == kLyricEvent) {
-          records_.push_back(TextRecord{t, event.MetaType, event.Tick, event.Data});
-          written_.push_back(WrittenText{o, begin, out.Bytes.size()});
-        }
-      }
-    });
+    TrackWriting writing{*this, t, channelEvents, others, splitting, body.size()};
+    const TrackWalk walk = WalkTolerantly(body, writing);
     trackEnds_.push_back(walk.EndTick);
     endTick_ = std::max(endTick_, walk.EndTick);
     Report(t, body, walk);

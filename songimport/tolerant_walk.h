@@ -36,10 +36,12 @@ struct TrackWalk {
   int64_t DroppedShortEvents = 0;
 };
 
-// Calls visit(const WalkEvent&) for every event of the body up to the end-of-track event (which
-// it does not hand over).
-template <class Visit>
-TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visit&& visit) {
+// Calls visitor.Channel(tick, status, data, size) for every channel event (size data bytes at
+// data) and visitor.Other(const WalkEvent&) for every meta and system-exclusive event of the
+// body, up to the end-of-track event (which it does not hand over). The loop runs for every
+// event of a file: one- and two-byte delta times are decoded without a call.
+template <class Visitor>
+TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
   TrackWalk walk;
   const uint8_t* const begin = body.data();
   const uint8_t* const end = begin + body.size();
@@ -59,9 +61,15 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visit&& visit) {
     uint32_t delta = 0;
     const uint8_t* q = p;
     if (!statusDue) {
-      q = smf::ReadVlq(p, end, delta);
-      if (q == nullptr) {
-        return cut(eventStart);
+      if (end - p >= 2 && (p[0] & p[1] & 0x80) == 0) {
+        const uint32_t two = p[0] >> 7;
+        delta = two != 0 ? ((p[0] & 0x7Fu) << 7) | p[1] : p[0];
+        q = p + 1 + two;
+      } else {
+        q = smf::ReadVlq(p, end, delta);
+        if (q == nullptr) {
+          return cut(eventStart);
+        }
       }
     }
     statusDue = false;
@@ -94,10 +102,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visit&& visit) {
         statusDue = true;
         continue;
       }
-      event.Status = status;
-      event.MetaType = 0;
-      event.Data = std::span<const uint8_t>(data, static_cast<std::size_t>(size));
-      visit(event);
+      visitor.Channel(at, status, data, size);
       p = data + size;
       continue;
     }
@@ -126,7 +131,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visit&& visit) {
       event.Status = 0xFF;
       event.MetaType = type;
       event.Data = std::span<const uint8_t>(payload, length);
-      visit(event);
+      visitor.Other(event);
       p = payload + length;
     } else if (s == 0xF0 || s == 0xF7) {
       uint32_t length = 0;
@@ -137,7 +142,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visit&& visit) {
       event.Status = s;
       event.MetaType = 0;
       event.Data = std::span<const uint8_t>(payload, length);
-      visit(event);
+      visitor.Other(event);
       p = payload + length;
     } else {
       // System common (F1 to F6) and real-time (F8 to FE) messages.
@@ -153,5 +158,11 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visit&& visit) {
   walk.EndTick = tick;
   return walk;
 }
+
+// For walks that look at no event.
+struct SkipEvents {
+  void Channel(int64_t, uint8_t, const uint8_t*, std::ptrdiff_t) {}
+  void Other(const WalkEvent&) {}
+};
 
 }  // namespace cantorelle::songimport

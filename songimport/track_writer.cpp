@@ -7,71 +7,126 @@
 
 namespace cantorelle::songimport {
 
+namespace {
+
+// Writes a variable-length quantity at p; returns the byte behind it.
+uint8_t* PutVlq(uint8_t* p, uint64_t value) {
+  if (value < 0x80) {
+    *p++ = static_cast<uint8_t>(value);
+    return p;
+  }
+  if (value < 0x4000) {
+    *p++ = static_cast<uint8_t>(0x80 | (value >> 7));
+    *p++ = static_cast<uint8_t>(value & 0x7F);
+    return p;
+  }
+  int shift = 7;
+  while (shift < 63 && (value >> (shift + 7)) != 0) {
+    shift += 7;
+  }
+  for (; shift > 0; shift -= 7) {
+    *p++ = static_cast<uint8_t>(0x80 | ((value >> shift) & 0x7F));
+  }
+  *p++ = static_cast<uint8_t>(value & 0x7F);
+  return p;
+}
+
+constexpr std::size_t kLongestVlq = 10;
+
+}  // namespace
+
+uint8_t* TrackOut::PutLongVlq(uint8_t* p, uint64_t value) {
+  return PutVlq(p, value);
+}
+
+void ByteBuffer::reserve(std::size_t capacity) {
+  if (capacity <= capacity_) {
+    return;
+  }
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+  if (size_ > 0) {
+    std::copy(data_.get(), data_.get() + size_, grown.get());
+  }
+  data_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+void ByteBuffer::Append(std::span<const uint8_t> bytes) {
+  uint8_t* p = Room(bytes.size());
+  Commit(std::copy(bytes.begin(), bytes.end(), p));
+}
+
 uint64_t TrackOut::Write(const WalkEvent& event) {
   const uint64_t begin = Bytes.size();
-  const auto delta = static_cast<uint64_t>(std::max<int64_t>(event.Tick - LastTick, 0));
-  if (delta < 0x80) {
-    Bytes.push_back(static_cast<uint8_t>(delta));
-  } else {
-    kar::AppendVlq(Bytes, delta);
-  }
-  LastTick = std::max(LastTick, event.Tick);
-  Bytes.push_back(event.Status);
+  uint8_t* p = Bytes.Room(2 * kLongestVlq + 2 + event.Data.size());
+  const int64_t delta = event.Tick - LastTick;
+  p = PutVlq(p, static_cast<uint64_t>(delta > 0 ? delta : 0));
+  LastTick = delta > 0 ? event.Tick : LastTick;
+  *p++ = event.Status;
   if (event.Status < 0xF0) {
-    Bytes.insert(Bytes.end(), event.Data.begin(), event.Data.end());
-    HasNotes = HasNotes || ((event.Status & 0xF0) == 0x90 && event.Data.size() == 2 &&
-                            event.Data[1] != 0);
+    const std::size_t size = event.Data.size();
+    p[0] = event.Data[0];
+    if (size == 2) {
+      p[1] = event.Data[1];
+      HasNotes = HasNotes || ((event.Status & 0xF0) == 0x90 && event.Data[1] != 0);
+    }
+    Bytes.Commit(p + size);
     ++Events;
     return begin;
   }
   if (event.Status == 0xFF) {
-    Bytes.push_back(event.MetaType);
+    *p++ = event.MetaType;
   }
-  kar::AppendVlq(Bytes, event.Data.size());
-  Bytes.insert(Bytes.end(), event.Data.begin(), event.Data.end());
+  p = PutVlq(p, event.Data.size());
+  Bytes.Commit(std::copy(event.Data.begin(), event.Data.end(), p));
   Events += event.Status == 0xFF && event.MetaType == 0x03 ? 0 : 1;
   return begin;
 }
 
 void TrackOut::End(int64_t tick) {
-  kar::AppendVlq(Bytes, static_cast<uint64_t>(std::max<int64_t>(tick - LastTick, 0)));
+  uint8_t* p = Bytes.Room(kLongestVlq + 3);
+  p = PutVlq(p, static_cast<uint64_t>(std::max<int64_t>(tick - LastTick, 0)));
   LastTick = std::max(LastTick, tick);
-  Bytes.insert(Bytes.end(), {0xFF, 0x2F, 0x00});
+  *p++ = 0xFF;
+  *p++ = 0x2F;
+  *p++ = 0x00;
+  Bytes.Commit(p);
 }
 
 void CutEvents(TrackOut& track, std::span<const std::pair<uint64_t, uint64_t>> ranges) {
   if (ranges.empty()) {
     return;
   }
-  const std::vector<uint8_t>& in = track.Bytes;
-  std::vector<uint8_t> out;
-  out.reserve(in.size());
-  uint64_t copied = 0;  // in[copied..] is still to be copied
+  const uint8_t* const base = track.Bytes.data();
+  const uint64_t size = track.Bytes.size();
+  const uint8_t* const end = base + size;
+  ByteBuffer out;
+  out.reserve(size + kLongestVlq);
+  uint64_t copied = 0;  // base[copied..] is still to be copied
   uint64_t carry = 0;   // delta times of the events cut since the last one kept
-  const uint8_t* const base = in.data();
-  const uint8_t* const end = base + in.size();
+  // Copies the kept events from `copied` to `to`, the first taking the carried delta times.
+  const auto keep = [&](uint64_t to) {
+    uint32_t delta = 0;
+    const uint8_t* rest = smf::ReadVlq(base + copied, end, delta);
+    uint8_t* p = out.Room(kLongestVlq + (base + to - rest));
+    p = PutVlq(p, carry + delta);
+    out.Commit(std::copy(rest, base + to, p));
+    carry = 0;
+  };
   for (const auto& [begin, stop] : ranges) {
-    if (begin < copied || stop > in.size()) {
+    if (begin < copied || stop > size) {
       continue;
     }
     if (begin > copied) {
-      // The kept events in front of this cut: the first of them takes the carried delta.
-      uint32_t delta = 0;
-      const uint8_t* rest = smf::ReadVlq(base + copied, end, delta);
-      kar::AppendVlq(out, carry + delta);
-      out.insert(out.end(), rest, base + begin);
-      carry = 0;
+      keep(begin);
     }
     uint32_t cutDelta = 0;
     smf::ReadVlq(base + begin, end, cutDelta);
     carry += cutDelta;
     copied = stop;
   }
-  if (copied < in.size()) {
-    uint32_t delta = 0;
-    const uint8_t* rest = smf::ReadVlq(base + copied, end, delta);
-    kar::AppendVlq(out, carry + delta);
-    out.insert(out.end(), rest, end);
+  if (copied < size) {
+    keep(size);
   }
   track.Bytes = std::move(out);
 }
@@ -92,7 +147,7 @@ std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t d
   for (const TrackOut& track : tracks) {
     kar::AppendText(file, "MTrk");
     kar::AppendU32(file, static_cast<uint32_t>(track.Bytes.size()));
-    file.insert(file.end(), track.Bytes.begin(), track.Bytes.end());
+    file.insert(file.end(), track.Bytes.data(), track.Bytes.data() + track.Bytes.size());
   }
   return file;
 }

@@ -4,7 +4,10 @@
 // (no running status), meta and system-exclusive lengths as variable-length quantities, and an
 // end-of-track event to close each track.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -12,8 +15,32 @@
 
 namespace cantorelle::songimport {
 
+// A growing buffer of bytes written through a pointer: room is made once for each event, and
+// the bytes are not cleared before they are written (a large file's tracks hold megabytes).
+class ByteBuffer {
+ public:
+  std::size_t size() const { return size_; }
+  const uint8_t* data() const { return data_.get(); }
+  std::span<const uint8_t> View() const { return {data_.get(), size_}; }
+  void reserve(std::size_t capacity);
+  // Room for n more bytes at the end; Commit(end) takes the bytes written up to end.
+  uint8_t* Room(std::size_t n) {
+    if (capacity_ - size_ < n) {
+      reserve(std::max(capacity_ * 2, size_ + n));
+    }
+    return data_.get() + size_;
+  }
+  void Commit(const uint8_t* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void Append(std::span<const uint8_t> bytes);
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 struct TrackOut {
-  std::vector<uint8_t> Bytes;  // the chunk body
+  ByteBuffer Bytes;            // the chunk body
   int64_t LastTick = 0;        // tick of the last event written
   int64_t Events = 0;          // events written, but for track names and the end of the track
   bool HasNotes = false;       // a note-on of velocity above 0 was written
@@ -22,6 +49,30 @@ struct TrackOut {
 
   // Appends the event; returns the offset where it begins (its delta time).
   uint64_t Write(const WalkEvent& event);
+  // Appends a channel event of size data bytes (1 or 2); inlined into the walk, which calls it
+  // for nearly every event of a file.
+  [[gnu::always_inline]] void WriteChannel(int64_t tick, uint8_t status, const uint8_t* data,
+                                           std::ptrdiff_t size) {
+    uint8_t* p = Bytes.Room(8);
+    const int64_t delta = tick > LastTick ? tick - LastTick : 0;
+    if (delta < 0x80) {
+      *p++ = static_cast<uint8_t>(delta);
+    } else if (delta < 0x4000) {
+      p[0] = static_cast<uint8_t>(0x80 | (delta >> 7));
+      p[1] = static_cast<uint8_t>(delta & 0x7F);
+      p += 2;
+    } else {
+      p = PutLongVlq(p, static_cast<uint64_t>(delta));
+    }
+    LastTick += delta;
+    p[0] = status;
+    p[1] = data[0];
+    p[2] = data[size - 1];
+    HasNotes = HasNotes || ((status & 0xF0) == 0x90 && size == 2 && data[1] != 0);
+    ++Events;
+    Bytes.Commit(p + 1 + size);
+  }
+  static uint8_t* PutLongVlq(uint8_t* p, uint64_t value);
   void End(int64_t tick);
 };
 
