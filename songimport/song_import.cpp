@@ -50,6 +50,9 @@ class Rebuild {
                          std::to_string(sources_.size()) + ".");
     }
     names_.resize(sources_.size());
+    // Room for every track there can be (a conductor, a track for the notes of track 0, one
+    // for each other track or each channel): the walk keeps pointers to them.
+    outs_.reserve(sources_.size() + 18);
     outs_.emplace_back();  // the conductor
     channelOut_.fill(-1);
   }
@@ -63,8 +66,14 @@ class Rebuild {
   void TakeLyrics() {
     const auto source = ChooseLyrics(records_, names_);
     placed_ = PlaceLyrics(records_, source, header_.Division);
+    // Every track ends where it ended in the file, the conductor where the song does, so that
+    // the song keeps its length when the lyrics leave the tracks.
     for (TrackOut& out : outs_) {
-      out.End(&out == &outs_.front() ? endTick_ : std::max(out.LastTick, TrackEnd(out)));
+      if (&out == &outs_.front()) {
+        out.KeptVerbatim ? out.MoveEnd(endTick_) : out.End(endTick_);
+      } else if (!out.KeptVerbatim) {
+        out.End(std::max(out.LastTick, TrackEnd(out)));
+      }
     }
     if (!source) {
       return;
@@ -154,31 +163,70 @@ class Rebuild {
   struct TrackWriting {
     Rebuild& Self;
     int32_t T;
-    std::size_t Channels;
-    std::size_t Others;
     bool Splitting;
     std::size_t BodySize;
+    std::size_t Others;
+    TrackCursor Channels;
+    std::array<TrackCursor, 16> ByChannel{};
 
     [[gnu::always_inline]] void Channel(int64_t tick, uint8_t status, const uint8_t* data,
                                         std::ptrdiff_t size) {
-      const std::size_t o = Splitting ? Self.ChannelOut(T, status & 0x0F, BodySize) : Channels;
-      Self.outs_[o].WriteChannel(tick, status, data, size);
+      if (!Splitting) {
+        Channels.Channel(tick, status, data, size);
+        return;
+      }
+      TrackCursor& cursor = ByChannel[status & 0x0F];
+      if (cursor.Out == nullptr) {
+        cursor.Load(Self.outs_[Self.ChannelOut(T, status & 0x0F, BodySize)]);
+      }
+      cursor.Channel(tick, status, data, size);
     }
-    void Other(const WalkEvent& event) { Self.WriteOther(T, Others, event); }
+    void Other(const WalkEvent& event) {
+      const bool shared = !Splitting && Channels.Out == &Self.outs_[Others];
+      if (shared) {
+        Channels.Store();
+      }
+      Self.WriteOther(T, Others, event);
+      if (shared) {
+        Channels.Load(*Channels.Out);
+      }
+    }
+    void Finish() const {
+      if (Channels.Out != nullptr) {
+        Channels.Store();
+      }
+      for (const TrackCursor& cursor : ByChannel) {
+        if (cursor.Out != nullptr) {
+          cursor.Store();
+        }
+      }
+    }
   };
 
   void WriteOther(int32_t t, std::size_t o, const WalkEvent& event) {
     TrackOut& out = outs_[o];
     const uint64_t begin = out.Write(event);
-    if (event.Status == 0xFF) {
-      if (event.MetaType == kTrackName && names_[static_cast<std::size_t>(t)].empty()) {
-        names_[static_cast<std::size_t>(t)] =
-            std::string(reinterpret_cast<const char*>(event.Data.data()), event.Data.size());
-      } else if (event.MetaType == kTextEvent || event.MetaType == kLyricEvent) {
-        records_.push_back(TextRecord{t, event.MetaType, event.Tick, event.Data});
-        written_.push_back(WrittenText{o, begin, out.Bytes.size()});
-      }
+    TakeMeta(t, o, event, begin, out.Bytes.size());
+  }
+
+  // Notes the track's name and its text events (written to track o at [begin, end)); true for
+  // a track name.
+  bool TakeMeta(int32_t t, std::size_t o, const WalkEvent& event, uint64_t begin, uint64_t end) {
+    if (event.Status != 0xFF) {
+      return false;
     }
+    if (event.MetaType == kTrackName) {
+      std::string& name = names_[static_cast<std::size_t>(t)];
+      if (name.empty()) {
+        name.assign(reinterpret_cast<const char*>(event.Data.data()), event.Data.size());
+      }
+      return true;
+    }
+    if (event.MetaType == kTextEvent || event.MetaType == kLyricEvent) {
+      records_.push_back(TextRecord{t, event.MetaType, event.Tick, event.Data});
+      written_.push_back(WrittenText{o, begin, end});
+    }
+    return false;
   }
 
   std::size_t NewOut(int32_t track, std::size_t reserve) {
@@ -190,25 +238,70 @@ class Rebuild {
 
   void WriteTrack(int32_t t) {
     const std::span<const uint8_t> body = sources_[static_cast<std::size_t>(t)];
-    const std::size_t room = body.size() + body.size() / 2 + 16;
-    std::size_t channelEvents = 0;  // where this track's channel events go
-    bool splitting = false;
     if (splitByChannel_) {
-      splitting = true;
-    } else if (t == 0) {
-      if (HoldsNotes(body)) {
-        channelEvents = NewOut(0, room);
-        notes_.push_back("The notes of track 0 were moved to a note track of their own.");
+      WriteInto(t, body, 0, 0, true);
+      return;
+    }
+    if (t == 0 && HoldsNotes(body)) {
+      const std::size_t notes = NewOut(0, 0);
+      notes_.push_back("The notes of track 0 were moved to a note track of their own.");
+      WriteInto(t, body, notes, 0, false);
+      return;
+    }
+    const std::size_t o = t == 0 ? 0 : NewOut(t, 0);
+    if (!KeepVerbatim(t, body, o)) {
+      WriteInto(t, body, o, o, false);
+    }
+  }
+
+  // Walks track t and keeps it byte for byte as the track o when every reader reads it as the
+  // walk does; otherwise forgets what the walk found and returns false.
+  bool KeepVerbatim(int32_t t, std::span<const uint8_t> body, std::size_t o) {
+    struct Survey {
+      Rebuild& Self;
+      int32_t T;
+      std::size_t O;
+      int64_t Events = 0;
+      void Channel(int64_t, uint8_t, const uint8_t*, std::ptrdiff_t) { ++Events; }
+      void Other(const WalkEvent& event) {
+        Events += Self.TakeMeta(T, O, event, event.Begin, event.End) ? 0 : 1;
       }
-    } else {
-      channelEvents = NewOut(t, room);
+    } survey{*this, t, o};
+    const std::size_t records = records_.size();
+    const TrackWalk walk = WalkTolerantly(body, survey);
+    if (!walk.Regular(body.size())) {
+      records_.resize(records);
+      written_.resize(records);
+      names_[static_cast<std::size_t>(t)].clear();
+      return false;
     }
-    const std::size_t others = t == 0 || splitting ? 0 : channelEvents;
-    if (t == 0) {
-      outs_.front().Bytes.reserve(splitting ? body.size() / 8 : room);
+    TrackOut& out = outs_[o];
+    out.KeptVerbatim = true;
+    out.Verbatim = body;
+    out.EndOfTrackAt = walk.EndOfTrackAt;
+    out.LastEventTick = walk.LastEventTick;
+    out.LastTick = walk.EndTick;
+    out.Events = survey.Events;
+    trackEnds_.push_back(walk.EndTick);
+    endTick_ = std::max(endTick_, walk.EndTick);
+    return true;
+  }
+
+  // Writes track t: channel events to the track `channels` (or, splitting, to the track of their
+  // channel), the other events to the track `others`.
+  void WriteInto(int32_t t, std::span<const uint8_t> body, std::size_t channels,
+                 std::size_t others, bool splitting) {
+    const std::size_t room = body.size() + body.size() / 2 + 16;
+    outs_[splitting ? 0 : channels].Bytes.reserve(splitting ? body.size() / 8 : room);
+    if (channels != others) {
+      outs_[others].Bytes.reserve(body.size() / 8);
     }
-    TrackWriting writing{*this, t, channelEvents, others, splitting, body.size()};
+    TrackWriting writing{*this, t, splitting, body.size(), others, {}};
+    if (!splitting) {
+      writing.Channels.Load(outs_[channels]);
+    }
     const TrackWalk walk = WalkTolerantly(body, writing);
+    writing.Finish();
     trackEnds_.push_back(walk.EndTick);
     endTick_ = std::max(endTick_, walk.EndTick);
     Report(t, body, walk);

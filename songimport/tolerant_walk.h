@@ -18,22 +18,36 @@ namespace cantorelle::songimport {
 inline constexpr int64_t kMaxTick = 0x7FFFFFFF;
 
 // One event as the walk hands it over. For channel events Data holds the data bytes; for meta
-// events (Status 0xFF) and system-exclusive events (0xF0, 0xF7) the payload.
+// events (Status 0xFF) and system-exclusive events (0xF0, 0xF7) the payload. Begin and End are
+// the offsets in the body of the event's delta time and of the byte behind the event.
 struct WalkEvent {
   int64_t Tick = 0;
   uint8_t Status = 0;
   uint8_t MetaType = 0;
   std::span<const uint8_t> Data;
+  uint64_t Begin = 0;
+  uint64_t End = 0;
 };
 
 struct TrackWalk {
   bool EndOfTrack = false;    // the walk met the end-of-track event
   bool CutShort = false;      // the bytes ended inside an event
   uint64_t StoppedAt = 0;     // offset in the body behind the end-of-track event, or of the cut
+  uint64_t EndOfTrackAt = 0;  // offset of the end-of-track event's delta time
   int64_t EndTick = 0;        // tick of the end-of-track event, or of the last event
+  int64_t LastEventTick = 0;  // tick of the last event before the end of the track
   int64_t SkippedDataBytes = 0;
   int64_t SkippedSystemMessages = 0;
   int64_t DroppedShortEvents = 0;
+  // Sound but irregular: running status right behind a meta or system-exclusive event (which
+  // standard readers take as cancelled), or ticks beyond the signed 32-bit range.
+  bool Irregular = false;
+
+  // Every reader reads the body as this walk does: it can be kept byte for byte.
+  bool Regular(std::size_t bodySize) const {
+    return EndOfTrack && StoppedAt == bodySize && SkippedDataBytes == 0 &&
+           SkippedSystemMessages == 0 && DroppedShortEvents == 0 && !Irregular;
+  }
 };
 
 // Calls visitor.Channel(tick, status, data, size) for every channel event (size data bytes at
@@ -47,12 +61,15 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
   const uint8_t* const end = begin + body.size();
   const uint8_t* p = begin;
   uint8_t running = 0;
+  bool behindOther = false;  // the last event was a meta or system-exclusive event
   int64_t tick = 0;
   WalkEvent event;
+  const auto offset = [begin](const uint8_t* at) { return static_cast<uint64_t>(at - begin); };
   const auto cut = [&](const uint8_t* at) {
     walk.CutShort = at < end;
-    walk.StoppedAt = static_cast<uint64_t>(at - begin);
+    walk.StoppedAt = offset(at);
     walk.EndTick = tick;
+    walk.LastEventTick = tick;
     return walk;
   };
   bool statusDue = false;  // the next event begins at p with its status byte, without a delta
@@ -73,32 +90,44 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
       }
     }
     statusDue = false;
-    const int64_t at = tick + delta < kMaxTick ? tick + delta : kMaxTick;
-    // The status byte; a data byte is under running status, and skipped while there is none.
-    while (q < end && *q < 0x80 && running == 0) {
-      ++walk.SkippedDataBytes;
-      ++q;
+    const int64_t previous = tick;
+    int64_t at = tick + delta;
+    if (at >= kMaxTick) {
+      at = kMaxTick;
+      walk.Irregular = true;
     }
     if (q >= end) {
       return cut(eventStart);
     }
-    const uint8_t s = *q;
-    event.Tick = at;
+    uint8_t s = *q;
+    if (s < 0x80 && running == 0) {
+      // A data byte with no running status to apply: skipped, up to the next status byte.
+      while (q < end && *q < 0x80) {
+        ++walk.SkippedDataBytes;
+        ++q;
+      }
+      if (q >= end) {
+        return cut(eventStart);
+      }
+      s = *q;
+    }
     if (s < 0xF0) {
-      const uint8_t status = s < 0x80 ? running : s;
-      const uint8_t* data = s < 0x80 ? q : q + 1;
+      const bool underRunning = s < 0x80;
+      const uint8_t status = underRunning ? running : s;
+      const uint8_t* data = underRunning ? q : q + 1;
       const std::ptrdiff_t size = (status & 0xE0) == 0xC0 ? 1 : 2;
       if (end - data < size) {
         return cut(eventStart);
       }
+      walk.Irregular = walk.Irregular || (underRunning && behindOther);
+      behindOther = false;
       running = status;
       tick = at;
-      const std::ptrdiff_t statusInData = data[0] >= 0x80 ? 0 : data[size - 1] >= 0x80 ? 1 : -1;
-      if (statusInData >= 0) {
+      if (((data[0] | data[size - 1]) & 0x80) != 0) {
         // A status byte where a data byte is due: the event is incomplete, and the status byte
         // begins the next event, at the same tick.
         ++walk.DroppedShortEvents;
-        p = data + statusInData;
+        p = data[0] >= 0x80 ? data : data + 1;
         statusDue = true;
         continue;
       }
@@ -107,6 +136,8 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
       continue;
     }
     tick = at;
+    event.Tick = at;
+    event.Begin = offset(eventStart);
     if (s == 0xFF) {
       if (end - q < 2) {
         return cut(eventStart);
@@ -119,8 +150,10 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
           ++after;
         }
         walk.EndOfTrack = true;
-        walk.StoppedAt = static_cast<uint64_t>(after - begin);
+        walk.EndOfTrackAt = offset(eventStart);
+        walk.StoppedAt = offset(after);
         walk.EndTick = tick;
+        walk.LastEventTick = previous;
         return walk;
       }
       uint32_t length = 0;
@@ -131,7 +164,9 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
       event.Status = 0xFF;
       event.MetaType = type;
       event.Data = std::span<const uint8_t>(payload, length);
+      event.End = offset(payload + length);
       visitor.Other(event);
+      behindOther = true;
       p = payload + length;
     } else if (s == 0xF0 || s == 0xF7) {
       uint32_t length = 0;
@@ -142,7 +177,9 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
       event.Status = s;
       event.MetaType = 0;
       event.Data = std::span<const uint8_t>(payload, length);
+      event.End = offset(payload + length);
       visitor.Other(event);
+      behindOther = true;
       p = payload + length;
     } else {
       // System common (F1 to F6) and real-time (F8 to FE) messages.
@@ -156,6 +193,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
   }
   walk.StoppedAt = body.size();
   walk.EndTick = tick;
+  walk.LastEventTick = tick;
   return walk;
 }
 

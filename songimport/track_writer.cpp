@@ -93,12 +93,26 @@ void TrackOut::End(int64_t tick) {
   Bytes.Commit(p);
 }
 
+void TrackOut::MoveEnd(int64_t tick) {
+  if (!KeptVerbatim || LastTick >= tick) {
+    return;
+  }
+  ByteBuffer written;
+  written.reserve(EndOfTrackAt + kLongestVlq + 3);
+  written.Append(Verbatim.first(EndOfTrackAt));
+  Bytes = std::move(written);
+  KeptVerbatim = false;
+  LastTick = LastEventTick;
+  End(tick);
+}
+
 void CutEvents(TrackOut& track, std::span<const std::pair<uint64_t, uint64_t>> ranges) {
   if (ranges.empty()) {
     return;
   }
-  const uint8_t* const base = track.Bytes.data();
-  const uint64_t size = track.Bytes.size();
+  const std::span<const uint8_t> body = track.Body();
+  const uint8_t* const base = body.data();
+  const uint64_t size = body.size();
   const uint8_t* const end = base + size;
   ByteBuffer out;
   out.reserve(size + kLongestVlq);
@@ -129,12 +143,13 @@ void CutEvents(TrackOut& track, std::span<const std::pair<uint64_t, uint64_t>> r
     keep(size);
   }
   track.Bytes = std::move(out);
+  track.KeptVerbatim = false;
 }
 
 std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t division) {
   std::size_t size = 14;
   for (const TrackOut& track : tracks) {
-    size += 8 + track.Bytes.size();
+    size += 8 + track.Body().size();
   }
   std::vector<uint8_t> file;
   file.reserve(size);
@@ -146,8 +161,9 @@ std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t d
                            static_cast<uint8_t>(division & 0xFF)});
   for (const TrackOut& track : tracks) {
     kar::AppendText(file, "MTrk");
-    kar::AppendU32(file, static_cast<uint32_t>(track.Bytes.size()));
-    file.insert(file.end(), track.Bytes.data(), track.Bytes.data() + track.Bytes.size());
+    const std::span<const uint8_t> body = track.Body();
+    kar::AppendU32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
   }
   return file;
 }

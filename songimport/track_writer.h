@@ -31,6 +31,8 @@ class ByteBuffer {
     return data_.get() + size_;
   }
   void Commit(const uint8_t* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  uint8_t* End() { return data_.get() + size_; }
+  uint8_t* Limit() { return data_.get() + capacity_; }
   void Append(std::span<const uint8_t> bytes);
 
  private:
@@ -40,21 +42,67 @@ class ByteBuffer {
 };
 
 struct TrackOut {
-  ByteBuffer Bytes;            // the chunk body
+  ByteBuffer Bytes;            // the chunk body, unless the track is kept verbatim
+  // A track of the file kept byte for byte (every reader reads it as the import does): its
+  // body, and where its end-of-track event lies.
+  bool KeptVerbatim = false;
+  std::span<const uint8_t> Verbatim;
+  uint64_t EndOfTrackAt = 0;
+  int64_t LastEventTick = 0;
   int64_t LastTick = 0;        // tick of the last event written
   int64_t Events = 0;          // events written, but for track names and the end of the track
   bool HasNotes = false;       // a note-on of velocity above 0 was written
   int32_t SourceTrack = 0;     // the track of the file that the events come from
   int32_t Channel = -1;        // for a format-0 file's note tracks: their MIDI channel
 
+  std::span<const uint8_t> Body() const { return KeptVerbatim ? Verbatim : Bytes.View(); }
+  // Moves the end of a verbatim track to `tick`: the track is then written, not kept.
+  void MoveEnd(int64_t tick);
+
   // Appends the event; returns the offset where it begins (its delta time).
   uint64_t Write(const WalkEvent& event);
-  // Appends a channel event of size data bytes (1 or 2); inlined into the walk, which calls it
+  static uint8_t* PutLongVlq(uint8_t* p, uint64_t value);
+  void End(int64_t tick);
+};
+
+// The write position of a track during the walk of a track, held apart from the track so that
+// it stays in registers: the bytes written through it could, for the compiler, be any memory,
+// the track's own fields included. Load takes the track's position, Store gives it back; a
+// track written in any other way meanwhile must have it given back first.
+struct TrackCursor {
+  TrackOut* Out = nullptr;
+  uint8_t* At = nullptr;
+  uint8_t* Limit = nullptr;
+  int64_t Last = 0;
+  int64_t Events = 0;
+  bool Notes = false;
+
+  void Load(TrackOut& out) {
+    Out = &out;
+    At = out.Bytes.End();
+    Limit = out.Bytes.Limit();
+    Last = out.LastTick;
+    Events = out.Events;
+    Notes = out.HasNotes;
+  }
+  void Store() const {
+    Out->Bytes.Commit(At);
+    Out->LastTick = Last;
+    Out->Events = Events;
+    Out->HasNotes = Notes;
+  }
+
+  // Appends a channel event of size data bytes (1 or 2). Inlined into the walk, which calls it
   // for nearly every event of a file.
-  [[gnu::always_inline]] void WriteChannel(int64_t tick, uint8_t status, const uint8_t* data,
-                                           std::ptrdiff_t size) {
-    uint8_t* p = Bytes.Room(8);
-    const int64_t delta = tick > LastTick ? tick - LastTick : 0;
+  [[gnu::always_inline]] void Channel(int64_t tick, uint8_t status, const uint8_t* data,
+                                      std::ptrdiff_t size) {
+    if (Limit - At < 16) {
+      Store();
+      Out->Bytes.Room(16);
+      Load(*Out);
+    }
+    uint8_t* p = At;
+    const int64_t delta = tick > Last ? tick - Last : 0;
     if (delta < 0x80) {
       *p++ = static_cast<uint8_t>(delta);
     } else if (delta < 0x4000) {
@@ -62,18 +110,16 @@ struct TrackOut {
       p[1] = static_cast<uint8_t>(delta & 0x7F);
       p += 2;
     } else {
-      p = PutLongVlq(p, static_cast<uint64_t>(delta));
+      p = TrackOut::PutLongVlq(p, static_cast<uint64_t>(delta));
     }
-    LastTick += delta;
+    Last += delta;
     p[0] = status;
     p[1] = data[0];
     p[2] = data[size - 1];
-    HasNotes = HasNotes || ((status & 0xF0) == 0x90 && size == 2 && data[1] != 0);
+    Notes = Notes || ((status & 0xF0) == 0x90 && size == 2 && data[1] != 0);
     ++Events;
-    Bytes.Commit(p + 1 + size);
+    At = p + 1 + size;
   }
-  static uint8_t* PutLongVlq(uint8_t* p, uint64_t value);
-  void End(int64_t tick);
 };
 
 // Removes the events at the given ranges [begin, end) of the body (sorted, each one whole

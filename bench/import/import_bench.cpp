@@ -4,7 +4,7 @@
 // one track, channel events under running status), which the import splits by channel.
 //
 // bench_import [--notes N] [--runs R]
-//   N notes in each of the 15 note tracks (default 100000); R runs, the median shown (default 7).
+//   N notes in each of the 15 note tracks (default 100000); R runs, the median shown (default 11).
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,14 +32,13 @@ constexpr int kNoteTracks = 15;
 
 volatile uint64_t g_sink = 0;
 
-double MedianSeconds(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
@@ -162,9 +161,19 @@ int Run(int notesPerTrack, int runs) {
   Write(path0, format0);
   const auto expected = static_cast<uint64_t>(kNoteTracks) * static_cast<uint64_t>(notesPerTrack);
 
-  const double inspect = MedianSeconds(runs, [&] { Inspect(path1, expected); });
-  const double import1 = MedianSeconds(runs, [&] { Import(path1, expected); });
-  const double import0 = MedianSeconds(runs, [&] { Import(path0, expected); });
+  // The three are measured in turn within each run, so that a machine busy with other work
+  // for a while slows all three alike.
+  std::vector<double> inspects;
+  std::vector<double> imports1;
+  std::vector<double> imports0;
+  for (int run = 0; run < runs; ++run) {
+    inspects.push_back(SecondsOf([&] { Inspect(path1, expected); }));
+    imports1.push_back(SecondsOf([&] { Import(path1, expected); }));
+    imports0.push_back(SecondsOf([&] { Import(path0, expected); }));
+  }
+  const double inspect = Median(inspects);
+  const double import1 = Median(imports1);
+  const double import0 = Median(imports0);
 
   std::printf("Import benchmark: %d note tracks, %llu notes, median of %d runs\n\n", kNoteTracks,
               static_cast<unsigned long long>(expected), runs);
@@ -188,7 +197,7 @@ int Run(int notesPerTrack, int runs) {
 
 int main(int argc, char** argv) {
   int notes = 100000;
-  int runs = 7;
+  int runs = 11;
   for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
     if (i + 1 == argc || (option != "--notes" && option != "--runs")) {
