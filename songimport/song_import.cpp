@@ -160,10 +160,10 @@ class Rebuild {
 
   // Writes the events of track t: channel events to the track `channels` (or, for a format-0
   // file, to the track of their channel), the others to the track `others`.
+  template <bool kSplitting>
   struct TrackWriting {
     Rebuild& Self;
     int32_t T;
-    bool Splitting;
     std::size_t BodySize;
     std::size_t Others;
     TrackCursor Channels;
@@ -171,7 +171,7 @@ class Rebuild {
 
     [[gnu::always_inline]] void Channel(int64_t tick, uint8_t status, const uint8_t* data,
                                         std::ptrdiff_t size) {
-      if (!Splitting) {
+      if constexpr (!kSplitting) {
         Channels.Channel(tick, status, data, size);
         return;
       }
@@ -182,7 +182,7 @@ class Rebuild {
       cursor.Channel(tick, status, data, size);
     }
     void Other(const WalkEvent& event) {
-      const bool shared = !Splitting && Channels.Out == &Self.outs_[Others];
+      const bool shared = !kSplitting && Channels.Out == &Self.outs_[Others];
       if (shared) {
         Channels.Store();
       }
@@ -296,12 +296,17 @@ class Rebuild {
     if (channels != others) {
       outs_[others].Bytes.reserve(body.size() / 8);
     }
-    TrackWriting writing{*this, t, splitting, body.size(), others, {}};
-    if (!splitting) {
+    TrackWalk walk;
+    if (splitting) {
+      TrackWriting<true> writing{*this, t, body.size(), others, {}};
+      walk = WalkTolerantly(body, writing);
+      writing.Finish();
+    } else {
+      TrackWriting<false> writing{*this, t, body.size(), others, {}};
       writing.Channels.Load(outs_[channels]);
+      walk = WalkTolerantly(body, writing);
+      writing.Finish();
     }
-    const TrackWalk walk = WalkTolerantly(body, writing);
-    writing.Finish();
     trackEnds_.push_back(walk.EndTick);
     endTick_ = std::max(endTick_, walk.EndTick);
     Report(t, body, walk);

@@ -62,10 +62,12 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
   const uint8_t* p = begin;
   uint8_t running = 0;
   bool behindOther = false;  // the last event was a meta or system-exclusive event
+  bool irregular = false;
   int64_t tick = 0;
   WalkEvent event;
   const auto offset = [begin](const uint8_t* at) { return static_cast<uint64_t>(at - begin); };
   const auto cut = [&](const uint8_t* at) {
+    walk.Irregular = irregular;
     walk.CutShort = at < end;
     walk.StoppedAt = offset(at);
     walk.EndTick = tick;
@@ -94,7 +96,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
     int64_t at = tick + delta;
     if (at >= kMaxTick) {
       at = kMaxTick;
-      walk.Irregular = true;
+      irregular = true;
     }
     if (q >= end) {
       return cut(eventStart);
@@ -119,7 +121,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
       if (end - data < size) {
         return cut(eventStart);
       }
-      walk.Irregular = walk.Irregular || (underRunning && behindOther);
+      irregular |= underRunning & behindOther;
       behindOther = false;
       running = status;
       tick = at;
@@ -150,6 +152,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
           ++after;
         }
         walk.EndOfTrack = true;
+        walk.Irregular = irregular;
         walk.EndOfTrackAt = offset(eventStart);
         walk.StoppedAt = offset(after);
         walk.EndTick = tick;
@@ -191,6 +194,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
       p = q + 1 + size;
     }
   }
+  walk.Irregular = irregular;
   walk.StoppedAt = body.size();
   walk.EndTick = tick;
   walk.LastEventTick = tick;

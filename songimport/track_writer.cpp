@@ -1,6 +1,10 @@
 #include "songimport/track_writer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "kar/kar_bytes.h"
 #include "model/event_walk.h"
@@ -33,7 +37,26 @@ uint8_t* PutVlq(uint8_t* p, uint64_t value) {
 
 constexpr std::size_t kLongestVlq = 10;
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kPage = 4096;
+
+// Marks the pages of a large block for huge pages, so that writing it costs a page fault for
+// each 2 MB rather than for each 4 kB: a large song's tracks and file are megabytes, written
+// once. The mark is only a hint; nothing but the speed depends on it.
+void AdviseHugePages(void* block, std::size_t size) {
+  if (size < kHugePage) {
+    return;
+  }
+  const auto begin = reinterpret_cast<uintptr_t>(block) / kPage * kPage;
+  const auto end = reinterpret_cast<uintptr_t>(block) + size;
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
+
+void ByteBuffer::Free::operator()(uint8_t* p) const {
+  std::free(p);
+}
 
 uint8_t* TrackOut::PutLongVlq(uint8_t* p, uint64_t value) {
   return PutVlq(p, value);
@@ -43,7 +66,17 @@ void ByteBuffer::reserve(std::size_t capacity) {
   if (capacity <= capacity_) {
     return;
   }
-  std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+  // A large block is whole huge pages, on a huge-page boundary.
+  const bool large = capacity >= kHugePage;
+  if (large) {
+    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+  }
+  void* block = large ? std::aligned_alloc(kHugePage, capacity) : std::malloc(capacity);
+  if (block == nullptr) {
+    throw std::bad_alloc();
+  }
+  AdviseHugePages(block, capacity);
+  std::unique_ptr<uint8_t, Free> grown(static_cast<uint8_t*>(block));
   if (size_ > 0) {
     std::copy(data_.get(), data_.get() + size_, grown.get());
   }
@@ -63,12 +96,12 @@ uint64_t TrackOut::Write(const WalkEvent& event) {
   p = PutVlq(p, static_cast<uint64_t>(delta > 0 ? delta : 0));
   LastTick = delta > 0 ? event.Tick : LastTick;
   *p++ = event.Status;
+  Running = event.Status < 0xF0 ? event.Status : 0;
   if (event.Status < 0xF0) {
     const std::size_t size = event.Data.size();
     p[0] = event.Data[0];
     if (size == 2) {
       p[1] = event.Data[1];
-      HasNotes = HasNotes || ((event.Status & 0xF0) == 0x90 && event.Data[1] != 0);
     }
     Bytes.Commit(p + size);
     ++Events;
@@ -90,6 +123,7 @@ void TrackOut::End(int64_t tick) {
   *p++ = 0xFF;
   *p++ = 0x2F;
   *p++ = 0x00;
+  Running = 0;
   Bytes.Commit(p);
 }
 
@@ -152,7 +186,8 @@ std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t d
     size += 8 + track.Body().size();
   }
   std::vector<uint8_t> file;
-  file.reserve(size);
+  file.reserve(size >= kHugePage ? (size + kHugePage - 1) / kHugePage * kHugePage : size);
+  AdviseHugePages(file.data(), file.capacity());
   kar::AppendText(file, "MThd");
   kar::AppendU32(file, 6);
   const auto count = static_cast<uint16_t>(std::min<std::size_t>(tracks.size(), 0xFFFF));

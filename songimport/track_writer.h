@@ -1,8 +1,8 @@
 #pragma once
 
-// The tracks of the format-1 file that the import builds: every event with its own status byte
-// (no running status), meta and system-exclusive lengths as variable-length quantities, and an
-// end-of-track event to close each track.
+// The tracks of the format-1 file that the import builds: channel events under running status
+// only behind channel events, meta and system-exclusive lengths as variable-length quantities,
+// and an end-of-track event to close each track.
 
 #include <algorithm>
 #include <cstddef>
@@ -36,7 +36,10 @@ class ByteBuffer {
   void Append(std::span<const uint8_t> bytes);
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t, Free> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
@@ -50,8 +53,13 @@ struct TrackOut {
   uint64_t EndOfTrackAt = 0;
   int64_t LastEventTick = 0;
   int64_t LastTick = 0;        // tick of the last event written
-  int64_t Events = 0;          // events written, but for track names and the end of the track
-  bool HasNotes = false;       // a note-on of velocity above 0 was written
+  // The events written, but for track names and the end of the track; channel events written
+  // through a TrackCursor count as one or more, whatever their number.
+  int64_t Events = 0;
+  // The running status of the written bytes: a channel event of the same status is written
+  // without its status byte. Every other event cancels it, so that standard readers, which
+  // cancel running status at meta and system-exclusive events, read the same events.
+  uint8_t Running = 0;
   int32_t SourceTrack = 0;     // the track of the file that the events come from
   int32_t Channel = -1;        // for a format-0 file's note tracks: their MIDI channel
 
@@ -73,23 +81,29 @@ struct TrackCursor {
   TrackOut* Out = nullptr;
   uint8_t* At = nullptr;
   uint8_t* Limit = nullptr;
+  uint8_t* Start = nullptr;  // At when loaded
   int64_t Last = 0;
-  int64_t Events = 0;
-  bool Notes = false;
+  uint8_t Running = 0;
 
   void Load(TrackOut& out) {
     Out = &out;
     At = out.Bytes.End();
+    Start = At;
     Limit = out.Bytes.Limit();
     Last = out.LastTick;
-    Events = out.Events;
-    Notes = out.HasNotes;
+    Running = out.Running;
   }
   void Store() const {
+    Out->Events += At != Start ? 1 : 0;
     Out->Bytes.Commit(At);
     Out->LastTick = Last;
-    Out->Events = Events;
-    Out->HasNotes = Notes;
+    Out->Running = Running;
+  }
+
+  void Grow() {
+    Store();
+    Out->Bytes.Room(16);
+    Load(*Out);
   }
 
   // Appends a channel event of size data bytes (1 or 2). Inlined into the walk, which calls it
@@ -97,28 +111,26 @@ struct TrackCursor {
   [[gnu::always_inline]] void Channel(int64_t tick, uint8_t status, const uint8_t* data,
                                       std::ptrdiff_t size) {
     if (Limit - At < 16) {
-      Store();
-      Out->Bytes.Room(16);
-      Load(*Out);
+      Grow();
     }
     uint8_t* p = At;
     const int64_t delta = tick > Last ? tick - Last : 0;
-    if (delta < 0x80) {
-      *p++ = static_cast<uint8_t>(delta);
-    } else if (delta < 0x4000) {
-      p[0] = static_cast<uint8_t>(0x80 | (delta >> 7));
+    if (delta < 0x4000) {
+      // One or two bytes, written without a branch: real tracks mix both at random.
+      const auto two = static_cast<std::ptrdiff_t>(delta >= 0x80);
+      p[0] = static_cast<uint8_t>(two != 0 ? 0x80 | (delta >> 7) : delta);
       p[1] = static_cast<uint8_t>(delta & 0x7F);
-      p += 2;
+      p += 1 + two;
     } else {
       p = TrackOut::PutLongVlq(p, static_cast<uint64_t>(delta));
     }
     Last += delta;
+    const std::ptrdiff_t statusBytes = status != Running ? 1 : 0;
     p[0] = status;
-    p[1] = data[0];
-    p[2] = data[size - 1];
-    Notes = Notes || ((status & 0xF0) == 0x90 && size == 2 && data[1] != 0);
-    ++Events;
-    At = p + 1 + size;
+    p[statusBytes] = data[0];
+    p[statusBytes + 1] = data[size - 1];
+    Running = status;
+    At = p + statusBytes + size;
   }
 };
 

@@ -5,6 +5,7 @@
 //
 // bench_import [--notes N] [--runs R]
 //   N notes in each of the 15 note tracks (default 100000); R runs, the median shown (default 11).
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,15 +33,38 @@ constexpr int kNoteTracks = 15;
 
 volatile uint64_t g_sink = 0;
 
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The wall-clock time and the processor time of this thread (the page faults included) that
+// the work takes. The goals are judged on processor time, which other work on a busy machine
+// disturbs less.
+struct Cost {
+  double Wall = 0;
+  double Cpu = 0;
+};
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+Cost CostOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadCpuSeconds();
+  work();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          ThreadCpuSeconds() - cpu};
+}
+
+Cost Median(const std::vector<Cost>& costs) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (const Cost& cost : costs) {
+    wall.push_back(cost.Wall);
+    cpu.push_back(cost.Cpu);
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 uint64_t NoteCount(const Song& song) {
@@ -163,29 +187,37 @@ int Run(int notesPerTrack, int runs) {
 
   // The three are measured in turn within each run, so that a machine busy with other work
   // for a while slows all three alike.
-  std::vector<double> inspects;
-  std::vector<double> imports1;
-  std::vector<double> imports0;
+  std::vector<Cost> inspects;
+  std::vector<Cost> imports1;
+  std::vector<Cost> imports0;
   for (int run = 0; run < runs; ++run) {
-    inspects.push_back(SecondsOf([&] { Inspect(path1, expected); }));
-    imports1.push_back(SecondsOf([&] { Import(path1, expected); }));
-    imports0.push_back(SecondsOf([&] { Import(path0, expected); }));
+    inspects.push_back(CostOf([&] { Inspect(path1, expected); }));
+    imports1.push_back(CostOf([&] { Import(path1, expected); }));
+    imports0.push_back(CostOf([&] { Import(path0, expected); }));
   }
-  const double inspect = Median(inspects);
-  const double import1 = Median(imports1);
-  const double import0 = Median(imports0);
+  const Cost inspect = Median(inspects);
+  const Cost import1 = Median(imports1);
+  const Cost import0 = Median(imports0);
 
   std::printf("Import benchmark: %d note tracks, %llu notes, median of %d runs\n\n", kNoteTracks,
               static_cast<unsigned long long>(expected), runs);
-  std::printf("  inspect --summary, format 1 (%.2f MB):   %8.2f ms\n", format1.size() / 1e6,
-              inspect * 1e3);
-  std::printf("  import, format 1:                      %8.2f ms   %.2f x\n", import1 * 1e3,
-              import1 / inspect);
-  std::printf("  import, format 0 (%.2f MB):            %8.2f ms   %.2f x\n", format0.size() / 1e6,
-              import0 * 1e3, import0 / inspect);
-  std::printf("\ngoals\n");
-  std::printf("  import format 1 <= 2 x inspect:   %s\n", Verdict(import1 <= 2 * inspect));
-  std::printf("  import format 0 <= 2 x inspect:   %s\n", Verdict(import0 <= 2 * inspect));
+  std::printf("  %-40s %10s %10s %8s\n", "", "wall", "processor", "ratio");
+  const auto row = [&](const std::string& what, const Cost& cost) {
+    std::printf("  %-40s %7.2f ms %7.2f ms %7.2f x\n", what.c_str(), cost.Wall * 1e3,
+                cost.Cpu * 1e3, cost.Cpu / inspect.Cpu);
+  };
+  char size1[32];
+  char size0[32];
+  std::snprintf(size1, sizeof size1, "%.2f MB", static_cast<double>(format1.size()) / 1e6);
+  std::snprintf(size0, sizeof size0, "%.2f MB", static_cast<double>(format0.size()) / 1e6);
+  row(std::string("inspect --summary, format 1 (") + size1 + ")", inspect);
+  row("import, format 1", import1);
+  row(std::string("import, format 0 (") + size0 + ")", import0);
+  std::printf("\ngoals (processor time)\n");
+  std::printf("  import format 1 <= 2 x inspect:   %.2f x %s\n", import1.Cpu / inspect.Cpu,
+              Verdict(import1.Cpu <= 2 * inspect.Cpu));
+  std::printf("  import format 0 <= 2 x inspect:   %.2f x %s\n", import0.Cpu / inspect.Cpu,
+              Verdict(import0.Cpu <= 2 * inspect.Cpu));
 
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
