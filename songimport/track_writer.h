@@ -5,7 +5,9 @@
 // and an end-of-track event to close each track.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -113,24 +115,35 @@ struct TrackCursor {
     if (Limit - At < 16) {
       Grow();
     }
-    uint8_t* p = At;
     const int64_t delta = tick > Last ? tick - Last : 0;
-    if (delta < 0x4000) {
-      // One or two bytes, written without a branch: real tracks mix both at random.
-      const auto two = static_cast<std::ptrdiff_t>(delta >= 0x80);
-      p[0] = static_cast<uint8_t>(two != 0 ? 0x80 | (delta >> 7) : delta);
-      p[1] = static_cast<uint8_t>(delta & 0x7F);
-      p += 1 + two;
-    } else {
-      p = TrackOut::PutLongVlq(p, static_cast<uint64_t>(delta));
-    }
     Last += delta;
-    const std::ptrdiff_t statusBytes = status != Running ? 1 : 0;
-    p[0] = status;
-    p[statusBytes] = data[0];
-    p[statusBytes + 1] = data[size - 1];
+    const bool changed = status != Running;
     Running = status;
-    At = p + statusBytes + size;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (delta < 0x4000) {
+        // The event's bytes gathered into one word and stored at once, without a branch: real
+        // tracks mix one- and two-byte delta times, and events with and without a status byte,
+        // at random. The bytes beyond the event are written over by the next one.
+        const auto d = static_cast<uint64_t>(delta);
+        const uint64_t two = d >= 0x80 ? 1 : 0;
+        uint64_t word = two != 0 ? (0x80 | (d >> 7)) | ((d & 0x7F) << 8) : d;
+        unsigned shift = 8 * static_cast<unsigned>(1 + two);
+        word |= uint64_t{changed ? status : uint8_t{0}} << shift;
+        shift += changed ? 8 : 0;
+        word |= uint64_t{data[0]} << shift;
+        word |= uint64_t{data[size - 1]} << (shift + 8);
+        std::memcpy(At, &word, sizeof word);
+        At += 1 + two + (changed ? 1 : 0) + static_cast<uint64_t>(size);
+        return;
+      }
+    }
+    uint8_t* p = TrackOut::PutLongVlq(At, static_cast<uint64_t>(delta));
+    if (changed) {
+      *p++ = status;
+    }
+    p[0] = data[0];
+    p[1] = data[size - 1];
+    At = p + size;
   }
 };
 
