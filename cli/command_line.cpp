@@ -78,9 +78,8 @@ Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args) {
   using R = Result<InspectOptions>;
   InspectOptions options;
   OptionTable table;
-  table.Flags = {{"--kar", &options.Kar},
-                 {"--summary", &options.Summary},
-                 {"--import", &options.Import}};
+  table.Flags = {
+      {"--kar", &options.Kar}, {"--summary", &options.Summary}, {"--import", &options.Import}};
   table.Valued = {{"--encoding", [&](std::string v) { options.Encoding = std::move(v); }}};
   auto positional = ParseOptions(args, table);
   if (!positional) {

@@ -85,7 +85,6 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
   return c;
 }
 
-
 // The encodings and the names iconv knows them by. Shift_JIS is read and written as code page
 // 932, the form Windows tools write (see TextDecoder).
 struct Encoding {
@@ -93,15 +92,24 @@ struct Encoding {
   const char* IconvName;
 };
 constexpr std::array<Encoding, 18> kEncodings = {{
-    {"windows-1252", "WINDOWS-1252"}, {"windows-1250", "WINDOWS-1250"},
-    {"windows-1251", "WINDOWS-1251"}, {"windows-1253", "WINDOWS-1253"},
-    {"windows-1254", "WINDOWS-1254"}, {"windows-1257", "WINDOWS-1257"},
-    {"ISO-8859-1", "ISO-8859-1"},     {"ISO-8859-2", "ISO-8859-2"},
-    {"ISO-8859-5", "ISO-8859-5"},     {"ISO-8859-7", "ISO-8859-7"},
-    {"ISO-8859-9", "ISO-8859-9"},     {"ISO-8859-15", "ISO-8859-15"},
-    {"KOI8-R", "KOI8-R"},             {"Shift_JIS", "CP932"},
-    {"EUC-KR", "EUC-KR"},             {"GBK", "GBK"},
-    {"Big5", "BIG5"},                 {"TIS-620", "TIS-620"},
+    {"windows-1252", "WINDOWS-1252"},
+    {"windows-1250", "WINDOWS-1250"},
+    {"windows-1251", "WINDOWS-1251"},
+    {"windows-1253", "WINDOWS-1253"},
+    {"windows-1254", "WINDOWS-1254"},
+    {"windows-1257", "WINDOWS-1257"},
+    {"ISO-8859-1", "ISO-8859-1"},
+    {"ISO-8859-2", "ISO-8859-2"},
+    {"ISO-8859-5", "ISO-8859-5"},
+    {"ISO-8859-7", "ISO-8859-7"},
+    {"ISO-8859-9", "ISO-8859-9"},
+    {"ISO-8859-15", "ISO-8859-15"},
+    {"KOI8-R", "KOI8-R"},
+    {"Shift_JIS", "CP932"},
+    {"EUC-KR", "EUC-KR"},
+    {"GBK", "GBK"},
+    {"Big5", "BIG5"},
+    {"TIS-620", "TIS-620"},
 }};
 constexpr std::string_view kUtf8 = "UTF-8";
 
@@ -116,11 +124,20 @@ constexpr auto kNames = [] {
 
 // Other names users type for the listed encodings.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kAliases = {{
-    {"cp1252", "windows-1252"}, {"cp1250", "windows-1250"}, {"cp1251", "windows-1251"},
-    {"cp1253", "windows-1253"}, {"cp1254", "windows-1254"}, {"cp1257", "windows-1257"},
-    {"latin1", "ISO-8859-1"},   {"latin2", "ISO-8859-2"},   {"latin9", "ISO-8859-15"},
-    {"sjis", "Shift_JIS"},      {"cp932", "Shift_JIS"},     {"koi8", "KOI8-R"},
-    {"utf8", "UTF-8"},          {"tis620", "TIS-620"},
+    {"cp1252", "windows-1252"},
+    {"cp1250", "windows-1250"},
+    {"cp1251", "windows-1251"},
+    {"cp1253", "windows-1253"},
+    {"cp1254", "windows-1254"},
+    {"cp1257", "windows-1257"},
+    {"latin1", "ISO-8859-1"},
+    {"latin2", "ISO-8859-2"},
+    {"latin9", "ISO-8859-15"},
+    {"sjis", "Shift_JIS"},
+    {"cp932", "Shift_JIS"},
+    {"koi8", "KOI8-R"},
+    {"utf8", "UTF-8"},
+    {"tis620", "TIS-620"},
 }};
 
 // The name folded for matching: lower case, without "-" and "_".
@@ -156,7 +173,11 @@ std::string Describe(std::string_view text, std::size_t i) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*c));
   std::string described;
-  described.append(1, '"').append(text.substr(i, end - i)).append("\" (").append(hex).append(1, ')');
+  described.append(1, '"')
+      .append(text.substr(i, end - i))
+      .append("\" (")
+      .append(hex)
+      .append(1, ')');
   return described;
 }
 
@@ -264,8 +285,8 @@ TextDecoder::~TextDecoder() {
 }
 
 std::string TextDecoder::Decode(std::string_view bytes) {
-  return Decode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                         bytes.size()));
+  return Decode(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::string TextDecoder::Decode(std::span<const uint8_t> bytes) {

@@ -45,8 +45,9 @@ Result<SmfHeader> ReadSmfHeader(std::span<const uint8_t> bytes, std::string_view
   using R = Result<SmfHeader>;
   const std::string file(path);
   if (!smf::HasTag(bytes, 0, "MThd")) {
-    return R::Failure(file + " is not a Standard MIDI File: it does not begin with an \"MThd\" "
-                             "header.");
+    return R::Failure(file +
+                      " is not a Standard MIDI File: it does not begin with an \"MThd\" "
+                      "header.");
   }
   const auto length = smf::ReadU32(bytes, 4);
   const auto format = smf::ReadU16(bytes, 8);
@@ -56,12 +57,12 @@ Result<SmfHeader> ReadSmfHeader(std::span<const uint8_t> bytes, std::string_view
     return R::Failure(file + " ends inside its MIDI header.");
   }
   if (*format == 2) {
-    return R::Failure(file + " is a format-2 MIDI file (a set of independent patterns), which "
-                             "cannot be imported.");
+    return R::Failure(file +
+                      " is a format-2 MIDI file (a set of independent patterns), which "
+                      "cannot be imported.");
   }
   if (*format > 2) {
-    return R::Failure(file + " has the unknown MIDI file format " + std::to_string(*format) +
-                      ".");
+    return R::Failure(file + " has the unknown MIDI file format " + std::to_string(*format) + ".");
   }
   if ((*division & 0x8000) != 0) {
     return R::Failure(file + " counts its time in SMPTE frames, which cannot be imported.");
@@ -110,8 +111,7 @@ std::vector<std::span<const uint8_t>> FindTracks(std::span<const uint8_t> bytes,
     }
     if (LooksLikeTag(bytes, pos)) {
       const std::string tag(reinterpret_cast<const char*>(bytes.data() + pos), 4);
-      repairs.push_back("An unknown chunk \"" + tag + "\" of " + Bytes(length) +
-                        " was skipped.");
+      repairs.push_back("An unknown chunk \"" + tag + "\" of " + Bytes(length) + " was skipped.");
       if (length > size - begin) {
         break;
       }

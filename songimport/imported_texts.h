@@ -23,9 +23,9 @@ struct RawStep {
 };
 
 struct ImportedTexts {
-  std::vector<RawStep> Steps;            // ascending steps
-  std::vector<std::string> SongInfo;     // the "@T" lines without "@T", at most 3
-  std::vector<std::string> FileInfo;     // the "@I" lines without "@I", at most 2
+  std::vector<RawStep> Steps;         // ascending steps
+  std::vector<std::string> SongInfo;  // the "@T" lines without "@T", at most 3
+  std::vector<std::string> FileInfo;  // the "@I" lines without "@I", at most 2
 };
 
 }  // namespace cantorelle::songimport

@@ -147,7 +147,8 @@ PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<Lyric
     return source && record.Track == source->Track && record.Type == source->Type;
   };
   TakeInformation(records, chosen, texts);
-  TakeInformation(records, [&](const TextRecord& record) { return !chosen(record); }, texts);
+  TakeInformation(
+      records, [&](const TextRecord& record) { return !chosen(record); }, texts);
   if (!source || division <= 0) {
     return placed;
   }

@@ -87,16 +87,14 @@ class Rebuild {
     for (std::size_t o = 0; o < outs_.size(); ++o) {
       CutEvents(outs_[o], cuts[o]);
       // A track that held nothing but the lyrics (and its name) goes with them.
-      if (o > 0 && !cuts[o].empty() &&
-          outs_[o].Events == static_cast<int64_t>(cuts[o].size())) {
+      if (o > 0 && !cuts[o].empty() && outs_[o].Events == static_cast<int64_t>(cuts[o].size())) {
         dropped_.push_back(o);
       }
     }
     const std::string name = names_[static_cast<std::size_t>(source->Track)];
-    notes_.push_back("The lyrics are the " +
-                     Counted(source->Syllables, "syllable", "syllables") + " of the " +
-                     (source->Type == kLyricEvent ? "lyric" : "text") + " events of track " +
-                     std::to_string(source->Track) +
+    notes_.push_back("The lyrics are the " + Counted(source->Syllables, "syllable", "syllables") +
+                     " of the " + (source->Type == kLyricEvent ? "lyric" : "text") +
+                     " events of track " + std::to_string(source->Track) +
                      (name.empty() ? std::string() : " (\"" + name + "\")") + ".");
     if (placed_.JoinedSteps > 0) {
       notes_.push_back(Counted(placed_.JoinedSteps, "step holds", "steps hold") +
@@ -289,8 +287,8 @@ class Rebuild {
 
   // Writes track t: channel events to the track `channels` (or, splitting, to the track of their
   // channel), the other events to the track `others`.
-  void WriteInto(int32_t t, std::span<const uint8_t> body, std::size_t channels,
-                 std::size_t others, bool splitting) {
+  void WriteInto(int32_t t, std::span<const uint8_t> body, std::size_t channels, std::size_t others,
+                 bool splitting) {
     const std::size_t room = body.size() + body.size() / 2 + 16;
     outs_[splitting ? 0 : channels].Bytes.reserve(splitting ? body.size() / 8 : room);
     if (channels != others) {
@@ -332,13 +330,11 @@ class Rebuild {
   void Report(int32_t t, std::span<const uint8_t> body, const TrackWalk& walk) {
     const std::string track = "Track " + std::to_string(t);
     if (walk.SkippedDataBytes > 0) {
-      repairs_.push_back(track + ": " +
-                         Counted(walk.SkippedDataBytes, "data byte", "data bytes") +
+      repairs_.push_back(track + ": " + Counted(walk.SkippedDataBytes, "data byte", "data bytes") +
                          " before its first status byte skipped.");
     }
     if (walk.DroppedShortEvents > 0) {
-      repairs_.push_back(track + ": " +
-                         Counted(walk.DroppedShortEvents, "event", "events") +
+      repairs_.push_back(track + ": " + Counted(walk.DroppedShortEvents, "event", "events") +
                          " cut short by a status byte dropped.");
     }
     if (walk.SkippedSystemMessages > 0) {
@@ -347,17 +343,17 @@ class Rebuild {
                          " that do not belong in a file skipped.");
     }
     if (!walk.EndOfTrack && walk.CutShort) {
-      repairs_.push_back(track + " ends inside an event (" +
-                         Counted(static_cast<int64_t>(body.size() - walk.StoppedAt), "byte",
-                                 "bytes") +
-                         " ignored): an end-of-track event was added at its last event.");
+      repairs_.push_back(
+          track + " ends inside an event (" +
+          Counted(static_cast<int64_t>(body.size() - walk.StoppedAt), "byte", "bytes") +
+          " ignored): an end-of-track event was added at its last event.");
     } else if (!walk.EndOfTrack) {
       repairs_.push_back(track + " has no end-of-track event: one was added at its last event.");
     } else if (walk.StoppedAt < body.size()) {
-      repairs_.push_back(track + ": " +
-                         Counted(static_cast<int64_t>(body.size() - walk.StoppedAt), "byte",
-                                 "bytes") +
-                         " after its end-of-track event ignored.");
+      repairs_.push_back(
+          track + ": " +
+          Counted(static_cast<int64_t>(body.size() - walk.StoppedAt), "byte", "bytes") +
+          " after its end-of-track event ignored.");
     }
   }
 
@@ -438,10 +434,10 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
 
   auto layer = LoadMidiFile(file, path, false);
   if (!layer) {
-    return R::Failure(!layer.Message().empty()
-                          ? layer.Message()
-                          : std::string(path) + " holds events further into the song than the "
-                                                "editor can reach.");
+    return R::Failure(!layer.Message().empty() ? layer.Message()
+                                               : std::string(path) +
+                                                     " holds events further into the song than the "
+                                                     "editor can reach.");
   }
   Song& loaded = song.Loaded;
   loaded.SourcePath = std::string(path);

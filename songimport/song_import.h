@@ -21,9 +21,9 @@ struct ImportedSong {
   // The song as LoadMidiFile reads the rebuilt file, which is its SourceBytes; the lyric grid
   // and the information lines hold the texts decoded in Encoding. SourceIsKar is false.
   Song Loaded;
-  std::string Encoding;      // the listed name of the encoding the texts were decoded in
+  std::string Encoding;           // the listed name of the encoding the texts were decoded in
   bool EncodingDetected = false;  // Encoding was found by looking at the texts
-  ImportedTexts Texts;       // the texts undecoded, for decoding again in another encoding
+  ImportedTexts Texts;            // the texts undecoded, for decoding again in another encoding
   // What was repaired in a damaged file, one message each; empty for a sound file.
   std::vector<std::string> Repairs;
   // What the import changed in a sound file's shape: joined steps, moved notes, tracks the

@@ -191,9 +191,9 @@ std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t d
   kar::AppendText(file, "MThd");
   kar::AppendU32(file, 6);
   const auto count = static_cast<uint16_t>(std::min<std::size_t>(tracks.size(), 0xFFFF));
-  file.insert(file.end(), {0x00, 0x01, static_cast<uint8_t>(count >> 8),
-                           static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(division >> 8),
-                           static_cast<uint8_t>(division & 0xFF)});
+  file.insert(file.end(),
+              {0x00, 0x01, static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count & 0xFF),
+               static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division & 0xFF)});
   for (const TrackOut& track : tracks) {
     kar::AppendText(file, "MTrk");
     const std::span<const uint8_t> body = track.Body();

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -47,14 +47,14 @@ class ByteBuffer {
 };
 
 struct TrackOut {
-  ByteBuffer Bytes;            // the chunk body, unless the track is kept verbatim
+  ByteBuffer Bytes;  // the chunk body, unless the track is kept verbatim
   // A track of the file kept byte for byte (every reader reads it as the import does): its
   // body, and where its end-of-track event lies.
   bool KeptVerbatim = false;
   std::span<const uint8_t> Verbatim;
   uint64_t EndOfTrackAt = 0;
   int64_t LastEventTick = 0;
-  int64_t LastTick = 0;        // tick of the last event written
+  int64_t LastTick = 0;  // tick of the last event written
   // The events written, but for track names and the end of the track; channel events written
   // through a TrackCursor count as one or more, whatever their number.
   int64_t Events = 0;
@@ -62,8 +62,8 @@ struct TrackOut {
   // without its status byte. Every other event cancels it, so that standard readers, which
   // cancel running status at meta and system-exclusive events, read the same events.
   uint8_t Running = 0;
-  int32_t SourceTrack = 0;     // the track of the file that the events come from
-  int32_t Channel = -1;        // for a format-0 file's note tracks: their MIDI channel
+  int32_t SourceTrack = 0;  // the track of the file that the events come from
+  int32_t Channel = -1;     // for a format-0 file's note tracks: their MIDI channel
 
   std::span<const uint8_t> Body() const { return KeptVerbatim ? Verbatim : Bytes.View(); }
   // Moves the end of a verbatim track to `tick`: the track is then written, not kept.

@@ -78,8 +78,7 @@ uint64_t NoteCount(const Song& song) {
 void Check(uint64_t notes, uint64_t expected, const char* what) {
   if (notes != expected) {
     std::fprintf(stderr, "%s: %llu notes, expected %llu\n", what,
-                 static_cast<unsigned long long>(notes),
-                 static_cast<unsigned long long>(expected));
+                 static_cast<unsigned long long>(notes), static_cast<unsigned long long>(expected));
     std::exit(1);
   }
 }
@@ -156,8 +155,8 @@ std::vector<uint8_t> AsFormat0(const std::vector<uint8_t>& format1) {
   }
   kar::AppendVlq(body, static_cast<uint64_t>(end - tick));
   body.insert(body.end(), {0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                               format1[12], format1[13]};
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0,           0,
+                               6,   0,   0,   0,   1, format1[12], format1[13]};
   kar::AppendText(file, "MTrk");
   kar::AppendU32(file, static_cast<uint32_t>(body.size()));
   file.insert(file.end(), body.begin(), body.end());
@@ -166,7 +165,8 @@ std::vector<uint8_t> AsFormat0(const std::vector<uint8_t>& format1) {
 
 void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 const char* Verdict(bool holds) {

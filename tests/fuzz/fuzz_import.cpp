@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view encoding =
       cantorelle::TextEncodings()[size % cantorelle::TextEncodings().size()];
   Require(cantorelle::IsValidUtf8(cantorelle::DecodeText(bytes, encoding)));
-  const auto encoded = cantorelle::EncodeText(
-      std::string_view(reinterpret_cast<const char*>(data), size), encoding);
+  const auto encoded =
+      cantorelle::EncodeText(std::string_view(reinterpret_cast<const char*>(data), size), encoding);
   Require(encoded.Bytes.has_value() != !encoded.Unstorable.empty());
   return 0;
 }

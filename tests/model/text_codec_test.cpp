@@ -117,7 +117,10 @@ TEST(TextCodecTest, DecodesTheListedEncodings) {
       {"GBK", Bytes({0xD6, 0xD0}), "中"},
       {"Big5", Bytes({0xA4, 0xA4}), "中"},
       {"TIS-620", Bytes({0xA1}), "ก"},
-      {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "Grüße"},
       {"windows-1252", Bytes({0x80, 0x81}), "\u20AC\xC2\x81"},  // the C1 round trip stays
   };
   for (const Case& c : cases) {
@@ -133,7 +136,9 @@ TEST(TextCodecTest, DecodesTheListedEncodings) {
 
 TEST(TextCodecTest, UndecodableBytesBecomeReplacementCharacters) {
   // 0x98 is undefined in windows-1251; a cut double-byte character ends a Shift_JIS text.
-  EXPECT_EQ(DecodeText(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("a\x98" "b"), 3),
+  EXPECT_EQ(DecodeText(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("a\x98"
+                                                                                 "b"),
+                                                3),
                        "windows-1251"),
             "a\uFFFDb");
   const std::string cut = Bytes({'a', 0x83});

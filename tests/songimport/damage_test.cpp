@@ -25,8 +25,8 @@ std::vector<Damage> Damages() {
   const Bytes sound = TrackChunk(NotesWithLyrics().End());
   Bytes pastEnd = MidiFile({Conductor(), TrackChunk(NotesWithLyrics().End(), 5000)});
   // A length past the end in the middle: the next track follows the end-of-track event.
-  Bytes wrongLength = MidiFile({Conductor(), TrackChunk(Notes(0).End(), 0x7FFFFFF0),
-                                TrackChunk(NotesWithLyrics().End())});
+  Bytes wrongLength = MidiFile(
+      {Conductor(), TrackChunk(Notes(0).End(), 0x7FFFFFF0), TrackChunk(NotesWithLyrics().End())});
   Bytes noEnd = MidiFile({Conductor(), TrackChunk(NotesWithLyrics())});
   // Cut inside the last note-off: three notes are whole.
   Bytes cut = MidiFile({Conductor(), TrackChunk(Notes(0))});
@@ -51,15 +51,18 @@ std::vector<Damage> Damages() {
       {"wrong length, a track behind", wrongLength, "runs past the end of the file", 2, 8},
       {"no end-of-track", noEnd, "has no end-of-track event: one was added", 1, 4},
       {"cut inside an event", cut, "ends inside an event", 1, 4},
-      {"bytes after the last chunk", trailing, "3 bytes behind the last chunk were ignored", 1,
-       4},
+      {"bytes after the last chunk", trailing, "3 bytes behind the last chunk were ignored", 1, 4},
       {"bytes after the end-of-track", MidiFile({Conductor(), TrackChunk(afterEnd)}),
        "5 bytes after its end-of-track event ignored", 1, 4},
       {"unknown chunk", unknown, "unknown chunk \"XFIH\" of 16 bytes was skipped", 1, 4},
       {"data byte first", MidiFile({TrackChunk(dataFirst.End())}, 96, 0),
        "1 data byte before its first status byte skipped", 1, 4},
       {"bytes between chunks", junkBetween, "3 bytes between two chunks were skipped", 1, 4},
-      {"system messages", MidiFile({Conductor(), TrackChunk(Notes(0).Event(0, {0xF1, 0x10}).Event(0, {0xF8}).MetaText(0, 0x05, "end").End())}),
+      {"system messages",
+       MidiFile(
+           {Conductor(),
+            TrackChunk(
+                Notes(0).Event(0, {0xF1, 0x10}).Event(0, {0xF8}).MetaText(0, 0x05, "end").End())}),
        "2 system messages", 1, 4},
   };
 }
@@ -97,9 +100,8 @@ TEST(DamageTest, AnIncompleteChannelEventIsDroppedAndTheNextOneRead) {
 }
 
 TEST(DamageTest, TheHeaderCountDiffersFromTheTracks) {
-  const ImportedSong song =
-      Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(Notes(1).End())}, 96,
-                      1, 2));
+  const ImportedSong song = Import(
+      MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(Notes(1).End())}, 96, 1, 2));
   EXPECT_EQ(song.Loaded.TrackCount, 2);
   EXPECT_TRUE(Mentions(song.Repairs, "announces 2 tracks; the file holds 3"));
 }

@@ -30,15 +30,16 @@ std::string Encoded(std::string_view utf8, std::string_view encoding) {
 
 TEST(ImportEncodingTest, Windows1251IsFoundAndDecoded) {
   const std::vector<std::string_view> words = {
-      "Мороз ", "и ", "солнце; ", "день ", "чудесный! ", "Еще ", "ты ", "дремлешь, ",
-      "друг ", "прелестный ", "пора, ", "красавица, ", "проснись"};
+      "Мороз ",     "и ",    "солнце; ",    "день ",  "чудесный! ",  "Еще ",    "ты ",
+      "дремлешь, ", "друг ", "прелестный ", "пора, ", "красавица, ", "проснись"};
   std::vector<std::string> syllables;
   for (const std::string_view word : words) {
     syllables.push_back(Encoded(word, "windows-1251"));
   }
   // A new line typed in front of the second word.
   syllables[1] = "/" + syllables[1];
-  const ImportedSong song = Import(SongWithLyrics(Encoded("Зимнее утро", "windows-1251"), syllables));
+  const ImportedSong song =
+      Import(SongWithLyrics(Encoded("Зимнее утро", "windows-1251"), syllables));
   EXPECT_EQ(song.Encoding, "windows-1251");
   EXPECT_TRUE(song.EncodingDetected);
   EXPECT_EQ(song.Loaded.SongInfoLines[0], "Зимнее утро");
@@ -53,17 +54,22 @@ TEST(ImportEncodingTest, ShiftJisTrailByte5CIsNoMarker) {
   // "ソ" is 0x83 0x5C: its second byte is the byte of "\". A syllable beginning with "\" and
   // then "ソ" is a new paragraph; one that has "ソ" first is none.
   const std::vector<std::string> syllables = {
-      Encoded("さくら ", "Shift_JIS"), Encoded("ソ", "Shift_JIS"),
+      Encoded("さくら ", "Shift_JIS"),     Encoded("ソ", "Shift_JIS"),
       "\\" + Encoded("ソラ", "Shift_JIS"), Encoded("やよいの", "Shift_JIS"),
-      Encoded("そらは ", "Shift_JIS"), Encoded("みわたす", "Shift_JIS"),
+      Encoded("そらは ", "Shift_JIS"),     Encoded("みわたす", "Shift_JIS"),
       Encoded("かぎり", "Shift_JIS")};
   ASSERT_EQ(syllables[1], std::string("\x83\x5C"));
-  const ImportedSong song = Import(SongWithLyrics(Encoded("さくら", "Shift_JIS"), syllables),
-                                   "Shift_JIS");
+  const ImportedSong song =
+      Import(SongWithLyrics(Encoded("さくら", "Shift_JIS"), syllables), "Shift_JIS");
   EXPECT_EQ(song.Encoding, "Shift_JIS");
   EXPECT_FALSE(song.EncodingDetected);
-  EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "さくら "}, {4, "ソ"}, {8, "\\ソラ"}, {12, "やよいの"},
-                                    {16, "そらは "}, {20, "みわたす"}, {24, "かぎり"}}));
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "さくら "},
+                                    {4, "ソ"},
+                                    {8, "\\ソラ"},
+                                    {12, "やよいの"},
+                                    {16, "そらは "},
+                                    {20, "みわたす"},
+                                    {24, "かぎり"}}));
   EXPECT_EQ(song.Loaded.SongInfoLines[0], "さくら");
 }
 

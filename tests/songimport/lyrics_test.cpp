@@ -29,8 +29,7 @@ TEST(LyricChoiceTest, CountWordsTrackAndTies) {
   };
   const Case cases[] = {
       {"the most syllables win",
-       {TrackChunk(Texts(0x01, {"a", "b"}).End()),
-        TrackChunk(Texts(0x05, {"x", "y", "z"}).End())},
+       {TrackChunk(Texts(0x01, {"a", "b"}).End()), TrackChunk(Texts(0x05, {"x", "y", "z"}).End())},
        {{0, "x"}, {4, "y"}, {8, "z"}}},
       {"text events win a tie",
        {TrackChunk(Texts(0x05, {"x", "y"}).End()), TrackChunk(Texts(0x01, {"a", "b"}).End())},
@@ -43,8 +42,7 @@ TEST(LyricChoiceTest, CountWordsTrackAndTies) {
         TrackChunk(Texts(0x01, {"a", "b"}, "Words").End())},
        {{0, "a"}, {4, "b"}}},
       {"a Words track without syllables does not count",
-       {TrackChunk(Texts(0x01, {"@Tinfo"}, "Words").End()),
-        TrackChunk(Texts(0x05, {"x"}).End())},
+       {TrackChunk(Texts(0x01, {"@Tinfo"}, "Words").End()), TrackChunk(Texts(0x05, {"x"}).End())},
        {{0, "x"}}},
       {"information texts are no syllables",
        {TrackChunk(Texts(0x01, {"@KMIDI KARAOKE FILE", "@V0100", "@Ifrom a tool"}).End()),
@@ -81,19 +79,22 @@ TEST(LyricChoiceTest, CarriageReturnsAndLineFeedsBecomeMarkers) {
     Lyrics Expected;
   };
   const Case cases[] = {
-      {"at the end of a syllable", {"Hel", "lo\r", "world\n", "again"},
+      {"at the end of a syllable",
+       {"Hel", "lo\r", "world\n", "again"},
        {{0, "Hel"}, {4, "lo"}, {8, "/world"}, {12, "\\again"}}},
       {"alone", {"one", "\r", "two", "\n", "three"}, {{0, "one"}, {8, "/two"}, {16, "\\three"}}},
-      {"a line feed outweighs a carriage return", {"a\r\n", "b", "\r", "\n", "c"},
+      {"a line feed outweighs a carriage return",
+       {"a\r\n", "b", "\r", "\n", "c"},
        {{0, "a"}, {4, "\\b"}, {16, "\\c"}}},
       {"in front of a syllable", {"a", "\rb"}, {{0, "a"}, {4, "/b"}}},
-      {"typed markers stay as typed", {"/a", "\\b", "c\r", "/d"},
+      {"typed markers stay as typed",
+       {"/a", "\\b", "c\r", "/d"},
        {{0, "/a"}, {4, "\\b"}, {8, "c"}, {12, "/d"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const ImportedSong song =
-        Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(Texts(0x05, c.Texts).End())}));
+    const ImportedSong song = Import(MidiFile(
+        {Conductor(), TrackChunk(Notes(0).End()), TrackChunk(Texts(0x05, c.Texts).End())}));
     EXPECT_EQ(LyricsOf(song), c.Expected);
   }
   // In text events a carriage return is no marker.
@@ -117,29 +118,31 @@ TEST(LyricChoiceTest, StepsFollowTheDivision) {
   // Division 480: tick 479 is in step 3, tick 480 in step 4, tick 1000 in step 8.
   Track lyrics;
   lyrics.MetaText(479, 0x05, "a").MetaText(1, 0x05, "b").MetaText(520, 0x05, "c");
-  const ImportedSong song = Import(MidiFile(
-      {Conductor(), TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(1920, 0, 60).End()),
-       TrackChunk(lyrics.End())},
-      480));
+  const ImportedSong song =
+      Import(MidiFile({Conductor(), TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(1920, 0, 60).End()),
+                       TrackChunk(lyrics.End())},
+                      480));
   EXPECT_EQ(LyricsOf(song), (Lyrics{{3, "a"}, {4, "b"}, {8, "c"}}));
 }
 
 TEST(LyricChoiceTest, InformationLinesFromEveryTrackTheChosenFirst) {
   const Bytes file = MidiFile(
       {Conductor(), TrackChunk(Notes(0).End()),
-       TrackChunk(Texts(0x01, {"@KMIDI KARAOKE FILE", "@Ifirst", "@Isecond", "@Ithird",
-                               "@Tother title"})
-                      .End()),
+       TrackChunk(
+           Texts(0x01, {"@KMIDI KARAOKE FILE", "@Ifirst", "@Isecond", "@Ithird", "@Tother title"})
+               .End()),
        TrackChunk(Texts(0x01, {"@LENGL", "@TSong", "@TSinger", "la", "@TSong"}, "Words").End())});
   const ImportedSong song = Import(file);
-  EXPECT_EQ(song.Loaded.SongInfoLines, (std::array<std::string, 3>{"Song", "Singer", "other title"}));
+  EXPECT_EQ(song.Loaded.SongInfoLines,
+            (std::array<std::string, 3>{"Song", "Singer", "other title"}));
   EXPECT_EQ(song.Loaded.FileInfoLines, (std::array<std::string, 2>{"first", "second"}));
   EXPECT_EQ(LyricsOf(song), (Lyrics{{12, "la"}}));
 }
 
 TEST(LyricChoiceTest, LyricsBehindTheLastNoteStayInTheSong) {
-  const ImportedSong song = Import(MidiFile(
-      {Conductor(), TrackChunk(Notes(0).End()), TrackChunk(Texts(0x05, {"a"}).MetaText(2400, 0x05, "end").End())}));
+  const ImportedSong song =
+      Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()),
+                       TrackChunk(Texts(0x05, {"a"}).MetaText(2400, 0x05, "end").End())}));
   EXPECT_EQ(song.Loaded.Length, 100);
   EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "a"}, {100, "end"}}));
 }

@@ -27,7 +27,8 @@ TEST(SongImportTest, LyricEventsOfTrackOneLeaveItAndEveryOtherEventStays) {
   EXPECT_EQ(MetaTexts(notes, 0x06), (std::vector<std::pair<int32_t, std::string>>{{336, "Verse"}}));
   EXPECT_EQ(MetaTexts(notes, 0x01),
             (std::vector<std::pair<int32_t, std::string>>{{384, "a comment"}}));
-  EXPECT_EQ(MetaTexts(notes, 0x03), (std::vector<std::pair<int32_t, std::string>>{{336, "Melody"}}));
+  EXPECT_EQ(MetaTexts(notes, 0x03),
+            (std::vector<std::pair<int32_t, std::string>>{{336, "Melody"}}));
   EXPECT_EQ(ChannelEvents(notes).size(), 8u);
   EXPECT_EQ(ChannelEvents(rebuilt.Tracks[0]).size(), 0u);
 }
@@ -116,9 +117,8 @@ TEST(SongImportTest, TracksBeyondTheFifteenShownStayInTheFileAndAreNamed) {
 }
 
 TEST(SongImportTest, AFileWithoutNotesGetsAnEmptyNoteTrack) {
-  const ImportedSong song =
-      Import(MidiFile({TrackChunk(Track().Tempo(0, 500000).MetaText(0, 0x01, "@Tsilence").End(96))},
-                      96, 0));
+  const ImportedSong song = Import(MidiFile(
+      {TrackChunk(Track().Tempo(0, 500000).MetaText(0, 0x01, "@Tsilence").End(96))}, 96, 0));
   EXPECT_EQ(song.Loaded.TrackCount, 1);
   EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 0);
   EXPECT_EQ(song.Loaded.SongInfoLines[0], "silence");
@@ -148,9 +148,8 @@ TEST(SongImportTest, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
     EXPECT_NE(imported.Message().find(c.Message), std::string::npos) << imported.Message();
     EXPECT_NE(imported.Message().find("Other/Song.mid"), std::string::npos) << imported.Message();
   }
-  EXPECT_FALSE(ImportSong(MidiFile({Conductor(), TrackChunk(Notes(0).End())}), "a.mid",
-                          "EBCDIC")
-                   .Ok());
+  EXPECT_FALSE(
+      ImportSong(MidiFile({Conductor(), TrackChunk(Notes(0).End())}), "a.mid", "EBCDIC").Ok());
 }
 
 }  // namespace
