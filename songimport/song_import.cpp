@@ -339,8 +339,10 @@ class Rebuild {
     }
     if (walk.SkippedSystemMessages > 0) {
       repairs_.push_back(track + ": " +
-                         Counted(walk.SkippedSystemMessages, "system message", "system messages") +
-                         " that do not belong in a file skipped.");
+                         Counted(walk.SkippedSystemMessages,
+                                 "system message (which does not belong in a file)",
+                                 "system messages (which do not belong in a file)") +
+                         " skipped.");
     }
     if (!walk.EndOfTrack && walk.CutShort) {
       repairs_.push_back(
