@@ -75,23 +75,32 @@ class Rebuild {
         out.End(std::max(out.LastTick, TrackEnd(out)));
       }
     }
-    if (!source) {
-      return;
-    }
+    // The events taken leave the tracks: the lyrics, and the karaoke information texts (those
+    // beginning with "@": the information lines, the format's own "@K", "@V", "@L" and "@W"),
+    // which a karaoke file that the song is saved as carries in tracks of its own. A track
+    // that held nothing else (and its name) goes with them.
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> cuts(outs_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
-      if (records_[i].Track == source->Track && records_[i].Type == source->Type) {
+      const TextRecord& record = records_[i];
+      const bool lyric = source && record.Track == source->Track && record.Type == source->Type;
+      if (lyric || (!record.Bytes.empty() && record.Bytes[0] == '@')) {
         cuts[written_[i].Out].emplace_back(written_[i].Begin, written_[i].End);
       }
     }
     for (std::size_t o = 0; o < outs_.size(); ++o) {
       CutEvents(outs_[o], cuts[o]);
-      // A track that held nothing but the lyrics (and its name) goes with them.
       if (o > 0 && !cuts[o].empty() && outs_[o].Events == static_cast<int64_t>(cuts[o].size())) {
         dropped_.push_back(o);
       }
     }
-    const std::string name = names_[static_cast<std::size_t>(source->Track)];
+    if (!source) {
+      return;
+    }
+    std::string name = names_[static_cast<std::size_t>(source->Track)];
+    if (!IsValidUtf8(name)) {
+      name = Cp1252ToUtf8(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+    }
     notes_.push_back("The lyrics are the " + Counted(source->Syllables, "syllable", "syllables") +
                      " of the " + (source->Type == kLyricEvent ? "lyric" : "text") +
                      " events of track " + std::to_string(source->Track) +

@@ -139,6 +139,26 @@ TEST(LyricChoiceTest, InformationLinesFromEveryTrackTheChosenFirst) {
   EXPECT_EQ(LyricsOf(song), (Lyrics{{12, "la"}}));
 }
 
+TEST(LyricChoiceTest, AKaraokeFileKeepsOnlyItsNoteTracks) {
+  // The shape of a .KAR file: the information track and the lyric track hold nothing but the
+  // karaoke texts, which the import takes; the note track stays as it was.
+  const Bytes file = MidiFile(
+      {Conductor(),
+       TrackChunk(Texts(0x01, {"@KMIDI KARAOKE FILE", "@V0100", "@Ia tool"}, "Soft Karaoke").End()),
+       TrackChunk(Texts(0x01, {"@LENGL", "@TTitle", "Hel", "lo"}, "Words").End()),
+       TrackChunk(Notes(0).MetaText(0, 0x01, "@Wwritten by someone").End())});
+  const ImportedSong song = Import(file);
+  EXPECT_EQ(song.Loaded.TrackCount, 1);
+  EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 4);
+  EXPECT_EQ(song.Loaded.FileInfoLines[0], "a tool");
+  EXPECT_EQ(song.Loaded.SongInfoLines[0], "Title");
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{8, "Hel"}, {12, "lo"}}));
+  const SmfFile rebuilt = Rebuilt(song);
+  ASSERT_EQ(rebuilt.Tracks.size(), 2u);
+  EXPECT_TRUE(MetaTexts(rebuilt.Tracks[1], 0x01).empty());
+  EXPECT_EQ(ChannelEvents(rebuilt.Tracks[1]).size(), 8u);
+}
+
 TEST(LyricChoiceTest, LyricsBehindTheLastNoteStayInTheSong) {
   const ImportedSong song =
       Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()),
