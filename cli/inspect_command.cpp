@@ -40,7 +40,7 @@ void AppendStringList(std::string& out, const std::vector<std::string>& texts) {
 }
 
 // The song's JSON with the import's fields added at its end: "encoding", the name the texts
-// were read in; "repairs", what was repaired in a damaged file; "notes", what the import
+// were read in; "repairs", what was repaired in a damaged file; "remarks", what the import
 // changed in the file's shape.
 std::string ImportedSongToJson(const songimport::ImportedSong& imported, bool summary) {
   std::string json = SongToJson(imported.Loaded, summary);
@@ -51,8 +51,8 @@ std::string ImportedSongToJson(const songimport::ImportedSong& imported, bool su
   AppendJsonString(json, imported.Encoding);
   json += ", \"repairs\": ";
   AppendStringList(json, imported.Repairs);
-  json += ", \"notes\": ";
-  AppendStringList(json, imported.Notes);
+  json += ", \"remarks\": ";
+  AppendStringList(json, imported.Remarks);
   json += '}';
   return json;
 }

@@ -101,13 +101,13 @@ class Rebuild {
       name = Cp1252ToUtf8(
           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
     }
-    notes_.push_back("The lyrics are the " + Counted(source->Syllables, "syllable", "syllables") +
-                     " of the " + (source->Type == kLyricEvent ? "lyric" : "text") +
-                     " events of track " + std::to_string(source->Track) +
-                     (name.empty() ? std::string() : " (\"" + name + "\")") + ".");
+    remarks_.push_back("The lyrics are the " + Counted(source->Syllables, "syllable", "syllables") +
+                       " of the " + (source->Type == kLyricEvent ? "lyric" : "text") +
+                       " events of track " + std::to_string(source->Track) +
+                       (name.empty() ? std::string() : " (\"" + name + "\")") + ".");
     if (placed_.JoinedSteps > 0) {
-      notes_.push_back(Counted(placed_.JoinedSteps, "step holds", "steps hold") +
-                       " two or more syllables, joined in order into one lyric.");
+      remarks_.push_back(Counted(placed_.JoinedSteps, "step holds", "steps hold") +
+                         " two or more syllables, joined in order into one lyric.");
     }
   }
 
@@ -124,9 +124,9 @@ class Rebuild {
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return outs_[a].Channel < outs_[b].Channel;
       });
-      notes_.push_back("The format-0 file was split by MIDI channel into " +
-                       Counted(static_cast<int64_t>(order.size()), "note track", "note tracks") +
-                       ".");
+      remarks_.push_back("The format-0 file was split by MIDI channel into " +
+                         Counted(static_cast<int64_t>(order.size()), "note track", "note tracks") +
+                         ".");
     }
     tracks.push_back(std::move(outs_.front()));
     for (const std::size_t o : order) {
@@ -134,13 +134,14 @@ class Rebuild {
     }
     if (tracks.size() == 1) {
       tracks.emplace_back().End(endTick_);
-      notes_.push_back("The file holds no note track: an empty one was added.");
+      remarks_.push_back("The file holds no note track: an empty one was added.");
     }
     const auto noteTracks = static_cast<int32_t>(tracks.size()) - 1;
     if (noteTracks > kShownNoteTracks) {
-      notes_.push_back("The song has " + std::to_string(noteTracks) +
-                       " note tracks; the score shows the first " +
-                       std::to_string(kShownNoteTracks) + ", the others still play and are saved.");
+      remarks_.push_back("The song has " + std::to_string(noteTracks) +
+                         " note tracks; the score shows the first " +
+                         std::to_string(kShownNoteTracks) +
+                         ", the others still play and are saved.");
     }
     return tracks;
   }
@@ -148,7 +149,7 @@ class Rebuild {
   int32_t Division() const { return header_.Division; }
   ImportedTexts TakeTexts() { return std::move(placed_.Texts); }
   std::vector<std::string> TakeRepairs() { return std::move(repairs_); }
-  std::vector<std::string> TakeNotes() { return std::move(notes_); }
+  std::vector<std::string> TakeRemarks() { return std::move(remarks_); }
 
  private:
   // Track 0 of a format-1 file keeps its channel events unless it holds notes: those go, with
@@ -251,7 +252,7 @@ class Rebuild {
     }
     if (t == 0 && HoldsNotes(body)) {
       const std::size_t notes = NewOut(0, 0);
-      notes_.push_back("The notes of track 0 were moved to a note track of their own.");
+      remarks_.push_back("The notes of track 0 were moved to a note track of their own.");
       WriteInto(t, body, notes, 0, false);
       return;
     }
@@ -381,7 +382,7 @@ class Rebuild {
   std::vector<std::size_t> dropped_;
   PlacedTexts placed_;
   std::vector<std::string> repairs_;
-  std::vector<std::string> notes_;
+  std::vector<std::string> remarks_;
 };
 
 // The lyric and information lines of the texts decoded into the song.
@@ -440,7 +441,7 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   std::vector<uint8_t> file = AssembleFormat1(rebuild.Tracks(), rebuild.Division());
   auto repairs = rebuild.TakeRepairs();
   song.Repairs.insert(song.Repairs.end(), repairs.begin(), repairs.end());
-  song.Notes = rebuild.TakeNotes();
+  song.Remarks = rebuild.TakeRemarks();
   song.Texts = rebuild.TakeTexts();
 
   auto layer = LoadMidiFile(file, path, false);
@@ -460,7 +461,7 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   loaded.Lyrics.Text.assign(static_cast<std::size_t>(loaded.Length) + 1, std::string());
   loaded.SourceBytes = std::move(file);
   if (!song.Texts.Steps.empty() && song.Texts.Steps.back().Step > loaded.Length) {
-    song.Notes.push_back("Lyrics behind the end of the song were left out.");
+    song.Remarks.push_back("Lyrics behind the end of the song were left out.");
   }
   song.EncodingDetected = !forced;
   FillTexts(song, forced ? *forced : GuessEncoding(song.Texts));

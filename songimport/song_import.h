@@ -28,7 +28,7 @@ struct ImportedSong {
   std::vector<std::string> Repairs;
   // What the import changed in a sound file's shape: joined steps, moved notes, tracks the
   // score does not show, where the lyrics came from.
-  std::vector<std::string> Notes;
+  std::vector<std::string> Remarks;
 };
 
 // Imports the bytes of the file at path (the name as the user chose it, shown in messages).

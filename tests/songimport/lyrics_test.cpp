@@ -111,7 +111,7 @@ TEST(LyricChoiceTest, SyllablesOnOneStepAreJoinedInOrder) {
   const ImportedSong song =
       Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(lyrics.End())}));
   EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "Abc"}, {1, "D/e"}, {2, "f"}}));
-  EXPECT_TRUE(Mentions(song.Notes, "2 steps hold two or more syllables"));
+  EXPECT_TRUE(Mentions(song.Remarks, "2 steps hold two or more syllables"));
 }
 
 TEST(LyricChoiceTest, StepsFollowTheDivision) {

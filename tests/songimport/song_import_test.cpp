@@ -41,7 +41,7 @@ TEST(SongImportTest, NotesAndLyricsOfTrackZeroMoveOut) {
   EXPECT_EQ(LyricsOf(song), (Lyrics{{14, "la"}, {16, "li"}}));
   ASSERT_EQ(song.Loaded.TrackCount, 1);
   EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 4);
-  EXPECT_TRUE(Mentions(song.Notes, "notes of track 0 were moved"));
+  EXPECT_TRUE(Mentions(song.Remarks, "notes of track 0 were moved"));
 
   const SmfFile rebuilt = Rebuilt(song);
   ASSERT_EQ(rebuilt.Tracks.size(), 2u);
@@ -63,7 +63,7 @@ TEST(SongImportTest, TrackZeroWithoutNotesKeepsItsChannelEvents) {
   const SmfFile rebuilt = Rebuilt(song);
   ASSERT_EQ(rebuilt.Tracks.size(), 2u);
   EXPECT_EQ(ChannelEvents(rebuilt.Tracks[0]).size(), 2u);
-  EXPECT_FALSE(Mentions(song.Notes, "moved"));
+  EXPECT_FALSE(Mentions(song.Remarks, "moved"));
 }
 
 TEST(SongImportTest, FormatZeroIsSplitByChannelAtTheOriginalTicks) {
@@ -113,7 +113,7 @@ TEST(SongImportTest, TracksBeyondTheFifteenShownStayInTheFileAndAreNamed) {
   const ImportedSong song = Import(MidiFile(chunks));
   EXPECT_EQ(song.Loaded.TrackCount, 15);
   EXPECT_EQ(Rebuilt(song).Tracks.size(), 18u);
-  EXPECT_TRUE(Mentions(song.Notes, "17 note tracks"));
+  EXPECT_TRUE(Mentions(song.Remarks, "17 note tracks"));
 }
 
 TEST(SongImportTest, AFileWithoutNotesGetsAnEmptyNoteTrack) {
