@@ -59,12 +59,16 @@ Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& ar
 
 std::string UsageText() {
   return "usage: cantorelle-kar inspect [--kar] [--summary] FILE\n"
+         "       cantorelle-kar inspect --import [--encoding NAME] [--summary] FILE\n"
          "       cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav]\n"
          "\n"
          "inspect  loads FILE as a MIDI file (as a karaoke file with --kar) and prints the song\n"
          "         as one JSON object; --summary prints note counts instead of the notes.\n"
+         "         --import reads any MIDI file as File > Import Song does, its texts in the\n"
+         "         encoding NAME or the one found; the JSON adds \"encoding\", \"repairs\" and\n"
+         "         \"remarks\".\n"
          "write    loads SOURCE, sets the lyrics from TSV (lines \"step<TAB>text\") and the\n"
          "         information lines given (up to 2 --file-info, up to 3 --song-info), and\n"
          "         writes the karaoke file TARGET.\n"
@@ -75,10 +79,18 @@ Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args) {
   using R = Result<InspectOptions>;
   InspectOptions options;
   OptionTable table;
-  table.Flags = {{"--kar", &options.Kar}, {"--summary", &options.Summary}};
+  table.Flags = {
+      {"--kar", &options.Kar}, {"--summary", &options.Summary}, {"--import", &options.Import}};
+  table.Valued = {{"--encoding", [&](std::string v) { options.Encoding = std::move(v); }}};
   auto positional = ParseOptions(args, table);
   if (!positional) {
     return R::Failure("inspect: " + positional.Message());
+  }
+  if (options.Import && options.Kar) {
+    return R::Failure("inspect: --import and --kar cannot be given together");
+  }
+  if (options.Encoding && !options.Import) {
+    return R::Failure("inspect: --encoding goes with --import");
   }
   if (positional->size() != 1) {
     return R::Failure("inspect: expected one FILE, got " + std::to_string(positional->size()));

@@ -13,10 +13,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// cantorelle-kar inspect [--kar] [--summary] FILE
+// cantorelle-kar inspect [--kar | --import [--encoding NAME]] [--summary] FILE
 struct InspectOptions {
   bool Kar = false;
   bool Summary = false;
+  bool Import = false;                  // through the import of files from other tools
+  std::optional<std::string> Encoding;  // with Import: the texts' encoding, else found
   std::string File;
 };
 

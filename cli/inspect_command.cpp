@@ -1,3 +1,6 @@
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "cli/song_json.h"
 #include "cli/song_loading.h"
 #include "platform/file_store.h"
+#include "songimport/song_import.h"
 
 namespace cantorelle {
 namespace {
@@ -14,6 +18,7 @@ namespace {
 struct Inspected {
   FileContent Content;
   SongLoad Load;
+  std::optional<songimport::ImportedSong> Imported;
 };
 
 // inspect runs once and the process ends behind it, so what it read is left for the exit to
@@ -23,6 +28,49 @@ struct Inspected {
 void KeepToTheEnd(Inspected inspected) {
   static auto* const kept = new std::vector<Inspected>();
   kept->push_back(std::move(inspected));
+}
+
+void AppendStringList(std::string& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    out += i == 0 ? "" : ", ";
+    AppendJsonString(out, texts[i]);
+  }
+  out += ']';
+}
+
+// The song's JSON with the import's fields added at its end: "encoding", the name the texts
+// were read in; "repairs", what was repaired in a damaged file; "remarks", what the import
+// changed in the file's shape.
+std::string ImportedSongToJson(const songimport::ImportedSong& imported, bool summary) {
+  std::string json = SongToJson(imported.Loaded, summary);
+  if (!json.empty() && json.back() == '}') {
+    json.pop_back();
+  }
+  json += ", \"encoding\": ";
+  AppendJsonString(json, imported.Encoding);
+  json += ", \"repairs\": ";
+  AppendStringList(json, imported.Repairs);
+  json += ", \"remarks\": ";
+  AppendStringList(json, imported.Remarks);
+  json += '}';
+  return json;
+}
+
+// inspect --import: the song through the import of files from other tools.
+int InspectImported(const InspectOptions& options, FileContent content) {
+  std::optional<std::string_view> encoding;
+  if (options.Encoding) {
+    encoding = *options.Encoding;
+  }
+  auto imported = songimport::ImportSong(content.Bytes(), options.File, encoding);
+  if (!imported) {
+    PrintError(imported.Message());
+    return kExitFailure;
+  }
+  const bool written = WriteStdout(ImportedSongToJson(imported.Value(), options.Summary) + "\n");
+  KeepToTheEnd(Inspected{std::move(content), {}, std::move(imported.Value())});
+  return written ? kExitOk : kExitFailure;
 }
 
 }  // namespace
@@ -38,13 +86,16 @@ int RunInspectCommand(const std::vector<std::string>& args) {
     PrintError(content.Message());
     return kExitFailure;
   }
+  if (options->Import) {
+    return InspectImported(options.Value(), std::move(content.Value()));
+  }
   SongLoad load = LoadSong(content->Bytes(), options->File, options->Kar);
   if (!load.Loaded) {
     PrintMessages(load.Messages);
     return kExitFailure;
   }
   const bool written = WriteStdout(SongToJson(*load.Loaded, options->Summary) + "\n");
-  KeepToTheEnd(Inspected{std::move(content.Value()), std::move(load)});
+  KeepToTheEnd(Inspected{std::move(content.Value()), std::move(load), std::nullopt});
   return written ? kExitOk : kExitFailure;
 }
 

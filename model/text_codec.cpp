@@ -1,6 +1,10 @@
 #include "model/text_codec.h"
 
+#include <iconv.h>
+
 #include <array>
+#include <cerrno>
+#include <cstdio>
 
 namespace cantorelle {
 
@@ -79,6 +83,102 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
   }
   i += extra + 1;
   return c;
+}
+
+// The encodings and the names iconv knows them by. Shift_JIS is read and written as code page
+// 932, the form Windows tools write (see TextDecoder).
+struct Encoding {
+  std::string_view Name;
+  const char* IconvName;
+};
+constexpr std::array<Encoding, 18> kEncodings = {{
+    {"windows-1252", "WINDOWS-1252"},
+    {"windows-1250", "WINDOWS-1250"},
+    {"windows-1251", "WINDOWS-1251"},
+    {"windows-1253", "WINDOWS-1253"},
+    {"windows-1254", "WINDOWS-1254"},
+    {"windows-1257", "WINDOWS-1257"},
+    {"ISO-8859-1", "ISO-8859-1"},
+    {"ISO-8859-2", "ISO-8859-2"},
+    {"ISO-8859-5", "ISO-8859-5"},
+    {"ISO-8859-7", "ISO-8859-7"},
+    {"ISO-8859-9", "ISO-8859-9"},
+    {"ISO-8859-15", "ISO-8859-15"},
+    {"KOI8-R", "KOI8-R"},
+    {"Shift_JIS", "CP932"},
+    {"EUC-KR", "EUC-KR"},
+    {"GBK", "GBK"},
+    {"Big5", "BIG5"},
+    {"TIS-620", "TIS-620"},
+}};
+constexpr std::string_view kUtf8 = "UTF-8";
+
+constexpr auto kNames = [] {
+  std::array<std::string_view, kEncodings.size() + 1> names{};
+  for (std::size_t i = 0; i < kEncodings.size(); ++i) {
+    names[i] = kEncodings[i].Name;
+  }
+  names[kEncodings.size()] = kUtf8;
+  return names;
+}();
+
+// Other names users type for the listed encodings.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kAliases = {{
+    {"cp1252", "windows-1252"},
+    {"cp1250", "windows-1250"},
+    {"cp1251", "windows-1251"},
+    {"cp1253", "windows-1253"},
+    {"cp1254", "windows-1254"},
+    {"cp1257", "windows-1257"},
+    {"latin1", "ISO-8859-1"},
+    {"latin2", "ISO-8859-2"},
+    {"latin9", "ISO-8859-15"},
+    {"sjis", "Shift_JIS"},
+    {"cp932", "Shift_JIS"},
+    {"koi8", "KOI8-R"},
+    {"utf8", "UTF-8"},
+    {"tis620", "TIS-620"},
+}};
+
+// The name folded for matching: lower case, without "-" and "_".
+std::string Folded(std::string_view name) {
+  std::string folded;
+  for (const char ch : name) {
+    if (ch == '-' || ch == '_') {
+      continue;
+    }
+    folded.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+  }
+  return folded;
+}
+
+const char* IconvNameOf(std::string_view listed) {
+  for (const Encoding& encoding : kEncodings) {
+    if (encoding.Name == listed) {
+      return encoding.IconvName;
+    }
+  }
+  return nullptr;
+}
+
+const auto kNoConversion = reinterpret_cast<iconv_t>(-1);  // iconv_open's failure
+
+// "☃" (U+2603) for the character at text[i] of a valid UTF-8 text.
+std::string Describe(std::string_view text, std::size_t i) {
+  std::size_t end = i;
+  const auto c = DecodeUtf8(text, end);
+  if (!c) {
+    return "a byte that is not UTF-8";
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*c));
+  std::string described;
+  described.append(1, '"')
+      .append(text.substr(i, end - i))
+      .append("\" (")
+      .append(hex)
+      .append(1, ')');
+  return described;
 }
 
 }  // namespace
@@ -162,6 +262,160 @@ std::string UpperCasePath(std::string_view path) {
     }
   }
   return upper;
+}
+
+std::span<const std::string_view> TextEncodings() {
+  return kNames;
+}
+
+std::optional<std::string_view> ListedEncoding(std::string_view name) {
+  const std::string folded = Folded(name);
+  for (const std::string_view listed : kNames) {
+    if (Folded(listed) == folded) {
+      return listed;
+    }
+  }
+  for (const auto& [alias, listed] : kAliases) {
+    if (alias == folded) {
+      return listed;
+    }
+  }
+  return std::nullopt;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (!DecodeUtf8(bytes, i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TextDecoder::TextDecoder(std::string_view encoding) {
+  const auto listed = ListedEncoding(encoding).value_or("windows-1252");
+  if (listed == kUtf8) {
+    kind_ = Kind::Utf8;
+  } else if (listed != "windows-1252") {
+    const iconv_t cd = iconv_open("UTF-8", IconvNameOf(listed));
+    if (cd != kNoConversion) {
+      kind_ = Kind::Iconv;
+      iconv_ = cd;
+    }
+  }
+}
+
+TextDecoder::~TextDecoder() {
+  if (iconv_ != nullptr) {
+    iconv_close(static_cast<iconv_t>(iconv_));
+  }
+}
+
+std::string TextDecoder::Decode(std::string_view bytes) {
+  return Decode(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string TextDecoder::Decode(std::span<const uint8_t> bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+  if (kind_ == Kind::Cp1252) {
+    return Cp1252ToUtf8(bytes);
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string out;
+  if (kind_ == Kind::Utf8) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const std::size_t start = i;
+      if (DecodeUtf8(text, i)) {
+        out.append(text.substr(start, i - start));
+      } else {
+        out.append(kReplacement);
+        i = start + 1;
+      }
+    }
+    return out;
+  }
+  const auto cd = static_cast<iconv_t>(iconv_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  // Every input byte gives at most four bytes of UTF-8 (U+FFFD takes three).
+  std::string buffer(text.size() * 4 + 4, '\0');
+  char* outAt = buffer.data();
+  std::size_t outLeft = buffer.size();
+  while (inLeft > 0) {
+    if (iconv(cd, &in, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1)) {
+      break;
+    }
+    if (errno == E2BIG || outLeft < kReplacement.size()) {
+      break;  // cannot happen with the room given; stop rather than loop
+    }
+    // An undefined or cut-short sequence: one byte is replaced and the reading goes on.
+    for (const char ch : kReplacement) {
+      *outAt++ = ch;
+    }
+    outLeft -= kReplacement.size();
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  buffer.resize(buffer.size() - outLeft);
+  return buffer;
+}
+
+std::string DecodeText(std::span<const uint8_t> bytes, std::string_view encoding) {
+  return TextDecoder(encoding).Decode(bytes);
+}
+
+EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding) {
+  EncodedBytes encoded;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (!DecodeUtf8(utf8, i)) {
+      encoded.Unstorable = "a byte that is not UTF-8";
+      return encoded;
+    }
+  }
+  const auto listed = ListedEncoding(encoding).value_or("windows-1252");
+  if (listed == kUtf8) {
+    encoded.Bytes = std::string(utf8);
+    return encoded;
+  }
+  if (listed == "windows-1252") {
+    encoded.Bytes = Utf8ToCp1252(utf8);
+    for (std::size_t i = 0; !encoded.Bytes && i < utf8.size();) {
+      const std::size_t start = i;
+      DecodeUtf8(utf8, i);
+      if (!Utf8ToCp1252(utf8.substr(start, i - start))) {
+        encoded.Unstorable = Describe(utf8, start);
+        break;
+      }
+    }
+    return encoded;
+  }
+  const iconv_t cd = iconv_open(IconvNameOf(listed), "UTF-8");
+  if (cd == kNoConversion) {
+    encoded.Unstorable = Describe(utf8, 0);
+    return encoded;
+  }
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  // No listed encoding takes more than four bytes for a character, nor more than UTF-8 does for
+  // it but for the three-byte sequences of the East Asian sets (two bytes) and ASCII (one).
+  std::string buffer(utf8.size() * 2 + 8, '\0');
+  char* outAt = buffer.data();
+  std::size_t outLeft = buffer.size();
+  const bool done = iconv(cd, &in, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1) &&
+                    iconv(cd, nullptr, nullptr, &outAt, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (done && inLeft == 0) {
+    buffer.resize(buffer.size() - outLeft);
+    encoded.Bytes = std::move(buffer);
+  } else {
+    encoded.Unstorable = Describe(utf8, static_cast<std::size_t>(in - utf8.data()));
+  }
+  return encoded;
 }
 
 }  // namespace cantorelle

@@ -30,4 +30,48 @@ bool IsUtf8(std::string_view text);
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
 
+// The text encodings a song's texts may be read and written in, by their usual names: the
+// windows code pages, the ISO 8859 sets, KOI8-R, the East Asian multi-byte sets, TIS-620 and
+// UTF-8. windows-1252 reads and writes as Cp1252ToUtf8 and Utf8ToCp1252 do; the others go
+// through iconv.
+std::span<const std::string_view> TextEncodings();
+
+// The listed name of an encoding, matched ignoring case, "-" and "_" ("cp1251" and "CP-1251"
+// are windows-1251, "sjis" Shift_JIS, "latin1" ISO-8859-1); nullopt for an encoding not listed.
+std::optional<std::string_view> ListedEncoding(std::string_view name);
+
+// True when the bytes are well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// Reads the texts of one encoding (a listed name) into UTF-8. Total: a byte sequence that the
+// encoding does not define becomes U+FFFD, one for each byte skipped. Shift_JIS is read as
+// Windows reads it (code page 932), where 0x5C is "\" and 0x7E is "~": glibc's SHIFT_JIS would
+// read them as a yen sign and an overline, and the files come from Windows tools. Reusing one
+// decoder for many texts saves setting up the conversion for each.
+class TextDecoder {
+ public:
+  explicit TextDecoder(std::string_view encoding);
+  ~TextDecoder();
+  TextDecoder(const TextDecoder&) = delete;
+  TextDecoder& operator=(const TextDecoder&) = delete;
+
+  std::string Decode(std::span<const uint8_t> bytes);
+  std::string Decode(std::string_view bytes);
+
+ private:
+  enum class Kind : uint8_t { Cp1252, Utf8, Iconv };
+  Kind kind_ = Kind::Cp1252;
+  void* iconv_ = nullptr;  // iconv_t to UTF-8
+};
+
+std::string DecodeText(std::span<const uint8_t> bytes, std::string_view encoding);
+
+// A UTF-8 text in one encoding's bytes, or, when the encoding cannot hold it, a description of
+// its first character that it cannot hold, as "☃" (U+2603) (or "a byte that is not UTF-8").
+struct EncodedBytes {
+  std::optional<std::string> Bytes;
+  std::string Unstorable;
+};
+EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding);
+
 }  // namespace cantorelle

@@ -98,5 +98,105 @@ TEST(TextCodecTest, LowerCaseLatinLowersAsciiAndLatin1CapitalsKeepingTheLength) 
   }
 }
 
+std::string Bytes(std::initializer_list<uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(TextCodecTest, EncodingNamesMatchIgnoringCaseAndSeparators) {
+  EXPECT_EQ(TextEncodings().size(), 19u);
+  for (const std::string_view listed : TextEncodings()) {
+    EXPECT_EQ(ListedEncoding(listed), listed);
+  }
+  EXPECT_EQ(ListedEncoding("WINDOWS-1251"), "windows-1251");
+  EXPECT_EQ(ListedEncoding("cp1251"), "windows-1251");
+  EXPECT_EQ(ListedEncoding("shift-jis"), "Shift_JIS");
+  EXPECT_EQ(ListedEncoding("SJIS"), "Shift_JIS");
+  EXPECT_EQ(ListedEncoding("utf8"), "UTF-8");
+  EXPECT_EQ(ListedEncoding("iso8859-15"), "ISO-8859-15");
+  EXPECT_FALSE(ListedEncoding("EBCDIC").has_value());
+  EXPECT_FALSE(ListedEncoding("").has_value());
+}
+
+// Known bytes of each script, read in their encoding.
+TEST(TextCodecTest, DecodesTheListedEncodings) {
+  struct Case {
+    std::string_view Encoding;
+    std::string Bytes;
+    std::string_view Utf8;
+  };
+  const Case cases[] = {
+      {"windows-1251", Bytes({0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2}), "Привет"},
+      {"KOI8-R", Bytes({0xF0, 0xD2, 0xC9, 0xD7, 0xC5, 0xD4}), "Привет"},
+      {"ISO-8859-5", Bytes({0xBF, 0xE0, 0xD8, 0xD2, 0xD5, 0xE2}), "Привет"},
+      {"windows-1250", Bytes({0x8A, 0xE8, 0xF8}), "Ščř"},
+      {"windows-1253", Bytes({0xC1, 0xE8, 0xDE, 0xED, 0xE1}), "Αθήνα"},
+      {"ISO-8859-15", Bytes({0xA4}), "€"},
+      {"ISO-8859-1", Bytes({0xA4}), "¤"},
+      // Shift_JIS reads as Windows writes it: 0x5C is a backslash, also as a trail byte's value
+      // it is the second byte of the character, and 0x7E is a tilde.
+      {"Shift_JIS", Bytes({0x83, 0x5C, 0x5C, 0x7E}), "ソ\\~"},
+      {"EUC-KR", Bytes({0xC7, 0xD1}), "한"},
+      {"GBK", Bytes({0xD6, 0xD0}), "中"},
+      {"Big5", Bytes({0xA4, 0xA4}), "中"},
+      {"TIS-620", Bytes({0xA1}), "ก"},
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "Grüße"},
+      {"windows-1252", Bytes({0x80, 0x81}), "\u20AC\xC2\x81"},  // the C1 round trip stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Encoding);
+    TextDecoder decoder(c.Encoding);
+    EXPECT_EQ(decoder.Decode(c.Bytes), c.Utf8);
+    EXPECT_EQ(decoder.Decode(c.Bytes), c.Utf8);  // a decoder is used again
+    const EncodedBytes back = EncodeText(c.Utf8, c.Encoding);
+    ASSERT_TRUE(back.Bytes.has_value()) << back.Unstorable;
+    EXPECT_EQ(*back.Bytes, c.Bytes);
+  }
+}
+
+TEST(TextCodecTest, UndecodableBytesBecomeReplacementCharacters) {
+  // 0x98 is undefined in windows-1251; a cut double-byte character ends a Shift_JIS text.
+  EXPECT_EQ(DecodeText(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("a\x98"
+                                                                                 "b"),
+                                                3),
+                       "windows-1251"),
+            "a\uFFFDb");
+  const std::string cut = Bytes({'a', 0x83});
+  EXPECT_EQ(TextDecoder("Shift_JIS").Decode(cut), "a\uFFFD");
+  EXPECT_EQ(TextDecoder("UTF-8").Decode(std::string_view("x\xC3(")), "x\uFFFD(");
+}
+
+TEST(TextCodecTest, EncodeNamesTheFirstCharacterTheEncodingCannotHold) {
+  struct Case {
+    std::string_view Encoding;
+    std::string_view Text;
+    std::string_view Unstorable;
+  };
+  const Case cases[] = {
+      {"windows-1251", "Привет ☃ ♪", "\"☃\" (U+2603)"},
+      {"windows-1252", "caf\u00E9 \u0416", "\"\u0416\" (U+0416)"},
+      {"Shift_JIS", "ソ\u0E01", "\"\u0E01\" (U+0E01)"},
+      {"KOI8-R", "\xC3\x28", "a byte that is not UTF-8"},
+      {"GBK", "中\xF0\x9F\x8E\xA4", "\"\xF0\x9F\x8E\xA4\" (U+1F3A4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Encoding);
+    const EncodedBytes encoded = EncodeText(c.Text, c.Encoding);
+    EXPECT_FALSE(encoded.Bytes.has_value());
+    EXPECT_EQ(encoded.Unstorable, c.Unstorable);
+  }
+  EXPECT_EQ(EncodeText("\xF0\x9F\x8E\xA4", "UTF-8").Bytes, "\xF0\x9F\x8E\xA4");
+}
+
+TEST(TextCodecTest, ValidUtf8) {
+  EXPECT_TRUE(IsValidUtf8(""));
+  EXPECT_TRUE(IsValidUtf8("plain"));
+  EXPECT_TRUE(IsValidUtf8("Привет"));
+  EXPECT_FALSE(IsValidUtf8("\xCF\xF0\xE8"));
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));
+}
+
 }  // namespace
 }  // namespace cantorelle

@@ -1,0 +1,242 @@
+// Import benchmark: importing the large load-benchmark file (15 note tracks, 1.5 million notes
+// by default) costs at most twice what `inspect --summary` does in-process on it (read the file,
+// load it, print the summary), and so does importing a format-0 version of it (all events in
+// one track, channel events under running status), which the import splits by channel.
+//
+// bench_import [--notes N] [--runs R]
+//   N notes in each of the 15 note tracks (default 100000); R runs, the median shown (default 11).
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/midi_load/big_midi_file.h"
+#include "platform/file_store.h"
+#include "cli/song_json.h"
+#include "cli/song_loading.h"
+#include "kar/kar_bytes.h"
+#include "model/smf_events.h"
+#include "songimport/song_import.h"
+
+namespace cantorelle::bench {
+namespace {
+
+constexpr int kNoteTracks = 15;
+
+volatile uint64_t g_sink = 0;
+
+// The wall-clock time and the processor time of this thread (the page faults included) that
+// the work takes. The goals are judged on processor time, which other work on a busy machine
+// disturbs less.
+struct Cost {
+  double Wall = 0;
+  double Cpu = 0;
+};
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+Cost CostOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadCpuSeconds();
+  work();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          ThreadCpuSeconds() - cpu};
+}
+
+Cost Median(const std::vector<Cost>& costs) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (const Cost& cost : costs) {
+    wall.push_back(cost.Wall);
+    cpu.push_back(cost.Cpu);
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+uint64_t NoteCount(const Song& song) {
+  uint64_t notes = 0;
+  for (const TrackNotes& track : song.Tracks) {
+    notes += track.Notes.size();
+  }
+  return notes;
+}
+
+void Check(uint64_t notes, uint64_t expected, const char* what) {
+  if (notes != expected) {
+    std::fprintf(stderr, "%s: %llu notes, expected %llu\n", what,
+                 static_cast<unsigned long long>(notes), static_cast<unsigned long long>(expected));
+    std::exit(1);
+  }
+}
+
+// What `inspect --summary FILE` does, in this process.
+void Inspect(const std::string& path, uint64_t expected) {
+  const auto content = FileContent::Open(path);
+  const SongLoad load = LoadSong(content->Bytes(), path, false);
+  if (!load.Loaded) {
+    std::fprintf(stderr, "load failed: %s\n", load.Messages.back().c_str());
+    std::exit(1);
+  }
+  Check(NoteCount(*load.Loaded), expected, "load");
+  g_sink = g_sink + SongToJson(*load.Loaded, true).size();
+}
+
+// What `inspect --import --summary FILE` does, in this process.
+void Import(const std::string& path, uint64_t expected) {
+  const auto content = FileContent::Open(path);
+  const auto imported = songimport::ImportSong(content->Bytes(), path);
+  if (!imported) {
+    std::fprintf(stderr, "import failed: %s\n", imported.Message().c_str());
+    std::exit(1);
+  }
+  Check(NoteCount(imported->Loaded), expected, "import");
+  g_sink = g_sink + SongToJson(imported->Loaded, true).size();
+}
+
+// The format-1 file as one format-0 track: every event in tick order (a stable merge, so that
+// events of one tick keep their track order), channel events under running status.
+std::vector<uint8_t> AsFormat0(const std::vector<uint8_t>& format1) {
+  const auto parsed = ParseSmfEvents(format1);
+  if (!parsed) {
+    std::fprintf(stderr, "cannot read the benchmark file: %s\n", parsed.Message().c_str());
+    std::exit(1);
+  }
+  std::vector<const SmfEvent*> events;
+  int32_t end = 0;
+  for (const SmfTrack& track : parsed->Tracks) {
+    for (const SmfEvent& event : track.Events) {
+      if (!(event.Status == 0xFF && event.MetaType == 0x2F)) {
+        events.push_back(&event);
+      }
+    }
+    end = std::max(end, track.EndTick);
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const SmfEvent* a, const SmfEvent* b) { return a->Tick < b->Tick; });
+  std::vector<uint8_t> body;
+  body.reserve(format1.size());
+  int32_t tick = 0;
+  uint8_t running = 0;
+  for (const SmfEvent* event : events) {
+    kar::AppendVlq(body, static_cast<uint64_t>(event->Tick - tick));
+    tick = event->Tick;
+    if (event->Status < 0xF0) {
+      if (event->Status != running) {
+        body.push_back(event->Status);
+        running = event->Status;
+      }
+      body.push_back(event->Data1);
+      if ((event->Status & 0xE0) != 0xC0) {
+        body.push_back(event->Data2);
+      }
+      continue;
+    }
+    running = 0;
+    body.push_back(event->Status);
+    if (event->Status == 0xFF) {
+      body.push_back(event->MetaType);
+    }
+    kar::AppendVlq(body, event->Payload.size());
+    body.insert(body.end(), event->Payload.begin(), event->Payload.end());
+  }
+  kar::AppendVlq(body, static_cast<uint64_t>(end - tick));
+  body.insert(body.end(), {0xFF, 0x2F, 0x00});
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0,           0,
+                               6,   0,   0,   0,   1, format1[12], format1[13]};
+  kar::AppendText(file, "MTrk");
+  kar::AppendU32(file, static_cast<uint32_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+const char* Verdict(bool holds) {
+  return holds ? "holds" : "NOT MET";
+}
+
+int Run(int notesPerTrack, int runs) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench_import-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::vector<uint8_t> format1 = MakeBigMidiFile(kNoteTracks, notesPerTrack);
+  const std::vector<uint8_t> format0 = AsFormat0(format1);
+  const std::string path1 = (folder / "big-format1.mid").string();
+  const std::string path0 = (folder / "big-format0.mid").string();
+  Write(path1, format1);
+  Write(path0, format0);
+  const auto expected = static_cast<uint64_t>(kNoteTracks) * static_cast<uint64_t>(notesPerTrack);
+
+  // The three are measured in turn within each run, so that a machine busy with other work
+  // for a while slows all three alike.
+  std::vector<Cost> inspects;
+  std::vector<Cost> imports1;
+  std::vector<Cost> imports0;
+  for (int run = 0; run < runs; ++run) {
+    inspects.push_back(CostOf([&] { Inspect(path1, expected); }));
+    imports1.push_back(CostOf([&] { Import(path1, expected); }));
+    imports0.push_back(CostOf([&] { Import(path0, expected); }));
+  }
+  const Cost inspect = Median(inspects);
+  const Cost import1 = Median(imports1);
+  const Cost import0 = Median(imports0);
+
+  std::printf("Import benchmark: %d note tracks, %llu notes, median of %d runs\n\n", kNoteTracks,
+              static_cast<unsigned long long>(expected), runs);
+  std::printf("  %-40s %10s %10s %8s\n", "", "wall", "processor", "ratio");
+  const auto row = [&](const std::string& what, const Cost& cost) {
+    std::printf("  %-40s %7.2f ms %7.2f ms %7.2f x\n", what.c_str(), cost.Wall * 1e3,
+                cost.Cpu * 1e3, cost.Cpu / inspect.Cpu);
+  };
+  char size1[32];
+  char size0[32];
+  std::snprintf(size1, sizeof size1, "%.2f MB", static_cast<double>(format1.size()) / 1e6);
+  std::snprintf(size0, sizeof size0, "%.2f MB", static_cast<double>(format0.size()) / 1e6);
+  row(std::string("inspect --summary, format 1 (") + size1 + ")", inspect);
+  row("import, format 1", import1);
+  row(std::string("import, format 0 (") + size0 + ")", import0);
+  std::printf("\ngoals (processor time)\n");
+  std::printf("  import format 1 <= 2 x inspect:   %.2f x %s\n", import1.Cpu / inspect.Cpu,
+              Verdict(import1.Cpu <= 2 * inspect.Cpu));
+  std::printf("  import format 0 <= 2 x inspect:   %.2f x %s\n", import0.Cpu / inspect.Cpu,
+              Verdict(import0.Cpu <= 2 * inspect.Cpu));
+
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}
+
+}  // namespace
+}  // namespace cantorelle::bench
+
+int main(int argc, char** argv) {
+  int notes = 100000;
+  int runs = 11;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 == argc || (option != "--notes" && option != "--runs")) {
+      std::fprintf(stderr, "usage: bench_import [--notes N] [--runs R]\n");
+      return 2;
+    }
+    (option == "--notes" ? notes : runs) = std::max(1, std::atoi(argv[i + 1]));
+  }
+  return cantorelle::bench::Run(notes, runs);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The texts of an imported song as the file holds them, before they are decoded: a caller can
+// decode them again in another encoding without reading the file again.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cantorelle::songimport {
+
+// One syllable: its karaoke marker ('/' new line, '\\' new paragraph, 0 none), taken from the
+// raw bytes, and the rest of its bytes, undecoded.
+struct RawSyllable {
+  char Marker = 0;
+  std::string Bytes;
+};
+
+// The syllables of one step, in file order: two or more are joined into the step's lyric.
+struct RawStep {
+  int32_t Step = 0;
+  std::vector<RawSyllable> Syllables;
+};
+
+struct ImportedTexts {
+  std::vector<RawStep> Steps;         // ascending steps
+  std::vector<std::string> SongInfo;  // the "@T" lines without "@T", at most 3
+  std::vector<std::string> FileInfo;  // the "@I" lines without "@I", at most 2
+};
+
+}  // namespace cantorelle::songimport

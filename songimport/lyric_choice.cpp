@@ -1,0 +1,195 @@
+#include "songimport/lyric_choice.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "kar/kar_texts.h"
+
+namespace cantorelle::songimport {
+namespace {
+
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr std::size_t kSongInfoLines = 3;
+constexpr std::size_t kFileInfoLines = 2;
+
+std::string_view View(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The stronger of two markers: a new paragraph includes a new line.
+char Stronger(char a, char b) {
+  if (a == '\\' || b == '\\') {
+    return '\\';
+  }
+  return a != 0 ? a : b;
+}
+
+char MarkerOf(uint8_t byte) {
+  return byte == kLineFeed ? '\\' : '/';
+}
+
+bool IsBreak(char c) {
+  return static_cast<uint8_t>(c) == kCarriageReturn || static_cast<uint8_t>(c) == kLineFeed;
+}
+
+// A record read as a syllable. In lyric events a carriage return is a new line and a line feed
+// a new paragraph, at either end of the text or alone.
+struct Piece {
+  bool Information = false;  // begins with "@"
+  char Before = 0;           // marker from breaks in front of the text
+  char After = 0;            // marker from breaks behind it, for the next syllable
+  std::string_view Text;     // the syllable without those breaks
+
+  bool IsSyllable() const { return !Information && !Text.empty(); }
+};
+
+Piece Read(const TextRecord& record) {
+  Piece piece;
+  std::string_view text = View(record.Bytes);
+  if (text.starts_with('@')) {
+    piece.Information = true;
+    piece.Text = text;
+    return piece;
+  }
+  if (record.Type == kLyricEvent) {
+    while (!text.empty() && IsBreak(text.front())) {
+      piece.Before = Stronger(piece.Before, MarkerOf(static_cast<uint8_t>(text.front())));
+      text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBreak(text.back())) {
+      piece.After = Stronger(piece.After, MarkerOf(static_cast<uint8_t>(text.back())));
+      text.remove_suffix(1);
+    }
+  }
+  piece.Text = text;
+  return piece;
+}
+
+bool NamedWords(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\0')) {
+    name.remove_prefix(1);
+  }
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) {
+    name.remove_suffix(1);
+  }
+  constexpr std::string_view kWords = "words";
+  return name.size() == kWords.size() &&
+         std::equal(name.begin(), name.end(), kWords.begin(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+         });
+}
+
+// Takes the information lines of the records that `take` selects.
+template <class Take>
+void TakeInformation(std::span<const TextRecord> records, Take take, ImportedTexts& texts) {
+  for (const TextRecord& record : records) {
+    if (!take(record)) {
+      continue;
+    }
+    const std::string_view text = View(record.Bytes);
+    if (text.size() < 2 || text[0] != '@') {
+      continue;
+    }
+    const std::string line(text.substr(2));
+    const auto add = [&](std::vector<std::string>& lines, std::size_t limit) {
+      if (lines.size() < limit && std::find(lines.begin(), lines.end(), line) == lines.end()) {
+        lines.push_back(line);
+      }
+    };
+    if (text[1] == 'T') {
+      add(texts.SongInfo, kSongInfoLines);
+    } else if (text[1] == 'I' && text.find(kar::kMarkerText) == std::string_view::npos) {
+      add(texts.FileInfo, kFileInfoLines);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
+                                        std::span<const std::string> trackNames) {
+  std::map<std::pair<int32_t, uint8_t>, int64_t> counts;
+  for (const TextRecord& record : records) {
+    if (Read(record).IsSyllable()) {
+      ++counts[{record.Track, record.Type}];
+    }
+  }
+  std::optional<LyricSource> best;
+  const auto better = [](const LyricSource& a, const std::optional<LyricSource>& b) {
+    if (!b || a.Syllables != b->Syllables) {
+      return !b || a.Syllables > b->Syllables;
+    }
+    return a.Type == kTextEvent && b->Type != kTextEvent;  // a tie: text events win
+  };
+  for (const bool wordsOnly : {true, false}) {
+    for (const auto& [key, count] : counts) {
+      const auto track = static_cast<std::size_t>(key.first);
+      const bool words = track < trackNames.size() && NamedWords(trackNames[track]);
+      const LyricSource candidate{key.first, key.second, count};
+      if ((words || !wordsOnly) && better(candidate, best)) {
+        best = candidate;
+      }
+    }
+    if (best) {
+      return best;
+    }
+  }
+  return std::nullopt;
+}
+
+PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<LyricSource> source,
+                        int32_t division) {
+  PlacedTexts placed;
+  ImportedTexts& texts = placed.Texts;
+  const auto chosen = [&](const TextRecord& record) {
+    return source && record.Track == source->Track && record.Type == source->Type;
+  };
+  TakeInformation(records, chosen, texts);
+  TakeInformation(
+      records, [&](const TextRecord& record) { return !chosen(record); }, texts);
+  if (!source || division <= 0) {
+    return placed;
+  }
+  char pending = 0;  // the marker that the breaks behind the last syllable left for the next
+  for (const TextRecord& record : records) {
+    if (!chosen(record)) {
+      continue;
+    }
+    const Piece piece = Read(record);
+    if (piece.Information) {
+      continue;
+    }
+    pending = Stronger(pending, piece.Before);
+    if (piece.Text.empty()) {
+      pending = Stronger(pending, piece.After);
+      continue;
+    }
+    RawSyllable syllable;
+    std::string_view text = piece.Text;
+    // A marker typed in the text is its first byte, which is never the second byte of a
+    // double-byte character: it is taken from the raw bytes, before any decoding.
+    if (text.front() == '/' || text.front() == '\\') {
+      syllable.Marker = text.front();
+      text.remove_prefix(1);
+    } else {
+      syllable.Marker = pending;
+    }
+    pending = piece.After;
+    syllable.Bytes = std::string(text);
+    const auto step = static_cast<int32_t>(record.Tick * 4 / division);
+    if (!texts.Steps.empty() && texts.Steps.back().Step == step) {
+      if (texts.Steps.back().Syllables.size() == 1) {
+        ++placed.JoinedSteps;
+      }
+      texts.Steps.back().Syllables.push_back(std::move(syllable));
+    } else {
+      texts.Steps.push_back(RawStep{step, {}});
+      texts.Steps.back().Syllables.push_back(std::move(syllable));
+    }
+  }
+  return placed;
+}
+
+}  // namespace cantorelle::songimport

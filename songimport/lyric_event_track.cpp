@@ -1,0 +1,68 @@
+#include "songimport/lyric_event_track.h"
+
+#include <limits>
+
+#include "kar/kar_bytes.h"
+#include "model/text_codec.h"
+
+namespace cantorelle::songimport {
+namespace {
+
+constexpr uint8_t kLyric = 0x05;
+
+void AppendLyric(std::vector<uint8_t>& body, uint64_t delta, std::string_view bytes) {
+  kar::AppendVlq(body, delta);
+  body.insert(body.end(), {0xFF, kLyric});
+  kar::AppendVlq(body, bytes.size());
+  kar::AppendText(body, bytes);
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> lyrics,
+                                                  int32_t division, std::string_view encoding) {
+  using R = Result<std::vector<uint8_t>>;
+  const std::string_view listed = ListedEncoding(encoding).value_or(encoding);
+  std::vector<uint8_t> body;
+  kar::AppendVlq(body, 0);
+  body.insert(body.end(), {0xFF, 0x03});
+  kar::AppendVlq(body, 6);
+  kar::AppendText(body, "Lyrics");
+  int64_t last = 0;
+  for (std::size_t step = 0; step < lyrics.size(); ++step) {
+    std::string_view text = lyrics[step];
+    if (text.empty()) {
+      continue;
+    }
+    const std::string what = "The lyric at step " + std::to_string(step);
+    const int64_t tick = int64_t{division} * static_cast<int64_t>(step) / 4;
+    if (tick > std::numeric_limits<int32_t>::max()) {
+      return R::Failure(what + " lies further into the song than a file can reach.");
+    }
+    auto delta = static_cast<uint64_t>(tick - last);
+    last = tick;
+    if (text.front() == '/' || text.front() == '\\') {
+      AppendLyric(body, delta, text.front() == '/' ? "\r" : "\n");
+      delta = 0;
+      text.remove_prefix(1);
+      if (text.empty()) {
+        continue;
+      }
+    }
+    const EncodedBytes encoded = EncodeText(text, listed);
+    if (!encoded.Bytes) {
+      return R::Failure(what + " holds a character that " + std::string(listed) +
+                        " cannot store: " + encoded.Unstorable + ".");
+    }
+    AppendLyric(body, delta, *encoded.Bytes);
+  }
+  kar::AppendVlq(body, 0);
+  body.insert(body.end(), {0xFF, 0x2F, 0x00});
+  std::vector<uint8_t> chunk;
+  kar::AppendText(chunk, "MTrk");
+  kar::AppendU32(chunk, static_cast<uint32_t>(body.size()));
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  return chunk;
+}
+
+}  // namespace cantorelle::songimport

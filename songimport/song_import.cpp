@@ -1,0 +1,486 @@
+// The import: the chunks found (chunk_scan), every track walked tolerantly (tolerant_walk) and
+// written again as a track of a format-1 file (track_writer), the lyrics chosen and placed on
+// the steps (lyric_choice) and cut out of the tracks, the encoding found (encoding_guess), and
+// the rebuilt file loaded by the MIDI reader as a .MID file is.
+#include "songimport/song_import.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "model/midi_reader.h"
+#include "model/text_codec.h"
+#include "songimport/chunk_scan.h"
+#include "songimport/encoding_guess.h"
+#include "songimport/lyric_choice.h"
+#include "songimport/track_writer.h"
+
+namespace cantorelle::songimport {
+namespace {
+
+constexpr uint8_t kTrackName = 0x03;
+constexpr int32_t kShownNoteTracks = 15;
+
+std::string Counted(int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// Where a text event of the file was written, to cut it out when it is taken as a lyric.
+struct WrittenText {
+  std::size_t Out = 0;
+  uint64_t Begin = 0;
+  uint64_t End = 0;
+};
+
+class Rebuild {
+ public:
+  Rebuild(const SmfHeader& header, std::vector<std::span<const uint8_t>> tracks)
+      : header_(header), sources_(std::move(tracks)) {
+    // A format-0 file holds one track; one with more is read as format 1, so that no two
+    // tracks' events meet in one track out of their tick order.
+    splitByChannel_ = header.Format == 0 && sources_.size() == 1;
+    if (header.Format == 0 && sources_.size() > 1) {
+      repairs_.push_back("The file says it is of format 0 but holds " +
+                         std::to_string(sources_.size()) +
+                         " tracks: it was read as a format-1 file.");
+    }
+    if (header.DeclaredTracks != static_cast<int32_t>(sources_.size())) {
+      repairs_.push_back("The header announces " +
+                         Counted(header.DeclaredTracks, "track", "tracks") + "; the file holds " +
+                         std::to_string(sources_.size()) + ".");
+    }
+    names_.resize(sources_.size());
+    // Room for every track there can be (a conductor, a track for the notes of track 0, one
+    // for each other track or each channel): the walk keeps pointers to them.
+    outs_.reserve(sources_.size() + 18);
+    outs_.emplace_back();  // the conductor
+    channelOut_.fill(-1);
+  }
+
+  void WriteTracks() {
+    for (std::size_t t = 0; t < sources_.size(); ++t) {
+      WriteTrack(static_cast<int32_t>(t));
+    }
+  }
+
+  void TakeLyrics() {
+    const auto source = ChooseLyrics(records_, names_);
+    placed_ = PlaceLyrics(records_, source, header_.Division);
+    // Every track ends where it ended in the file, the conductor where the song does, so that
+    // the song keeps its length when the lyrics leave the tracks.
+    for (TrackOut& out : outs_) {
+      if (&out == &outs_.front()) {
+        out.KeptVerbatim ? out.MoveEnd(endTick_) : out.End(endTick_);
+      } else if (!out.KeptVerbatim) {
+        out.End(std::max(out.LastTick, TrackEnd(out)));
+      }
+    }
+    // The events taken leave the tracks: the lyrics, and the karaoke information texts (those
+    // beginning with "@": the information lines, the format's own "@K", "@V", "@L" and "@W"),
+    // which a karaoke file that the song is saved as carries in tracks of its own. A track
+    // that held nothing else (and its name) goes with them.
+    std::vector<std::vector<std::pair<uint64_t, uint64_t>>> cuts(outs_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+      const TextRecord& record = records_[i];
+      const bool lyric = source && record.Track == source->Track && record.Type == source->Type;
+      if (lyric || (!record.Bytes.empty() && record.Bytes[0] == '@')) {
+        cuts[written_[i].Out].emplace_back(written_[i].Begin, written_[i].End);
+      }
+    }
+    for (std::size_t o = 0; o < outs_.size(); ++o) {
+      CutEvents(outs_[o], cuts[o]);
+      if (o > 0 && !cuts[o].empty() && outs_[o].Events == static_cast<int64_t>(cuts[o].size())) {
+        dropped_.push_back(o);
+      }
+    }
+    if (!source) {
+      return;
+    }
+    std::string name = names_[static_cast<std::size_t>(source->Track)];
+    if (!IsValidUtf8(name)) {
+      name = Cp1252ToUtf8(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+    }
+    remarks_.push_back("The lyrics are the " + Counted(source->Syllables, "syllable", "syllables") +
+                       " of the " + (source->Type == kLyricEvent ? "lyric" : "text") +
+                       " events of track " + std::to_string(source->Track) +
+                       (name.empty() ? std::string() : " (\"" + name + "\")") + ".");
+    if (placed_.JoinedSteps > 0) {
+      remarks_.push_back(Counted(placed_.JoinedSteps, "step holds", "steps hold") +
+                         " two or more syllables, joined in order into one lyric.");
+    }
+  }
+
+  // The tracks of the format-1 file in order: the conductor, then the note tracks.
+  std::vector<TrackOut> Tracks() {
+    std::vector<TrackOut> tracks;
+    std::vector<std::size_t> order;
+    for (std::size_t o = 1; o < outs_.size(); ++o) {
+      if (std::find(dropped_.begin(), dropped_.end(), o) == dropped_.end()) {
+        order.push_back(o);
+      }
+    }
+    if (splitByChannel_) {
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return outs_[a].Channel < outs_[b].Channel;
+      });
+      remarks_.push_back("The format-0 file was split by MIDI channel into " +
+                         Counted(static_cast<int64_t>(order.size()), "note track", "note tracks") +
+                         ".");
+    }
+    tracks.push_back(std::move(outs_.front()));
+    for (const std::size_t o : order) {
+      tracks.push_back(std::move(outs_[o]));
+    }
+    if (tracks.size() == 1) {
+      tracks.emplace_back().End(endTick_);
+      remarks_.push_back("The file holds no note track: an empty one was added.");
+    }
+    const auto noteTracks = static_cast<int32_t>(tracks.size()) - 1;
+    if (noteTracks > kShownNoteTracks) {
+      remarks_.push_back("The song has " + std::to_string(noteTracks) +
+                         " note tracks; the score shows the first " +
+                         std::to_string(kShownNoteTracks) +
+                         ", the others still play and are saved.");
+    }
+    return tracks;
+  }
+
+  int32_t Division() const { return header_.Division; }
+  ImportedTexts TakeTexts() { return std::move(placed_.Texts); }
+  std::vector<std::string> TakeRepairs() { return std::move(repairs_); }
+  std::vector<std::string> TakeRemarks() { return std::move(remarks_); }
+
+ private:
+  // Track 0 of a format-1 file keeps its channel events unless it holds notes: those go, with
+  // the rest of its channel events, to a note track of their own.
+  static bool HoldsNotes(std::span<const uint8_t> body) {
+    struct FindNotes {
+      bool Notes = false;
+      void Channel(int64_t, uint8_t status, const uint8_t* data, std::ptrdiff_t size) {
+        Notes = Notes || ((status & 0xF0) == 0x90 && size == 2 && data[1] != 0);
+      }
+      void Other(const WalkEvent&) {}
+    } find;
+    WalkTolerantly(body, find);
+    return find.Notes;
+  }
+
+  // Writes the events of track t: channel events to the track `channels` (or, for a format-0
+  // file, to the track of their channel), the others to the track `others`.
+  template <bool kSplitting>
+  struct TrackWriting {
+    Rebuild& Self;
+    int32_t T;
+    std::size_t BodySize;
+    std::size_t Others;
+    TrackCursor Channels;
+    std::array<TrackCursor, 16> ByChannel{};
+
+    [[gnu::always_inline]] void Channel(int64_t tick, uint8_t status, const uint8_t* data,
+                                        std::ptrdiff_t size) {
+      if constexpr (!kSplitting) {
+        Channels.Channel(tick, status, data, size);
+        return;
+      }
+      TrackCursor& cursor = ByChannel[status & 0x0F];
+      if (cursor.Out == nullptr) {
+        cursor.Load(Self.outs_[Self.ChannelOut(T, status & 0x0F, BodySize)]);
+      }
+      cursor.Channel(tick, status, data, size);
+    }
+    void Other(const WalkEvent& event) {
+      const bool shared = !kSplitting && Channels.Out == &Self.outs_[Others];
+      if (shared) {
+        Channels.Store();
+      }
+      Self.WriteOther(T, Others, event);
+      if (shared) {
+        Channels.Load(*Channels.Out);
+      }
+    }
+    void Finish() const {
+      if (Channels.Out != nullptr) {
+        Channels.Store();
+      }
+      for (const TrackCursor& cursor : ByChannel) {
+        if (cursor.Out != nullptr) {
+          cursor.Store();
+        }
+      }
+    }
+  };
+
+  void WriteOther(int32_t t, std::size_t o, const WalkEvent& event) {
+    TrackOut& out = outs_[o];
+    const uint64_t begin = out.Write(event);
+    TakeMeta(t, o, event, begin, out.Bytes.size());
+  }
+
+  // Notes the track's name and its text events (written to track o at [begin, end)); true for
+  // a track name.
+  bool TakeMeta(int32_t t, std::size_t o, const WalkEvent& event, uint64_t begin, uint64_t end) {
+    if (event.Status != 0xFF) {
+      return false;
+    }
+    if (event.MetaType == kTrackName) {
+      std::string& name = names_[static_cast<std::size_t>(t)];
+      if (name.empty()) {
+        name.assign(reinterpret_cast<const char*>(event.Data.data()), event.Data.size());
+      }
+      return true;
+    }
+    if (event.MetaType == kTextEvent || event.MetaType == kLyricEvent) {
+      records_.push_back(TextRecord{t, event.MetaType, event.Tick, event.Data});
+      written_.push_back(WrittenText{o, begin, end});
+    }
+    return false;
+  }
+
+  std::size_t NewOut(int32_t track, std::size_t reserve) {
+    outs_.emplace_back();
+    outs_.back().SourceTrack = track;
+    outs_.back().Bytes.reserve(reserve);
+    return outs_.size() - 1;
+  }
+
+  void WriteTrack(int32_t t) {
+    const std::span<const uint8_t> body = sources_[static_cast<std::size_t>(t)];
+    if (splitByChannel_) {
+      WriteInto(t, body, 0, 0, true);
+      return;
+    }
+    if (t == 0 && HoldsNotes(body)) {
+      const std::size_t notes = NewOut(0, 0);
+      remarks_.push_back("The notes of track 0 were moved to a note track of their own.");
+      WriteInto(t, body, notes, 0, false);
+      return;
+    }
+    const std::size_t o = t == 0 ? 0 : NewOut(t, 0);
+    if (!KeepVerbatim(t, body, o)) {
+      WriteInto(t, body, o, o, false);
+    }
+  }
+
+  // Walks track t and keeps it byte for byte as the track o when every reader reads it as the
+  // walk does; otherwise forgets what the walk found and returns false.
+  bool KeepVerbatim(int32_t t, std::span<const uint8_t> body, std::size_t o) {
+    struct Survey {
+      Rebuild& Self;
+      int32_t T;
+      std::size_t O;
+      int64_t Events = 0;
+      void Channel(int64_t, uint8_t, const uint8_t*, std::ptrdiff_t) { ++Events; }
+      void Other(const WalkEvent& event) {
+        Events += Self.TakeMeta(T, O, event, event.Begin, event.End) ? 0 : 1;
+      }
+    } survey{*this, t, o};
+    const std::size_t records = records_.size();
+    const TrackWalk walk = WalkTolerantly(body, survey);
+    if (!walk.Regular(body.size())) {
+      records_.resize(records);
+      written_.resize(records);
+      names_[static_cast<std::size_t>(t)].clear();
+      return false;
+    }
+    TrackOut& out = outs_[o];
+    out.KeptVerbatim = true;
+    out.Verbatim = body;
+    out.EndOfTrackAt = walk.EndOfTrackAt;
+    out.LastEventTick = walk.LastEventTick;
+    out.LastTick = walk.EndTick;
+    out.Events = survey.Events;
+    trackEnds_.push_back(walk.EndTick);
+    endTick_ = std::max(endTick_, walk.EndTick);
+    return true;
+  }
+
+  // Writes track t: channel events to the track `channels` (or, splitting, to the track of their
+  // channel), the other events to the track `others`.
+  void WriteInto(int32_t t, std::span<const uint8_t> body, std::size_t channels, std::size_t others,
+                 bool splitting) {
+    const std::size_t room = body.size() + body.size() / 2 + 16;
+    outs_[splitting ? 0 : channels].Bytes.reserve(splitting ? body.size() / 8 : room);
+    if (channels != others) {
+      outs_[others].Bytes.reserve(body.size() / 8);
+    }
+    TrackWalk walk;
+    if (splitting) {
+      TrackWriting<true> writing{*this, t, body.size(), others, {}};
+      walk = WalkTolerantly(body, writing);
+      writing.Finish();
+    } else {
+      TrackWriting<false> writing{*this, t, body.size(), others, {}};
+      writing.Channels.Load(outs_[channels]);
+      walk = WalkTolerantly(body, writing);
+      writing.Finish();
+    }
+    trackEnds_.push_back(walk.EndTick);
+    endTick_ = std::max(endTick_, walk.EndTick);
+    Report(t, body, walk);
+  }
+
+  std::size_t ChannelOut(int32_t t, int channel, std::size_t bodySize) {
+    int32_t& o = channelOut_[static_cast<std::size_t>(channel)];
+    if (o < 0) {
+      o = static_cast<int32_t>(NewOut(t, bodySize / 4 + 16));
+      outs_[static_cast<std::size_t>(o)].Channel = channel;
+    }
+    return static_cast<std::size_t>(o);
+  }
+
+  int64_t TrackEnd(const TrackOut& out) const {
+    if (splitByChannel_) {
+      return endTick_;
+    }
+    const auto t = static_cast<std::size_t>(out.SourceTrack);
+    return t < trackEnds_.size() ? trackEnds_[t] : endTick_;
+  }
+
+  void Report(int32_t t, std::span<const uint8_t> body, const TrackWalk& walk) {
+    const std::string track = "Track " + std::to_string(t);
+    if (walk.SkippedDataBytes > 0) {
+      repairs_.push_back(track + ": " + Counted(walk.SkippedDataBytes, "data byte", "data bytes") +
+                         " before its first status byte skipped.");
+    }
+    if (walk.DroppedShortEvents > 0) {
+      repairs_.push_back(track + ": " + Counted(walk.DroppedShortEvents, "event", "events") +
+                         " cut short by a status byte dropped.");
+    }
+    if (walk.SkippedSystemMessages > 0) {
+      repairs_.push_back(track + ": " +
+                         Counted(walk.SkippedSystemMessages,
+                                 "system message (which does not belong in a file)",
+                                 "system messages (which do not belong in a file)") +
+                         " skipped.");
+    }
+    if (!walk.EndOfTrack && walk.CutShort) {
+      repairs_.push_back(
+          track + " ends inside an event (" +
+          Counted(static_cast<int64_t>(body.size() - walk.StoppedAt), "byte", "bytes") +
+          " ignored): an end-of-track event was added at its last event.");
+    } else if (!walk.EndOfTrack) {
+      repairs_.push_back(track + " has no end-of-track event: one was added at its last event.");
+    } else if (walk.StoppedAt < body.size()) {
+      repairs_.push_back(
+          track + ": " +
+          Counted(static_cast<int64_t>(body.size() - walk.StoppedAt), "byte", "bytes") +
+          " after its end-of-track event ignored.");
+    }
+  }
+
+  SmfHeader header_;
+  std::vector<std::span<const uint8_t>> sources_;
+  bool splitByChannel_ = false;
+  std::vector<std::string> names_;  // raw name of each track of the file
+  std::vector<TrackOut> outs_;      // [0] the conductor
+  std::array<int32_t, 16> channelOut_{};
+  std::vector<TextRecord> records_;
+  std::vector<WrittenText> written_;  // where records_[i] was written
+  std::vector<int64_t> trackEnds_;
+  int64_t endTick_ = 0;
+  std::vector<std::size_t> dropped_;
+  PlacedTexts placed_;
+  std::vector<std::string> repairs_;
+  std::vector<std::string> remarks_;
+};
+
+// The lyric and information lines of the texts decoded into the song.
+void FillTexts(ImportedSong& song, std::string_view encoding) {
+  TextDecoder decoder(encoding);
+  std::vector<std::string>& grid = song.Loaded.Lyrics.Text;
+  for (const RawStep& step : song.Texts.Steps) {
+    if (step.Step < 0 || static_cast<std::size_t>(step.Step) >= grid.size()) {
+      continue;
+    }
+    std::string text;
+    for (const RawSyllable& syllable : step.Syllables) {
+      if (syllable.Marker != 0) {
+        text.push_back(syllable.Marker);
+      }
+      text += decoder.Decode(syllable.Bytes);
+    }
+    grid[static_cast<std::size_t>(step.Step)] = std::move(text);
+  }
+  song.Loaded.SongInfoLines = {};
+  song.Loaded.FileInfoLines = {};
+  for (std::size_t i = 0; i < song.Texts.SongInfo.size() && i < 3; ++i) {
+    song.Loaded.SongInfoLines[i] = decoder.Decode(song.Texts.SongInfo[i]);
+  }
+  for (std::size_t i = 0; i < song.Texts.FileInfo.size() && i < 2; ++i) {
+    song.Loaded.FileInfoLines[i] = decoder.Decode(song.Texts.FileInfo[i]);
+  }
+  song.Encoding = std::string(encoding);
+}
+
+}  // namespace
+
+Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view path,
+                                std::optional<std::string_view> encoding) {
+  using R = Result<ImportedSong>;
+  std::optional<std::string_view> forced;
+  if (encoding) {
+    forced = ListedEncoding(*encoding);
+    if (!forced) {
+      return R::Failure("The text encoding \"" + std::string(*encoding) + "\" is not one of " +
+                        "those the import reads.");
+    }
+  }
+  const auto header = ReadSmfHeader(bytes, path);
+  if (!header) {
+    return R::Failure(header.Message());
+  }
+  ImportedSong song;
+  auto tracks = FindTracks(bytes, header->FirstChunk, song.Repairs);
+  if (tracks.empty()) {
+    return R::Failure(std::string(path) + " holds no readable track.");
+  }
+  Rebuild rebuild(header.Value(), std::move(tracks));
+  rebuild.WriteTracks();
+  rebuild.TakeLyrics();
+  std::vector<uint8_t> file = AssembleFormat1(rebuild.Tracks(), rebuild.Division());
+  auto repairs = rebuild.TakeRepairs();
+  song.Repairs.insert(song.Repairs.end(), repairs.begin(), repairs.end());
+  song.Remarks = rebuild.TakeRemarks();
+  song.Texts = rebuild.TakeTexts();
+
+  auto layer = LoadMidiFile(file, path, false);
+  if (!layer) {
+    return R::Failure(!layer.Message().empty() ? layer.Message()
+                                               : std::string(path) +
+                                                     " holds events further into the song than the "
+                                                     "editor can reach.");
+  }
+  Song& loaded = song.Loaded;
+  loaded.SourcePath = std::string(path);
+  loaded.SourceIsKar = false;
+  loaded.TrackCount = layer->TrackCount;
+  loaded.Division = layer->Division;
+  loaded.Tracks = std::move(layer->Tracks);
+  loaded.Length = layer->Length;
+  loaded.Lyrics.Text.assign(static_cast<std::size_t>(loaded.Length) + 1, std::string());
+  loaded.SourceBytes = std::move(file);
+  if (!song.Texts.Steps.empty() && song.Texts.Steps.back().Step > loaded.Length) {
+    song.Remarks.push_back("Lyrics behind the end of the song were left out.");
+  }
+  song.EncodingDetected = !forced;
+  FillTexts(song, forced ? *forced : GuessEncoding(song.Texts));
+  return song;
+}
+
+bool DecodeTexts(ImportedSong& song, std::string_view encoding) {
+  const auto listed = ListedEncoding(encoding);
+  if (!listed) {
+    return false;
+  }
+  for (const RawStep& step : song.Texts.Steps) {
+    if (step.Step >= 0 && static_cast<std::size_t>(step.Step) < song.Loaded.Lyrics.Text.size()) {
+      song.Loaded.Lyrics.Text[static_cast<std::size_t>(step.Step)].clear();
+    }
+  }
+  FillTexts(song, *listed);
+  song.EncodingDetected = false;
+  return true;
+}
+
+}  // namespace cantorelle::songimport

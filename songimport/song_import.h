@@ -1,0 +1,44 @@
+#pragma once
+
+// Import of any Standard MIDI File (format 0 or 1), damaged or not, with its lyrics in any
+// listed code page: the file is rebuilt as a format-1 file of the shape the editor loads (a
+// conductor track, then the note tracks), and those bytes are loaded as a .MID file is.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/result.h"
+#include "model/song.h"
+#include "songimport/imported_texts.h"
+
+namespace cantorelle::songimport {
+
+struct ImportedSong {
+  // The song as LoadMidiFile reads the rebuilt file, which is its SourceBytes; the lyric grid
+  // and the information lines hold the texts decoded in Encoding. SourceIsKar is false.
+  Song Loaded;
+  std::string Encoding;           // the listed name of the encoding the texts were decoded in
+  bool EncodingDetected = false;  // Encoding was found by looking at the texts
+  ImportedTexts Texts;            // the texts undecoded, for decoding again in another encoding
+  // What was repaired in a damaged file, one message each; empty for a sound file.
+  std::vector<std::string> Repairs;
+  // What the import changed in a sound file's shape: joined steps, moved notes, tracks the
+  // score does not show, where the lyrics came from.
+  std::vector<std::string> Remarks;
+};
+
+// Imports the bytes of the file at path (the name as the user chose it, shown in messages).
+// encoding, when given, is the encoding to read the texts in (a name that ListedEncoding
+// knows); otherwise it is found from the texts. Total: any bytes give a song or a message.
+Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view path,
+                                std::optional<std::string_view> encoding = std::nullopt);
+
+// Decodes the song's texts again in another listed encoding: the lyric grid and the
+// information lines are replaced. False (and nothing changed) for an encoding not listed.
+bool DecodeTexts(ImportedSong& song, std::string_view encoding);
+
+}  // namespace cantorelle::songimport

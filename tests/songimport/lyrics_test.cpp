@@ -1,0 +1,171 @@
+// Which events are the lyrics, how carriage returns and line feeds become markers, where the
+// syllables fall, and the information lines.
+#include <gtest/gtest.h>
+
+#include "import_fixtures.h"
+
+namespace cantorelle::songimport::testing {
+namespace {
+
+// A track of texts of one type, a quarter note (96 ticks, 4 steps) apart.
+Track Texts(int type, std::initializer_list<std::string_view> texts, std::string_view name = {}) {
+  Track track;
+  if (!name.empty()) {
+    track.MetaText(0, 0x03, name);
+  }
+  uint32_t delta = 0;
+  for (const std::string_view text : texts) {
+    track.MetaText(delta, type, text);
+    delta = 96;
+  }
+  return track;
+}
+
+TEST(LyricChoiceTest, CountWordsTrackAndTies) {
+  struct Case {
+    const char* Name;
+    std::vector<Bytes> Tracks;  // behind the conductor and a note track
+    Lyrics Expected;
+  };
+  const Case cases[] = {
+      {"the most syllables win",
+       {TrackChunk(Texts(0x01, {"a", "b"}).End()), TrackChunk(Texts(0x05, {"x", "y", "z"}).End())},
+       {{0, "x"}, {4, "y"}, {8, "z"}}},
+      {"text events win a tie",
+       {TrackChunk(Texts(0x05, {"x", "y"}).End()), TrackChunk(Texts(0x01, {"a", "b"}).End())},
+       {{0, "a"}, {4, "b"}}},
+      {"one track with both types: the count decides",
+       {TrackChunk(Texts(0x01, {"a"}).MetaText(96, 0x05, "x").MetaText(96, 0x05, "y").End())},
+       {{4, "x"}, {8, "y"}}},
+      {"a track named Words wins over more syllables",
+       {TrackChunk(Texts(0x05, {"x", "y", "z"}).End()),
+        TrackChunk(Texts(0x01, {"a", "b"}, "Words").End())},
+       {{0, "a"}, {4, "b"}}},
+      {"a Words track without syllables does not count",
+       {TrackChunk(Texts(0x01, {"@Tinfo"}, "Words").End()), TrackChunk(Texts(0x05, {"x"}).End())},
+       {{0, "x"}}},
+      {"information texts are no syllables",
+       {TrackChunk(Texts(0x01, {"@KMIDI KARAOKE FILE", "@V0100", "@Ifrom a tool"}).End()),
+        TrackChunk(Texts(0x01, {"@Ttitle", "so", "lo"}).End())},
+       {{4, "so"}, {8, "lo"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<Bytes> chunks{Conductor(), TrackChunk(Notes(0).End())};
+    chunks.insert(chunks.end(), c.Tracks.begin(), c.Tracks.end());
+    const ImportedSong song = Import(MidiFile(chunks));
+    EXPECT_EQ(LyricsOf(song), c.Expected);
+  }
+}
+
+TEST(LyricChoiceTest, TheChosenEventsLeaveAndATrackLeftEmptyGoes) {
+  const Bytes file = MidiFile({Conductor(), TrackChunk(Notes(0).End()),
+                               TrackChunk(Texts(0x01, {"@Ttitle", "a", "b"}, "Words").End()),
+                               TrackChunk(Texts(0x05, {"x"}).MetaText(0, 0x01, "kept").End())});
+  const ImportedSong song = Import(file);
+  EXPECT_EQ(song.Loaded.SongInfoLines[0], "title");
+  const SmfFile rebuilt = Rebuilt(song);
+  // The Words track held only the lyrics and its name: it is gone. The other keeps its events.
+  ASSERT_EQ(rebuilt.Tracks.size(), 3u);
+  EXPECT_EQ(MetaTexts(rebuilt.Tracks[2], 0x05).size(), 1u);
+  EXPECT_EQ(MetaTexts(rebuilt.Tracks[2], 0x01).size(), 1u);
+  EXPECT_EQ(song.Loaded.TrackCount, 2);
+}
+
+TEST(LyricChoiceTest, CarriageReturnsAndLineFeedsBecomeMarkers) {
+  struct Case {
+    const char* Name;
+    std::initializer_list<std::string_view> Texts;
+    Lyrics Expected;
+  };
+  const Case cases[] = {
+      {"at the end of a syllable",
+       {"Hel", "lo\r", "world\n", "again"},
+       {{0, "Hel"}, {4, "lo"}, {8, "/world"}, {12, "\\again"}}},
+      {"alone", {"one", "\r", "two", "\n", "three"}, {{0, "one"}, {8, "/two"}, {16, "\\three"}}},
+      {"a line feed outweighs a carriage return",
+       {"a\r\n", "b", "\r", "\n", "c"},
+       {{0, "a"}, {4, "\\b"}, {16, "\\c"}}},
+      {"in front of a syllable", {"a", "\rb"}, {{0, "a"}, {4, "/b"}}},
+      {"typed markers stay as typed",
+       {"/a", "\\b", "c\r", "/d"},
+       {{0, "/a"}, {4, "\\b"}, {8, "c"}, {12, "/d"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ImportedSong song = Import(MidiFile(
+        {Conductor(), TrackChunk(Notes(0).End()), TrackChunk(Texts(0x05, c.Texts).End())}));
+    EXPECT_EQ(LyricsOf(song), c.Expected);
+  }
+  // In text events a carriage return is no marker.
+  const ImportedSong text = Import(MidiFile(
+      {Conductor(), TrackChunk(Notes(0).End()), TrackChunk(Texts(0x01, {"a\r", "b"}).End())}));
+  EXPECT_EQ(LyricsOf(text), (Lyrics{{0, "a\r"}, {4, "b"}}));
+}
+
+TEST(LyricChoiceTest, SyllablesOnOneStepAreJoinedInOrder) {
+  // Division 96: a step is 24 ticks. Ticks 0, 10 and 23 lie in step 0; 24 and 40 in step 1.
+  Track lyrics;
+  lyrics.MetaText(0, 0x05, "A").MetaText(10, 0x05, "b").MetaText(13, 0x05, "c");
+  lyrics.MetaText(1, 0x05, "D").MetaText(16, 0x05, "/e").MetaText(8, 0x05, "f");
+  const ImportedSong song =
+      Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(lyrics.End())}));
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "Abc"}, {1, "D/e"}, {2, "f"}}));
+  EXPECT_TRUE(Mentions(song.Remarks, "2 steps hold two or more syllables"));
+}
+
+TEST(LyricChoiceTest, StepsFollowTheDivision) {
+  // Division 480: tick 479 is in step 3, tick 480 in step 4, tick 1000 in step 8.
+  Track lyrics;
+  lyrics.MetaText(479, 0x05, "a").MetaText(1, 0x05, "b").MetaText(520, 0x05, "c");
+  const ImportedSong song =
+      Import(MidiFile({Conductor(), TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(1920, 0, 60).End()),
+                       TrackChunk(lyrics.End())},
+                      480));
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{3, "a"}, {4, "b"}, {8, "c"}}));
+}
+
+TEST(LyricChoiceTest, InformationLinesFromEveryTrackTheChosenFirst) {
+  const Bytes file = MidiFile(
+      {Conductor(), TrackChunk(Notes(0).End()),
+       TrackChunk(
+           Texts(0x01, {"@KMIDI KARAOKE FILE", "@Ifirst", "@Isecond", "@Ithird", "@Tother title"})
+               .End()),
+       TrackChunk(Texts(0x01, {"@LENGL", "@TSong", "@TSinger", "la", "@TSong"}, "Words").End())});
+  const ImportedSong song = Import(file);
+  EXPECT_EQ(song.Loaded.SongInfoLines,
+            (std::array<std::string, 3>{"Song", "Singer", "other title"}));
+  EXPECT_EQ(song.Loaded.FileInfoLines, (std::array<std::string, 2>{"first", "second"}));
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{12, "la"}}));
+}
+
+TEST(LyricChoiceTest, AKaraokeFileKeepsOnlyItsNoteTracks) {
+  // The shape of a .KAR file: the information track and the lyric track hold nothing but the
+  // karaoke texts, which the import takes; the note track stays as it was.
+  const Bytes file = MidiFile(
+      {Conductor(),
+       TrackChunk(Texts(0x01, {"@KMIDI KARAOKE FILE", "@V0100", "@Ia tool"}, "Soft Karaoke").End()),
+       TrackChunk(Texts(0x01, {"@LENGL", "@TTitle", "Hel", "lo"}, "Words").End()),
+       TrackChunk(Notes(0).MetaText(0, 0x01, "@Wwritten by someone").End())});
+  const ImportedSong song = Import(file);
+  EXPECT_EQ(song.Loaded.TrackCount, 1);
+  EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 4);
+  EXPECT_EQ(song.Loaded.FileInfoLines[0], "a tool");
+  EXPECT_EQ(song.Loaded.SongInfoLines[0], "Title");
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{8, "Hel"}, {12, "lo"}}));
+  const SmfFile rebuilt = Rebuilt(song);
+  ASSERT_EQ(rebuilt.Tracks.size(), 2u);
+  EXPECT_TRUE(MetaTexts(rebuilt.Tracks[1], 0x01).empty());
+  EXPECT_EQ(ChannelEvents(rebuilt.Tracks[1]).size(), 8u);
+}
+
+TEST(LyricChoiceTest, LyricsBehindTheLastNoteStayInTheSong) {
+  const ImportedSong song =
+      Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()),
+                       TrackChunk(Texts(0x05, {"a"}).MetaText(2400, 0x05, "end").End())}));
+  EXPECT_EQ(song.Loaded.Length, 100);
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "a"}, {100, "end"}}));
+}
+
+}  // namespace
+}  // namespace cantorelle::songimport::testing

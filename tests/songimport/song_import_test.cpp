@@ -1,0 +1,156 @@
+// The shape of the rebuilt file: which events go to which track, at which ticks, and what the
+// import refuses.
+#include <gtest/gtest.h>
+
+#include "import_fixtures.h"
+
+namespace cantorelle::songimport::testing {
+namespace {
+
+TEST(SongImportTest, LyricEventsOfTrackOneLeaveItAndEveryOtherEventStays) {
+  Track track = Notes(0);
+  track.MetaText(0, 0x03, "Melody");
+  track.MetaText(0, 0x05, "Hel").MetaText(0, 0x06, "Verse").MetaText(24, 0x05, "lo ");
+  track.MetaText(24, 0x01, "a comment").MetaText(0, 0x05, "world");
+  const Bytes file = MidiFile({Conductor(), TrackChunk(track.End())});
+  const ImportedSong song = Import(file);
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{14, "Hel"}, {15, "lo "}, {16, "world"}}));
+  EXPECT_EQ(song.Encoding, "UTF-8");
+  EXPECT_TRUE(song.Repairs.empty());
+  ASSERT_EQ(song.Loaded.TrackCount, 1);
+  EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 4);
+
+  const SmfFile rebuilt = Rebuilt(song);
+  ASSERT_EQ(rebuilt.Tracks.size(), 2u);
+  const SmfTrack& notes = rebuilt.Tracks[1];
+  EXPECT_TRUE(MetaTexts(notes, 0x05).empty());
+  EXPECT_EQ(MetaTexts(notes, 0x06), (std::vector<std::pair<int32_t, std::string>>{{336, "Verse"}}));
+  EXPECT_EQ(MetaTexts(notes, 0x01),
+            (std::vector<std::pair<int32_t, std::string>>{{384, "a comment"}}));
+  EXPECT_EQ(MetaTexts(notes, 0x03),
+            (std::vector<std::pair<int32_t, std::string>>{{336, "Melody"}}));
+  EXPECT_EQ(ChannelEvents(notes).size(), 8u);
+  EXPECT_EQ(ChannelEvents(rebuilt.Tracks[0]).size(), 0u);
+}
+
+TEST(SongImportTest, NotesAndLyricsOfTrackZeroMoveOut) {
+  Track conductor = Notes(3);
+  conductor.Tempo(0, 400000).MetaText(0, 0x05, "la").MetaText(48, 0x05, "li");
+  const Bytes file = MidiFile({TrackChunk(conductor.End())});
+  const ImportedSong song = Import(file);
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{14, "la"}, {16, "li"}}));
+  ASSERT_EQ(song.Loaded.TrackCount, 1);
+  EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 4);
+  EXPECT_TRUE(Mentions(song.Remarks, "notes of track 0 were moved"));
+
+  const SmfFile rebuilt = Rebuilt(song);
+  ASSERT_EQ(rebuilt.Tracks.size(), 2u);
+  EXPECT_TRUE(ChannelEvents(rebuilt.Tracks[0]).empty());
+  EXPECT_TRUE(MetaTexts(rebuilt.Tracks[0], 0x05).empty());
+  ASSERT_EQ(MetaTexts(rebuilt.Tracks[0], 0x51).size(), 1u);
+  EXPECT_EQ(MetaTexts(rebuilt.Tracks[0], 0x51)[0].first, 336);
+  const auto notes = ChannelEvents(rebuilt.Tracks[1]);
+  ASSERT_EQ(notes.size(), 8u);
+  EXPECT_EQ(notes.front(), std::make_tuple(0, 0x93, 60));
+  EXPECT_EQ(notes.back(), std::make_tuple(336, 0x83, 63));
+}
+
+TEST(SongImportTest, TrackZeroWithoutNotesKeepsItsChannelEvents) {
+  Track conductor;
+  conductor.Tempo(0, 500000).Event(0, {0xC0, 5}).Event(0, {0xB0, 7, 100});
+  const Bytes file = MidiFile({TrackChunk(conductor.End()), TrackChunk(Notes(0).End())});
+  const ImportedSong song = Import(file);
+  const SmfFile rebuilt = Rebuilt(song);
+  ASSERT_EQ(rebuilt.Tracks.size(), 2u);
+  EXPECT_EQ(ChannelEvents(rebuilt.Tracks[0]).size(), 2u);
+  EXPECT_FALSE(Mentions(song.Remarks, "moved"));
+}
+
+TEST(SongImportTest, FormatZeroIsSplitByChannelAtTheOriginalTicks) {
+  // Channels 9, 0 and 4 in one track, under running status, with a tempo change at tick 100
+  // and a program change on channel 4.
+  Track track;
+  track.Tempo(0, 500000).MetaText(0, 0x03, "All in one");
+  track.Event(0, {0x99, 36, 100}).Event(10, {0x90, 60, 90}).Event(0, {62, 90});
+  track.Event(30, {0xC4, 11}).Event(0, {0x94, 67, 80});
+  track.Tempo(60, 300000);
+  track.Event(20, {0x89, 36, 0}).Event(0, {0x80, 60, 0}).Event(0, {62, 0});
+  track.Event(50, {0x84, 67, 0});
+  const Bytes file = MidiFile({TrackChunk(track.End(10))}, 96, 0);
+  const ImportedSong song = Import(file);
+  EXPECT_TRUE(song.Repairs.empty());
+  ASSERT_EQ(song.Loaded.TrackCount, 3);
+  EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 2);  // channel 0 first
+  EXPECT_EQ(song.Loaded.Tracks[1].NoteCount, 1);  // channel 4
+  EXPECT_EQ(song.Loaded.Tracks[2].NoteCount, 1);  // channel 9
+
+  const SmfFile rebuilt = Rebuilt(song);
+  ASSERT_EQ(rebuilt.Tracks.size(), 4u);
+  const auto tempos = MetaTexts(rebuilt.Tracks[0], 0x51);
+  ASSERT_EQ(tempos.size(), 2u);
+  EXPECT_EQ(tempos[0].first, 0);
+  EXPECT_EQ(tempos[1].first, 100);
+  EXPECT_EQ(MetaTexts(rebuilt.Tracks[0], 0x03).size(), 1u);
+  EXPECT_TRUE(ChannelEvents(rebuilt.Tracks[0]).empty());
+  using Events = std::vector<std::tuple<int32_t, int, int>>;
+  EXPECT_EQ(ChannelEvents(rebuilt.Tracks[1]),
+            (Events{{10, 0x90, 60}, {10, 0x90, 62}, {120, 0x80, 60}, {120, 0x80, 62}}));
+  EXPECT_EQ(ChannelEvents(rebuilt.Tracks[2]),
+            (Events{{40, 0xC4, 11}, {40, 0x94, 67}, {170, 0x84, 67}}));
+  EXPECT_EQ(ChannelEvents(rebuilt.Tracks[3]), (Events{{0, 0x99, 36}, {120, 0x89, 36}}));
+  // Every track ends where the file did.
+  for (const SmfTrack& t : rebuilt.Tracks) {
+    EXPECT_EQ(t.EndTick, 180);
+  }
+  EXPECT_EQ(song.Loaded.Length, 180 * 4 / 96);
+}
+
+TEST(SongImportTest, TracksBeyondTheFifteenShownStayInTheFileAndAreNamed) {
+  std::vector<Bytes> chunks{Conductor()};
+  for (int t = 0; t < 17; ++t) {
+    chunks.push_back(TrackChunk(Notes(t % 16).End()));
+  }
+  const ImportedSong song = Import(MidiFile(chunks));
+  EXPECT_EQ(song.Loaded.TrackCount, 15);
+  EXPECT_EQ(Rebuilt(song).Tracks.size(), 18u);
+  EXPECT_TRUE(Mentions(song.Remarks, "17 note tracks"));
+}
+
+TEST(SongImportTest, AFileWithoutNotesGetsAnEmptyNoteTrack) {
+  const ImportedSong song = Import(MidiFile(
+      {TrackChunk(Track().Tempo(0, 500000).MetaText(0, 0x01, "@Tsilence").End(96))}, 96, 0));
+  EXPECT_EQ(song.Loaded.TrackCount, 1);
+  EXPECT_EQ(song.Loaded.Tracks[0].NoteCount, 0);
+  EXPECT_EQ(song.Loaded.SongInfoLines[0], "silence");
+  EXPECT_EQ(song.Loaded.Length, 4);
+}
+
+TEST(SongImportTest, RefusesWhatItCannotReadWithAMessageNamingTheFile) {
+  struct Case {
+    const char* Name;
+    Bytes File;
+    std::string_view Message;
+  };
+  const Case cases[] = {
+      {"format 2", MidiFile({TrackChunk(Notes(0).End())}, 96, 2), "format-2"},
+      {"format 7", MidiFile({TrackChunk(Notes(0).End())}, 96, 7), "format 7"},
+      {"not MIDI", Str("RIFF....WAVEfmt "), "not a Standard MIDI File"},
+      {"empty", Bytes{}, "not a Standard MIDI File"},
+      {"header cut", HeaderChunk(1, 1, 96, 3), "ends inside its MIDI header"},
+      {"SMPTE", MidiFile({TrackChunk(Notes(0).End())}, 0xE728), "SMPTE"},
+      {"division 0", MidiFile({TrackChunk(Notes(0).End())}, 0), "division of 0"},
+      {"no track", MidiFile({Chunk("XFIH", Str("info"))}), "no readable track"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto imported = ImportSong(c.File, "Other/Song.mid");
+    ASSERT_FALSE(imported.Ok());
+    EXPECT_NE(imported.Message().find(c.Message), std::string::npos) << imported.Message();
+    EXPECT_NE(imported.Message().find("Other/Song.mid"), std::string::npos) << imported.Message();
+  }
+  EXPECT_FALSE(
+      ImportSong(MidiFile({Conductor(), TrackChunk(Notes(0).End())}), "a.mid", "EBCDIC").Ok());
+}
+
+}  // namespace
+}  // namespace cantorelle::songimport::testing
