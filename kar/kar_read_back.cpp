@@ -104,8 +104,7 @@ std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
     return "its division would be " + std::to_string(midi->Division) + ", not " +
            std::to_string(song.Division);
   }
-  const bool grew = song.LengthMayGrow && midi->Length > song.Length;
-  if (song.Length >= 0 && midi->Length != song.Length && !grew) {
+  if (song.Length >= 0 && midi->Length != song.Length && !song.LengthMayChange) {
     return "it would be " + std::to_string(midi->Length) + " steps long, not " +
            std::to_string(song.Length);
   }

@@ -16,9 +16,11 @@ struct ExpectedSong {
   int32_t Division = 0;
   std::span<const TrackNotes> Tracks;  // not compared when empty
   int32_t Length = -1;                 // not compared when negative
-  // The writer gave a note track the length field of its whole extent, which was shorter in the
-  // source: the song-length walk, which goes by stated lengths, may now reach further.
-  bool LengthMayGrow = false;
+  // The length goes by the last event of any track, the karaoke tracks included. It may change
+  // when the save replaces a karaoke source's own karaoke tracks, or gives a note track the length
+  // field of its whole extent (the song-length walk goes by stated lengths); the notes, lyrics
+  // and information lines must still come back the same.
+  bool LengthMayChange = false;
   const std::vector<std::string>* Lyrics = nullptr;  // UTF-8; none when null
   const std::array<std::string, 2>* FileInfoLines = nullptr;
   const std::array<std::string, 3>* SongInfoLines = nullptr;

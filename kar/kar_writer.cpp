@@ -407,7 +407,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   expected.Division = input.Division;
   expected.Tracks = song.Tracks;
   expected.Length = song.Length;
-  expected.LengthMayGrow = restated;
+  expected.LengthMayChange = restated || input.SourceIsKar;
   expected.Lyrics = input.Lyrics;
   expected.FileInfoLines = &input.FileInfoLines;
   expected.SongInfoLines = &input.SongInfoLines;

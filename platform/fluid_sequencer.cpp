@@ -6,6 +6,7 @@
 #include <future>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "model/smf_events.h"
 #include "model/song_length.h"
@@ -21,7 +22,7 @@ constexpr int64_t kWaitGraceMs = 5000;
 // Reads the song and builds its schedule; run off the window thread. The length is given as soon
 // as it is known, before the schedule: nothing but playing needs the schedule.
 std::optional<PreparedSong> PrepareSong(const std::string& path,
-                                        std::promise<std::optional<int32_t>> length) {
+                                        std::promise<std::optional<int32_t>>& length) {
   // Read as the window reads songs: a regular file within the song limit only, so that a pipe
   // or a device put in the file's place cannot block the device or exhaust its memory.
   const Result<std::vector<uint8_t>> read = ReadFileBytes(path, kSongFileLimit);
@@ -63,15 +64,17 @@ FluidSequencer::FluidSequencer(std::string soundfont, std::vector<std::string> a
 }
 
 FluidSequencer::~FluidSequencer() {
-  if (opening_.song.valid())
-    opening_.song.wait();
   statusTimer_.stop();
   output_.reset();  // no render thread may call back into a device being destroyed
   engine_->SetFinishedCallback({});
 }
 
 void FluidSequencer::SetCommand(std::string_view command) {
-  Settle();
+  if (command == "Open" || command == "Close") {
+    GiveUpOpening();
+  } else {
+    Settle();
+  }
   if (command == "Open") {
     OpenSong();
   } else if (command == "Close") {
@@ -124,8 +127,27 @@ bool FluidSequencer::Opening() const {
 void FluidSequencer::OpenSong() {
   engine_->Close();
   std::promise<std::optional<int32_t>> length;
+  std::promise<std::optional<PreparedSong>> song;
   opening_.length = length.get_future();
-  opening_.song = std::async(std::launch::async, PrepareSong, fileName_, std::move(length));
+  opening_.song = song.get_future();
+  // The thread owns what it makes: a song given up before it is ready (another one opened, or
+  // the device closed) goes when the thread ends, and the window never waits for it.
+  std::thread([path = fileName_, length = std::move(length), song = std::move(song)]() mutable {
+    try {
+      song.set_value(PrepareSong(path, length));
+    } catch (...) {  // out of memory: the song cannot be opened
+      try {
+        length.set_value(std::nullopt);
+      } catch (const std::future_error&) {
+      }
+      song.set_value(std::nullopt);
+    }
+  }).detach();
+}
+
+void FluidSequencer::GiveUpOpening() {
+  opening_ = {};
+  openingLength_.reset();
 }
 
 void FluidSequencer::EnsureOutput() const {

@@ -73,6 +73,8 @@ class FluidSequencer : public QObject, public Sequencer {
   void TakeLength() const;
   // A song is being opened (its length is then known).
   bool Opening() const;
+  // Drops the song being opened, without waiting for it.
+  void GiveUpOpening();
   void CloseSong();
   void Play();
   void EnsureOutput() const;

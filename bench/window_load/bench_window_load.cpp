@@ -5,7 +5,8 @@
 //            then until the device's playback schedule is ready too, and the process's peak
 //            memory with both.
 // On two generated files (bench/midi_load's generator): 1.5 million notes, and about 100 MB.
-// Goal: the window's load within 2 times the tool's time and 3 times its peak memory.
+// Goal: the window's load within 2 times the tool's time and 3 times its peak memory (medians of
+// five runs).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,22 @@ Run Spawn(std::vector<std::string> args) {
     std::exit(1);
   }
   return run;
+}
+
+constexpr int kRuns = 5;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Run MedianRun(const std::vector<Run>& runs) {
+  std::vector<double> seconds, peaks;
+  for (const Run& run : runs) {
+    seconds.push_back(run.Seconds);
+    peaks.push_back(static_cast<double>(run.PeakKilobytes));
+  }
+  return {Median(seconds), static_cast<long>(Median(peaks))};
 }
 
 // The window process: opens the song, writes "load-seconds ready-seconds" to `report`.
@@ -126,11 +144,22 @@ int main(int argc, char** argv) {
     WriteSong(path, file.notesPerTrack);
     std::ifstream sized(path, std::ios::binary | std::ios::ate);
     const double megabytes = static_cast<double>(sized.tellg()) / 1e6;
-    const Run tool = Spawn({CANTORELLE_KAR_TOOL, "inspect", "--summary", path});
-    const Run window = Spawn({exe, "--window", path, report});
-    double shown = 0, ready = 0;
+    // The median of five runs of each: the machine's load moves single runs by a factor of two.
+    std::vector<Run> tools, windows;
+    std::vector<double> shownRuns, readyRuns;
     int length = 0;
-    std::ifstream(report) >> shown >> ready >> length;
+    for (int k = 0; k < kRuns; ++k) {
+      tools.push_back(Spawn({CANTORELLE_KAR_TOOL, "inspect", "--summary", path}));
+      windows.push_back(Spawn({exe, "--window", path, report}));
+      double shownRun = 0, readyRun = 0;
+      std::ifstream(report) >> shownRun >> readyRun >> length;
+      shownRuns.push_back(shownRun);
+      readyRuns.push_back(readyRun);
+    }
+    const Run tool = MedianRun(tools);
+    const Run window = MedianRun(windows);
+    const double shown = Median(shownRuns);
+    const double ready = Median(readyRuns);
     const double timeRatio = shown / tool.Seconds;
     const double memoryRatio =
         static_cast<double>(window.PeakKilobytes) / static_cast<double>(tool.PeakKilobytes);

@@ -88,10 +88,9 @@ void ExpectLoadsBackAs(const ByteVector& saved, const Song& song) {
   const std::optional<Song> back = LoadedKar(saved);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->Division, song.Division);
-  // The length goes by the tracks' stated lengths: one that the save corrects may reach further.
-  if (HasShortStatedTrack(song)) {
-    EXPECT_GE(back->Length, song.Length);
-  } else {
+  // The length goes by the last event of any track: the karaoke tracks the save replaces, and
+  // a note track's stated length that it corrects, may move it; nothing else may.
+  if (!song.SourceIsKar && !HasShortStatedTrack(song)) {
     EXPECT_EQ(back->Length, song.Length);
   }
   ASSERT_EQ(back->Tracks.size(), song.Tracks.size());

@@ -18,6 +18,8 @@ gtest_discover_tests(smf_events_test)
 add_executable(synth_engine_test ${platform_test_dir}/synth_engine_test.cpp)
 target_link_libraries(synth_engine_test PRIVATE cantorelle_synth cantorelle_test_support
                       GTest::gtest_main)
+target_compile_definitions(synth_engine_test PRIVATE
+                           CANTORELLE_CORPUS_DIR="${CANTORELLE_CORPUS_DIR}")
 cantorelle_warnings(synth_engine_test)
 gtest_discover_tests(synth_engine_test)
 

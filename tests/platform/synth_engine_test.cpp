@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "model/smf_events.h"
 
 #include "tests/platform/smf_fixture.h"
 
@@ -59,6 +66,83 @@ double Peak(const std::vector<int16_t>& samples, size_t from = 0) {
   for (size_t i = from; i < samples.size(); ++i)
     peak = std::max(peak, std::abs(samples[i]));
   return peak / 32768.0;
+}
+
+// The schedule as every event of the file read whole gives it: the playable events of all
+// tracks, stably sorted by tick (ties in track order), system-exclusive data less its F7.
+std::vector<ScheduledEvent> ReferenceSchedule(const SmfFile& file, const SongSchedule& schedule) {
+  std::vector<ScheduledEvent> events;
+  for (const SmfTrack& track : file.Tracks) {
+    for (const SmfEvent& e : track.Events) {
+      if ((e.Status >= 0x80 && e.Status < 0xF0) || e.Status == 0xF0) {
+        ScheduledEvent s;
+        s.Tick = e.Tick;
+        s.Status = e.Status;
+        s.Data1 = e.Data1;
+        s.Data2 = e.Data2;
+        if (e.Status == 0xF0) {
+          s.Sysex = e.Payload;
+          if (!s.Sysex.empty() && s.Sysex.back() == 0xF7)
+            s.Sysex.pop_back();
+        }
+        events.push_back(s);
+      }
+    }
+  }
+  std::stable_sort(
+      events.begin(), events.end(),
+      [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.Tick < b.Tick; });
+  for (ScheduledEvent& e : events)
+    e.Frame = std::llround(schedule.FrameAtTick(e.Tick));
+  return events;
+}
+
+void ExpectScheduleOf(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const Result<SmfFile> file = ParseSmfEvents(bytes);
+  const Result<SongSchedule> schedule = SongSchedule::FromBytes(bytes, SynthEngine::kSampleRate);
+  ASSERT_EQ(file.Ok(), schedule.Ok()) << name;
+  if (!file) {
+    EXPECT_EQ(schedule.Message(), file.Message()) << name;
+    return;
+  }
+  const std::vector<ScheduledEvent> expected = ReferenceSchedule(file.Value(), schedule.Value());
+  ASSERT_EQ(schedule->EventCount(), expected.size()) << name;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const ScheduledEvent got = schedule->EventAt(i);
+    ASSERT_TRUE(got.Tick == expected[i].Tick && got.Frame == expected[i].Frame &&
+                got.Status == expected[i].Status && got.Data1 == expected[i].Data1 &&
+                got.Data2 == expected[i].Data2 && got.Sysex == expected[i].Sysex)
+        << name << ": event " << i;
+  }
+  int32_t endTick = 0;
+  for (const SmfTrack& track : file->Tracks)
+    endTick = std::max(endTick, track.EndTick);
+  EXPECT_EQ(schedule->EndTick(), endTick) << name;
+}
+
+// The schedule merged straight from the bytes holds the events, order, frames and
+// system-exclusive data that the whole file read event by event gives.
+TEST(SongScheduleTest, MergesTheTracksAsTheWholeFileReadGivesThem) {
+  auto conductor = TrackBytes().Tempo(0, 500000).Tempo(2 * kStep, 250000).End(8 * kStep);
+  auto first = TrackBytes()
+                   .Program(0, 5)
+                   .At(kStep, {0xF0, 0x03, 0x7E, 0x09, 0xF7})
+                   .Note(kStep, kStep, 60)
+                   .At(3 * kStep, {0xF0, 0x02, 0x41, 0x10})
+                   .End(8 * kStep);
+  auto second = TrackBytes().Note(0, kStep, 48, 1).Note(kStep, 2 * kStep, 50, 1).End(6 * kStep);
+  ExpectScheduleOf(SmfBytes(kDivision, {conductor, first, second}), "built");
+  ExpectScheduleOf({'M', 'T', 'h', 'd'}, "a header alone");
+
+  const std::filesystem::path dir = CANTORELLE_CORPUS_DIR;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    if (entry.path().extension() != ".mid")
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ExpectScheduleOf(bytes, entry.path().filename().string());
+  }
 }
 
 TEST_F(EngineTest, LoadsTheSoundfont) {

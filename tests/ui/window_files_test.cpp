@@ -3,6 +3,7 @@
 #include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -186,13 +187,24 @@ class WindowFilesTest : public QObject {
     ticker.start(5);
     PaintCount paints(h.window->Picture1());
     bool cancelled = false;
+    bool gateOpen = false;
     QTimer::singleShot(0, [&] {
+      // Should a check fail here, the load is let through, so that the test ends at once.
+      const auto letThrough = qScopeGuard([&] {
+        if (!cancelled && !gateOpen) {
+          gate.set_value();
+          gateOpen = true;
+        }
+      });
       // Inside the load: the window is painted and timers fire while the worker waits.
       const int paintsBefore = paints.count;
       h.window->Picture1()->update();
       QTRY_VERIFY(paints.count > paintsBefore);
       const int ticksBefore = ticks;
       QTRY_VERIFY(ticks > ticksBefore);
+      // Input for the window is held back: Add Lyric does not run in the middle of the load.
+      QTest::mouseClick(h.window->Command1(), Qt::LeftButton);
+      QCOMPARE(h.window->CurrentSong().Lyrics.Current, 0);
       QProgressDialog* progress = nullptr;
       QTRY_VERIFY((progress = h.window->findChild<QProgressDialog*>()) != nullptr &&
                   progress->isVisible());
@@ -214,7 +226,8 @@ class WindowFilesTest : public QObject {
     QVERIFY(MessagesSeen(driver).isEmpty());
 
     // With the gate open the same load goes through.
-    gate.set_value();
+    if (!gateOpen)
+      gate.set_value();
     h.device.openLength = LengthOf(ReadFile(second));
     QVERIFY(h.window->OpenFromCommandLine(second));
     QCOMPARE(h.window->CurrentSong().SourcePath, second.toStdString());
