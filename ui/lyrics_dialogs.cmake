@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(cantorelle_ui_lyrics STATIC
   ${CMAKE_CURRENT_LIST_DIR}/import_lyrics_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_lyrics_dialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/lyrics_shortcuts.h
   ${CMAKE_CURRENT_LIST_DIR}/melody_track_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/melody_track_menu.h)
 set_target_properties(cantorelle_ui_lyrics PROPERTIES AUTOMOC ON)

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "lyrics/melody_track.h"
 #include "tests/ui/modal_driver.h"
 #include "ui/import_lyrics_dialog.h"
+#include "ui/lyrics_shortcuts.h"
 #include "ui/melody_track_menu.h"
 
 namespace cantorelle {
@@ -161,6 +164,8 @@ class ImportLyricsDialogTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, message);
     ImportLyricsDialog dialog(Input());
+    dialog.TextBox()->setPlainText(QString::fromUtf8(kTwinkle));
+    QVERIFY(dialog.OkButton()->isEnabled());
     dialog.TextBox()->setPlainText(text);
     QVERIFY2(Summary(dialog).startsWith(message), qPrintable(Summary(dialog)));
     QVERIFY(!dialog.OkButton()->isEnabled());
@@ -368,6 +373,51 @@ class ImportLyricsDialogTest : public QObject {
     QCOMPARE(menu.actions().size(), 1);
     QCOMPARE(menu.actions()[0]->text(), QString("No tracks"));
     QVERIFY(!menu.actions()[0]->isEnabled());
+  }
+
+  void theLyricsKeysLeaveALineEditAloneAndDifferFromTheOtherMenus() {
+    const QList<QKeySequence> taken = {
+        QKeySequence("Ctrl+M"), QKeySequence("Ctrl+K"), QKeySequence("Ctrl+A"),
+        QKeySequence("Ctrl+S"), QKeySequence("Ctrl+X"), QKeySequence("Ctrl+U"),
+        QKeySequence("Ctrl+D"), QKeySequence("Ctrl+T"), QKeySequence("Ctrl+R"),
+        QKeySequence("Ctrl+F"), QKeySequence("Ctrl+I"), QKeySequence("Ctrl+O"),
+        QKeySequence("Ctrl+Z"), QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")};
+    const QList<QKeySequence> keys = {ImportLyricsShortcut(), InsertSyllableShortcut(),
+                                      DeleteSyllableShortcut()};
+    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence("Ctrl+L"), QKeySequence("Ctrl+Shift+I"),
+                                        QKeySequence("Ctrl+Shift+D")}));
+    const QMetaEnum standard = QMetaEnum::fromType<QKeySequence::StandardKey>();
+    for (const QKeySequence& key : keys) {
+      QVERIFY2(!taken.contains(key), qPrintable(key.toString()));
+      for (int i = 0; i < standard.keyCount(); ++i) {
+        const auto role = static_cast<QKeySequence::StandardKey>(standard.value(i));
+        QVERIFY2(!QKeySequence::keyBindings(role).contains(key),
+                 qPrintable(key.toString() + " is " + standard.key(i)));
+      }
+      // The line edit neither claims the key before the menus nor does anything with it.
+      QLineEdit box;
+      box.setText("hello world");
+      box.setCursorPosition(6);
+      const QKeyCombination combination = key[0];
+      QKeyEvent override(QEvent::ShortcutOverride, combination.key(),
+                         combination.keyboardModifiers());
+      override.ignore();
+      QApplication::sendEvent(&box, &override);
+      QVERIFY2(!override.isAccepted(), qPrintable(key.toString()));
+      QTest::keyClick(&box, combination.key(), combination.keyboardModifiers());
+      QCOMPARE(box.text(), QString("hello world"));
+      QCOMPARE(box.cursorPosition(), 6);
+      QVERIFY(!box.hasSelectedText());
+    }
+    // The keys passed over: a line edit uses them.
+    for (const char* used : {"Ctrl+Insert", "Ctrl+Delete"}) {
+      bool bound = false;
+      for (int i = 0; i < standard.keyCount(); ++i) {
+        const auto role = static_cast<QKeySequence::StandardKey>(standard.value(i));
+        bound = bound || QKeySequence::keyBindings(role).contains(QKeySequence(used));
+      }
+      QVERIFY2(bound, used);
+    }
   }
 };
 
