@@ -93,6 +93,9 @@ void ShowError(QWidget* parent, const Error& error) {
 
 ImportLyricsDialog::ImportLyricsDialog(const ImportLyricsInput& input, QWidget* parent)
     : QDialog(parent), input_(input) {
+  static const Song kNoSong;
+  if (input_.Song == nullptr)
+    input_.Song = &kNoSong;
   setWindowTitle(QStringLiteral("Import Lyrics"));
   setModal(true);
   Build();
@@ -107,6 +110,8 @@ void ImportLyricsDialog::Build() {
   text_->setPlaceholderText(
       QStringLiteral("Paste the words here. Separate syllables with -, hold a note with _."));
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Tab moves on to the next control, as everywhere in a dialog; words are separated by spaces.
+  text_->setTabChangesFocus(true);
   open_ = new QPushButton(QStringLiteral("&Open..."), this);
   open_->setAutoDefault(false);
 

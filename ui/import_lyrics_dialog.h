@@ -31,7 +31,7 @@ inline constexpr const char* kImportLyricsCaption = "Import Lyrics";
 
 // What the dialog starts from.
 struct ImportLyricsInput {
-  const cantorelle::Song* Song = nullptr;  // the open song; the dialog only reads it
+  const cantorelle::Song* Song = nullptr;  // the open song, read only (none: an empty song)
   int32_t MelodyTrack = 0;  // the song's melody choice, one-based (0: none, the first track)
   int32_t CursorStep = 0;   // the edit cursor: the start step offered
   FileTextEncoding Encoding = Windows1252Text();  // the text the lyrics are stored in
