@@ -139,7 +139,9 @@ void ImportLyricsDialog::Build() {
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Melody &track:"), track_);
   form->addRow(QStringLiteral("&Start at step:"), start_);
-  form->addRow(QStringLiteral("&Hyphenation:"), language);
+  auto* languageLabel = new QLabel(QStringLiteral("&Hyphenation:"), this);
+  languageLabel->setBuddy(language_);
+  form->addRow(languageLabel, language);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(head);

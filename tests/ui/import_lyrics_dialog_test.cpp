@@ -120,6 +120,11 @@ class ImportLyricsDialogTest : public QObject {
     QCOMPARE(dialog.TrackBox()->currentText(), QString("Track 2: Vocals (7 notes)"));
     QCOMPARE(dialog.StartBox()->value(), 4);
     QCOMPARE(dialog.StartBox()->maximum(), 40);
+    // Every control has its access letter: the labels name their controls.
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (label->text().contains('&'))
+        QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+    }
     // Nothing typed yet: nothing to import.
     QCOMPARE(Summary(dialog), QString("0 syllables for 6 notes from step 4 on"));
     QVERIFY(!dialog.OkButton()->isEnabled());
