@@ -11,3 +11,6 @@ target_include_directories(cantorelle_ui_editing PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cantorelle_ui_editing PUBLIC Qt6::Widgets cantorelle_ui_interfaces
                                                    cantorelle_model)
 cantorelle_warnings(cantorelle_ui_editing)
+
+# The dialog and menu of the Lyrics menu.
+include(${CMAKE_CURRENT_LIST_DIR}/lyrics_dialogs.cmake)

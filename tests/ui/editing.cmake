@@ -30,3 +30,8 @@ if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
   add_test(NAME test_ui_editing_e2e COMMAND test_ui_editing_e2e)
   set_tests_properties(test_ui_editing_e2e PROPERTIES TIMEOUT 120)
 endif()
+
+# The dialog and menu of the Lyrics menu.
+if(TARGET cantorelle_ui_lyrics)
+  include(${CMAKE_CURRENT_LIST_DIR}/lyrics_dialogs.cmake)
+endif()
