@@ -216,6 +216,15 @@ Result<TapOptions> ParseTapArgs(const std::vector<std::string>& args) {
     return R::Failure(ErrorKind::Usage, "tap: needs --taps TIMES");
   }
   for (const auto& [name, value] : numbers) {
+    if (name == "--speed") {
+      auto speed = WholeNumber(name, value, 1, 100);
+      if (!speed || !IsPlaySpeed(speed.Value())) {
+        return R::Failure(ErrorKind::Input,
+                          "tap: --speed " + value + ": the speed is 100, 75 or 50 (percent)");
+      }
+      options.Speed = speed.Value();
+      continue;
+    }
     const bool track = name == "--track";
     auto number = WholeNumber(name, value, track ? 1 : 0, track ? 0x7FFF : kMaxSongLengthSteps);
     if (!number) {
@@ -225,13 +234,8 @@ Result<TapOptions> ParseTapArgs(const std::vector<std::string>& args) {
       options.From = number.Value();
     } else if (name == "--snap") {
       options.Snap = number.Value();
-    } else if (track) {
-      options.Track = number.Value();
-    } else if (IsPlaySpeed(number.Value())) {
-      options.Speed = number.Value();
     } else {
-      return R::Failure(ErrorKind::Input,
-                        "tap: --speed " + value + ": the speed is 100, 75 or 50 (percent)");
+      options.Track = number.Value();
     }
   }
   options.Source = positional.Value()[0];

@@ -38,7 +38,9 @@ LyricChangeSet Difference(const std::vector<LyricChange>& before,
 TapSession::TapSession(const LyricGrid& lyrics, int32_t startStep,
                        std::span<const int32_t> melodySteps, WaitingSyllables waiting,
                        int32_t snapSteps, GridLyrics gridLyrics)
-    : gridSize_(static_cast<int32_t>(lyrics.Text.size())), snap_(std::max(snapSteps, 0)) {
+    : gridSize_(static_cast<int32_t>(lyrics.Text.size())),
+      snap_(std::max(snapSteps, 0)),
+      clearsGrid_(gridLyrics == GridLyrics::Clear) {
   start_ = std::clamp(startStep, 0, std::max(gridSize_ - 1, 0));
   const auto first = std::lower_bound(melodySteps.begin(), melodySteps.end(), start_);
   const auto last = std::lower_bound(first, melodySteps.end(), gridSize_);
@@ -140,7 +142,7 @@ std::vector<int32_t> TapSession::PositionsAfter(int32_t step) const {
 TapSessionEnd TapSession::Finish() const {
   TapSessionEnd end;
   end.TapCount = TapCount();
-  if (taps_.empty()) {
+  if (taps_.empty() && !clearsGrid_) {
     // Nothing tapped, nothing changed: the grid stays as it was and the waiting syllables wait.
     for (const Syllable& syllable : syllables_) {
       if (!syllable.Origin) {

@@ -69,7 +69,9 @@ struct TapSessionEnd {
 //    otherwise (its step is taken or passed, or it was waiting) to the first position after the
 //    syllable placed before it, the positions being the melody's note starts and the steps the
 //    session's grid lyrics came from. Those for which no position is left stay waiting. A
-//    session without a tap changes nothing (no edit), and its waiting syllables stay waiting.
+//    session without a tap changes nothing (no edit), and its waiting syllables stay waiting;
+//    unless it clears the grid's lyrics, when the syllables go onto the melody's note starts
+//    from the start step on, as a flow would place them.
 class TapSession {
  public:
   // melodySteps: ascending distinct steps (MelodySteps); those outside the grid are not used.
@@ -108,6 +110,7 @@ class TapSession {
   int32_t start_ = 0;
   int32_t gridSize_ = 0;
   int32_t snap_ = kDefaultSnapSteps;
+  bool clearsGrid_ = false;
   std::vector<int32_t> melody_;          // at and after the start step, inside the grid
   std::vector<Syllable> syllables_;      // in the order they are placed
   std::vector<LyricChange> gridLyrics_;  // the grid's lyrics from the start step on, as begun

@@ -192,7 +192,7 @@ TEST_F(TapToolTest, FailuresExitWithOneAndLeaveTheTargetUntouched) {
       {"-1\n", {}, "line 1: the time -1 s lies before the play started"},
       {"1\n2\n3\n4\n", {}, "taps.txt holds 4 taps for 3 syllables"},
       {"1\n", {"--speed", "60"}, "tap: --speed 60: the speed is 100, 75 or 50 (percent)"},
-      {"1\n", {"--speed", "fast"}, "tap: --speed \"fast\" is not a whole number"},
+      {"1\n", {"--speed", "fast"}, "tap: --speed fast: the speed is 100, 75 or 50 (percent)"},
       {"1\n", {"--track", "4"}, "tap: --track 4: the song has 3 note tracks"},
       {"1\n", {"--track", "3"}, "tap: --track 3: the track has no notes"},
       {"1\n", {"--track", "0"}, "tap: --track \"0\" is not a whole number from 1"},

@@ -207,6 +207,10 @@ TEST(TapSessionTest, ClearedGridLyricsAreNotTappedButTheirStepsAreCleared) {
   const TapSessionEnd end = session.Finish();
   // The second syllable goes onto the next note: the cleared lyrics' steps are no positions.
   EXPECT_EQ(Applied(grid, end.Changes), (Placed{{2, "keep"}, {12, "new"}, {16, "er"}}));
+  // Without a tap the lyrics are still cleared, and the syllables flow onto the notes from the
+  // start step on.
+  const TapSession untapped(grid, 4, kMelody, {"new", "er"}, 2, GridLyrics::Clear);
+  EXPECT_EQ(Applied(grid, untapped.Finish().Changes), (Placed{{2, "keep"}, {4, "new"}, {8, "er"}}));
 }
 
 }  // namespace
