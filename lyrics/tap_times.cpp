@@ -1,4 +1,4 @@
-#include "cli/tap_times.h"
+#include "lyrics/tap_times.h"
 
 #include <charconv>
 #include <cmath>
