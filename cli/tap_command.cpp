@@ -112,11 +112,9 @@ std::string Quoted(const WaitingSyllables& syllables) {
   return list;
 }
 
-// Everything after the options: the session run on the loaded song, then the save. Fails with
-// the message to print.
-Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
-  using R = Result<Done>;
-  const Song& song = document.CurrentSong();
+// The session run on the loaded song with the taps of the times file.
+Result<TapSessionEnd> TapSyllables(const TapOptions& options, const Song& song) {
+  using R = Result<TapSessionEnd>;
   if (options.From > song.Length) {
     return R::Failure(ErrorKind::Input, "tap: --from " + std::to_string(options.From) +
                                             " lies after the song's last step, " +
@@ -158,10 +156,12 @@ Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
                                               std::to_string(song.Length));
     }
   }
-  const TapSessionEnd end = session.Finish();
-  if (auto applied = document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes}); !applied) {
-    return R::Failure(applied.Error());
-  }
+  return session.Finish();
+}
+
+// The one save path: the writer's bytes, "Uh oh." for each foreign chunk, the atomic write.
+Result<Done> SaveTarget(SongDocument& document, const std::string& target) {
+  using R = Result<Done>;
   const auto writeFile = [](const std::string& path, std::span<const uint8_t> bytes) {
     const std::string error = WriteFileAtomically(path, bytes);
     return error.empty() ? R(Done{}) : R::Failure(ErrorKind::Io, error);
@@ -171,21 +171,35 @@ Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
       PrintMessage("Uh oh.");
     }
   };
-  auto saved = SaveDocument(document, options.Target, writeFile, uhOhs);
-  if (!saved) {
-    if (saved.Kind() == ErrorKind::Io) {
-      return saved;
-    }
-    return R::Failure(ErrorKind::General,
-                      "cannot write " + options.Target + ": " +
-                          (saved.Message().empty() ? "the song cannot be saved as a .KAR file"
-                                                   : saved.Message()));
+  auto saved = SaveDocument(document, target, writeFile, uhOhs);
+  if (saved || saved.Kind() == ErrorKind::Io) {
+    return saved;
   }
-  if (!end.Waiting.empty()) {
+  return R::Failure(
+      ErrorKind::General,
+      "cannot write " + target + ": " +
+          (saved.Message().empty() ? "the song cannot be saved as a .KAR file" : saved.Message()));
+}
+
+// Everything after the options: the session as one edit of the document, then the save. Fails
+// with the message to print.
+Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
+  using R = Result<Done>;
+  auto end = TapSyllables(options, document.CurrentSong());
+  if (!end) {
+    return R::Failure(end.Error());
+  }
+  if (auto applied = document.Apply(SetLyrics{kTapSyncCaption, end->Changes.Changes}); !applied) {
+    return R::Failure(applied.Error());
+  }
+  if (auto saved = SaveTarget(document, options.Target); !saved) {
+    return saved;
+  }
+  if (!end->Waiting.empty()) {
     // A file has no place for syllables waiting to be placed: say which they are.
-    PrintMessage("note: " + Counted(end.Waiting.size(), "syllable", "syllables") +
+    PrintMessage("note: " + Counted(end->Waiting.size(), "syllable", "syllables") +
                  " found no step after the last tap and are not in " + options.Target + ": " +
-                 Quoted(end.Waiting));
+                 Quoted(end->Waiting));
   }
   return Done{};
 }

@@ -174,6 +174,22 @@ TEST_F(TapToolTest, SyllablesWithoutAStepAreNamedInANote) {
             (TickLyrics{{576, "one"}, {624, " two"}, {672, " three"}}));
 }
 
+TEST_F(TapToolTest, EveryForeignChunkCopiedSaysUhOhAsWriteDoes) {
+  // The conductor and 15 note tracks are read; the 17th chunk is foreign and copied.
+  Bytes file = HeaderChunk(1, 17, 96);
+  for (int i = 0; i < 16; ++i) {
+    file = Concat({file, TrackChunk(Track().Event(0, {0x90, 60, 1}).End(24))});
+  }
+  file = Concat({file, Chunk("XTRA", {1, 2, 3})});
+  WriteBytes(folder_.File("seventeen.mid"), file);
+  const std::string target = folder_.File("seventeen.kar");
+  const ToolRun run = RunTool({"tap", folder_.File("seventeen.mid"), target, "--taps",
+                               File("taps.txt", "0\n"), "--syllables", File("la.txt", "la")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"Uh oh."});
+  EXPECT_EQ(WordsTrackLyrics(ReadBytes(target)), (TickLyrics{{0, "la"}}));
+}
+
 TEST_F(TapToolTest, FailuresExitWithOneAndLeaveTheTargetUntouched) {
   const std::string source = Source();
   const std::string kar = KarSource();
