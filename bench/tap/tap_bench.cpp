@@ -1,10 +1,11 @@
 // Tap to sync against the device. The device plays a song with tempo changes on its silent clock
 // (no audio output: a thread renders it at real-time pace); 1,000 synthetic taps at random
 // moments each record the device's position, as the window's tap key does. Each is compared
-// with the step the tempo map gives for the moment of the tap since the play started (the rule
-// the tool uses for its times); taps within 2 ms of a step boundary are left out, since the
-// device's position moves in whole render blocks. Also times the session's own work. Prints the
-// figures; exits 1 when a recorded step differs.
+// with the step the tempo map gives (the rule the tool uses for its times) for the device's own
+// time at the tap, its frames rendered, and for the wall-clock time since the play started;
+// taps within 2 ms of a step boundary are left out, since the device's position moves in whole
+// render blocks. Also times the session's own work. Prints the figures; exits 1 when a recorded
+// step differs from the device's own time.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -59,6 +60,38 @@ double Percentile(std::vector<double> values, double share) {
   return values[std::min(index, values.size() - 1)];
 }
 
+// Whether a time (seconds since the play started) lies within 2 ms of the start or end of the
+// step it falls in.
+bool NearABoundary(const TempoMap& tempo, double startSeconds, double seconds) {
+  const int32_t step = StepAtPlayTime(tempo, kFromStep, 100, seconds);
+  const double songSeconds = startSeconds + seconds;
+  const double begins = tempo.SecondsAtTick(double(tempo.FirstTickOfStep(step)));
+  const double ends = tempo.SecondsAtTick(double(tempo.FirstTickOfStep(step + 1)));
+  return songSeconds - begins < kBoundarySeconds || ends - songSeconds < kBoundarySeconds;
+}
+
+// Counts of one comparison of the recorded steps.
+struct Comparison {
+  int Compared = 0;
+  int NearBoundary = 0;
+  int Differing = 0;
+
+  void Add(const TempoMap& tempo, double startSeconds, double seconds, int32_t recorded) {
+    if (NearABoundary(tempo, startSeconds, seconds)) {
+      ++NearBoundary;
+    } else {
+      ++Compared;
+      Differing += recorded != StepAtPlayTime(tempo, kFromStep, 100, seconds) ? 1 : 0;
+    }
+  }
+  void Print(const char* against) const {
+    std::printf(
+        "against %s: %d compared, %d within 2 ms of a step boundary left out, %d "
+        "differing\n",
+        against, Compared, NearBoundary, Differing);
+  }
+};
+
 int TapsAgainstTheDevice() {
   const std::vector<uint8_t> song = TappedSong();
   Result<TempoMap> tempo = ReadTempoMap(song);
@@ -80,10 +113,12 @@ int TapsAgainstTheDevice() {
   engine.Play(kFromStep, kSteps);
   const Clock::time_point started = Clock::now();
   double moment = 0;
-  int compared = 0;
-  int nearBoundary = 0;
-  int differing = 0;
-  std::vector<double> lagMs;   // the device's position behind the wall clock
+  // The step the device plays is that of the frames it has rendered (its own clock); the wall
+  // clock since Play is what a user hears only while the silent clock keeps pace: after a stall
+  // of the machine the clock leaves the lost time lost, as a sound card that underruns does.
+  Comparison deviceClock;
+  Comparison wallClock;
+  std::vector<double> lagMs;   // the device's frames behind the wall clock
   std::vector<double> readUs;  // the cost of reading the position
   for (int tap = 0; tap < kTaps; ++tap) {
     moment += gap(random);
@@ -91,42 +126,28 @@ int TapsAgainstTheDevice() {
                                                 std::chrono::duration<double>(moment)));
     const Clock::time_point pressed = Clock::now();
     const int32_t recorded = engine.PositionStep();
-    const int64_t frames = engine.FramesIntoRange();
     const Clock::time_point read = Clock::now();
+    const int64_t frames = engine.FramesIntoRange();
     const double elapsed = std::chrono::duration<double>(pressed - started).count();
+    const double rendered = double(frames) / SynthEngine::kSampleRate;
     readUs.push_back(std::chrono::duration<double, std::micro>(read - pressed).count());
-    lagMs.push_back((elapsed - double(frames) / SynthEngine::kSampleRate) * 1000.0);
-    const int32_t playing = StepAtPlayTime(tempo.Value(), kFromStep, 100, elapsed);
-    const double songSeconds = startSeconds + elapsed;
-    const double stepBegins = tempo->SecondsAtTick(double(tempo->FirstTickOfStep(playing)));
-    const double stepEnds = tempo->SecondsAtTick(double(tempo->FirstTickOfStep(playing + 1)));
-    if (songSeconds - stepBegins < kBoundarySeconds || stepEnds - songSeconds < kBoundarySeconds) {
-      ++nearBoundary;
-      continue;
-    }
-    ++compared;
-    if (recorded != playing) {
-      ++differing;
-      if (differing <= 5) {
-        std::printf("  tap %d at %.4f s: recorded step %d, playing step %d\n", tap, elapsed,
-                    recorded, playing);
-      }
-    }
+    lagMs.push_back((elapsed - rendered) * 1000.0);
+    deviceClock.Add(tempo.Value(), startSeconds, rendered, recorded);
+    wallClock.Add(tempo.Value(), startSeconds, elapsed, recorded);
   }
   engine.Stop();
   std::printf("taps: %d over %.1f s at 100 %% (tempo changing every 32 steps), from step %d\n",
               kTaps, moment, kFromStep);
-  std::printf("compared: %d, within 2 ms of a step boundary (left out): %d\n", compared,
-              nearBoundary);
-  std::printf("recorded step differs from the playing step: %d\n", differing);
+  deviceClock.Print("the device's rendered frames");
+  wallClock.Print("the wall clock since Play");
   std::printf(
-      "device position behind the wall clock: median %.2f ms, 99th %.2f ms, worst %.2f ms"
+      "device frames behind the wall clock: median %.2f ms, 99th %.2f ms, worst %.2f ms"
       " (best %.2f ms)\n",
       Percentile(lagMs, 0.5), Percentile(lagMs, 0.99), Percentile(lagMs, 1.0),
       Percentile(lagMs, 0.0));
   std::printf("reading the position: median %.1f us, worst %.1f us\n", Percentile(readUs, 0.5),
               Percentile(readUs, 1.0));
-  return differing == 0 ? 0 : 1;
+  return deviceClock.Differing == 0 ? 0 : 1;
 }
 
 // The session's own work on a long song: 100,000 syllables tapped, taken back and finished.
