@@ -61,8 +61,9 @@ struct TapSessionEnd {
 //    comes late rather than early). Syllables keep their order and never share a step: only
 //    steps after the last tap are taken, so a tap on or before the last tap's step (two quick
 //    taps in one step, or a tap that snapping would put back) goes to the next free step, the
-//    one after the last tap. A tap before the start step is refused, as is one with no step of
-//    the song left.
+//    one after the last tap. A tap before the start step (the lead-in) is refused unless
+//    snapping brings it onto a note start at or after it; so is one with no step of the song
+//    left.
 //  - Backspace() takes the last tap back; its syllable is the next to tap again.
 //  - Finish(): the untapped syllables are never lost. In order, each goes back to the step it
 //    came from when that lies after the last tap and after the syllable placed before it;
