@@ -7,15 +7,7 @@
 #include <utility>
 
 namespace cantorelle {
-namespace {
 
-// The options of one command: flags without a value, and options that take one.
-struct OptionTable {
-  std::map<std::string, bool*> Flags;
-  std::map<std::string, std::function<void(std::string)>> Valued;
-};
-
-// Walks args, filling the table's targets; returns the positional arguments, or a failure.
 Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& args,
                                               const OptionTable& table) {
   using R = Result<std::vector<std::string>>;
@@ -55,14 +47,14 @@ Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& ar
   return positional;
 }
 
-}  // namespace
-
 std::string UsageText() {
   return "usage: cantorelle-kar inspect [--kar] [--summary] FILE\n"
          "       cantorelle-kar inspect --import [--encoding NAME] [--summary] FILE\n"
          "       cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav]\n"
+         "       cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT]\n"
+         "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
          "\n"
          "inspect  loads FILE as a MIDI file (as a karaoke file with --kar) and prints the song\n"
          "         as one JSON object; --summary prints note counts instead of the notes.\n"
@@ -72,7 +64,10 @@ std::string UsageText() {
          "write    loads SOURCE, sets the lyrics from TSV (lines \"step<TAB>text\") and the\n"
          "         information lines given (up to 2 --file-info, up to 3 --song-info), and\n"
          "         writes the karaoke file TARGET.\n"
-         "play     plays FILE, or renders it to a WAV file.\n";
+         "play     plays FILE, or renders it to a WAV file.\n"
+         "tap      places the syllables at the times of TIMES (seconds since a play from STEP\n"
+         "         at PERCENT speed, one a line), snapped to the notes of track N, and writes\n"
+         "         the karaoke file TARGET.\n";
 }
 
 Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args) {

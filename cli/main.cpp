@@ -1,5 +1,6 @@
 // cantorelle-kar: loads MIDI and karaoke files the way the editor does, prints what it read as
-// JSON, writes .KAR files with lyrics and information lines, and plays songs.
+// JSON, writes .KAR files with lyrics and information lines, times lyrics from taps, and plays
+// songs.
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,9 @@ int Run(const std::vector<std::string>& argv) {
   }
   if (command == "write") {
     return RunWriteCommand(args);
+  }
+  if (command == "tap") {
+    return RunTapCommand(args);
   }
   if (command == "play") {
     return RunPlay(args);

@@ -66,6 +66,26 @@ uint32_t TempoMap::MicrosPerQuarterAt(int64_t tick) const {
                                    : (after - 1)->MicrosPerQuarter;
 }
 
+double TempoMap::TickAtSeconds(double seconds) const {
+  if (!(seconds > 0)) {
+    return 0.0;
+  }
+  auto after = std::upper_bound(changes_.begin(), changes_.end(), seconds,
+                                [](double s, const TempoChange& c) { return s < c.Seconds; });
+  const TempoChange& change = *(after - 1);
+  return double(change.Tick) +
+         (seconds - change.Seconds) * (1e6 * division_) / change.MicrosPerQuarter;
+}
+
+int32_t TempoMap::StepAtSeconds(double seconds) const {
+  const double step = std::floor(TickAtSeconds(seconds) * 4.0 / division_ + 1e-9);
+  return static_cast<int32_t>(std::clamp(step, 0.0, 2147483647.0));
+}
+
+int64_t TempoMap::FirstTickOfStep(int32_t step) const {
+  return step <= 0 ? 0 : (int64_t{step} * division_ + 3) / 4;
+}
+
 Result<TempoMap> ReadTempoMap(std::span<const uint8_t> midiBytes) {
   Result<SmfFile> file = ParseSmfEvents(midiBytes);
   if (!file) {

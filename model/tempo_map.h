@@ -43,6 +43,18 @@ class TempoMap {
   // The tempo in force at a tick.
   uint32_t MicrosPerQuarterAt(int64_t tick) const;
 
+  // The inverse of SecondsAtTick: the (fractional) tick sounding `seconds` after the start of
+  // the song; 0 for a time at or before the start.
+  double TickAtSeconds(double seconds) const;
+  // The step sounding at a time: the step of the tick TickAtSeconds gives, a tick t lying in
+  // step t * 4 / Division (the fractional tick counts, as the device counts its position). A
+  // time within a billionth of a step before a step's start lies in that step, so that the time
+  // of a step's first tick is never taken for the step before it by rounding.
+  int32_t StepAtSeconds(double seconds) const;
+  // The first tick of a step: the smallest tick t with t * 4 / Division == step, where a play
+  // from the step begins.
+  int64_t FirstTickOfStep(int32_t step) const;
+
  private:
   int32_t division_;
   std::vector<TempoChange> changes_;

@@ -78,5 +78,41 @@ TEST(TempoMapTest, UnreadableBytesGiveAMessage) {
   EXPECT_EQ(map->Changes().front().MicrosPerQuarter, kDefaultMicrosPerQuarter);
 }
 
+TEST(TempoMapTest, SecondsGoBackToTheTicksAndStepsTheyCameFrom) {
+  Result<TempoMap> map = ReadTempoMap(ThreeTempoSong());
+  ASSERT_TRUE(map.Ok()) << map.Message();
+  for (const double tick : {0.0, 1.0, 95.5, 191.0, 192.0, 300.25, 384.0, 1000.0}) {
+    EXPECT_NEAR(map->TickAtSeconds(map->SecondsAtTick(tick)), tick, 1e-9) << "tick " << tick;
+  }
+  EXPECT_DOUBLE_EQ(map->TickAtSeconds(-1.0), 0.0);
+  // Step 8 (tick 192) begins at 1 s, step 16 (tick 384) at 3 s, and steps last a sixteenth of
+  // a second after that. The time of a step's first tick lies in that step.
+  struct Case {
+    double seconds;
+    int32_t step;
+  };
+  for (const Case& c : {Case{0.0, 0}, Case{0.124, 0}, Case{0.125, 1}, Case{0.999, 7}, Case{1.0, 8},
+                        Case{2.999, 15}, Case{3.0, 16}, Case{3.0625, 17}, Case{3.06, 16}}) {
+    EXPECT_EQ(map->StepAtSeconds(c.seconds), c.step) << c.seconds << " s";
+  }
+}
+
+TEST(TempoMapTest, AStepBeginsAtItsFirstTickWhateverTheDivision) {
+  // Division 98: a step is 24.5 ticks; tick t lies in step t * 4 / 98.
+  const TempoMap map(98, {{49, 1000000, 0}});
+  EXPECT_EQ(map.FirstTickOfStep(0), 0);
+  EXPECT_EQ(map.FirstTickOfStep(1), 25);
+  EXPECT_EQ(map.FirstTickOfStep(2), 49);
+  EXPECT_EQ(map.FirstTickOfStep(-4), 0);
+  for (int32_t step = 1; step < 40; ++step) {
+    const double begins = map.SecondsAtTick(double(map.FirstTickOfStep(step)));
+    EXPECT_EQ(map.StepAtSeconds(begins), step);
+    // The step's boundary lies half a tick before its first tick for odd steps.
+    const double boundary = map.SecondsAtTick(98.0 * step / 4);
+    EXPECT_EQ(map.StepAtSeconds(boundary), step);
+    EXPECT_EQ(map.StepAtSeconds(boundary - 1e-6), step - 1);
+  }
+}
+
 }  // namespace
 }  // namespace cantorelle
