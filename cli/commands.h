@@ -10,5 +10,6 @@ namespace cantorelle {
 // output, every message to standard error.
 int RunInspectCommand(const std::vector<std::string>& args);
 int RunWriteCommand(const std::vector<std::string>& args);
+int RunExportCommand(const std::vector<std::string>& args);
 
 }  // namespace cantorelle

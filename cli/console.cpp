@@ -41,4 +41,22 @@ void PrintUsageError(const std::string& message) {
   std::fwrite(usage.data(), 1, usage.size(), stderr);
 }
 
+int ReportFailure(const Error& error) {
+  if (error.Kind == ErrorKind::Usage) {
+    PrintUsageError(error.Message);
+    return kExitUsage;
+  }
+  if (HasMessage(error)) {
+    PrintError(error.Message);
+  }
+  return kExitFailure;
+}
+
+int ReportLoadFailure(const LoadFailure& failure) {
+  for (const Error& message : failure.Messages) {
+    PrintMessage(message.Message);
+  }
+  return kExitFailure;
+}
+
 }  // namespace cantorelle

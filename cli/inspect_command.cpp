@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/song_json.h"
-#include "cli/song_loading.h"
+#include "edit/song_load.h"
 #include "platform/file_store.h"
 
 namespace cantorelle {
@@ -13,7 +13,7 @@ namespace {
 
 struct Inspected {
   FileContent Content;
-  SongLoad Load;
+  Song Loaded;
 };
 
 // inspect runs once and the process ends behind it, so what it read is left for the exit to
@@ -38,13 +38,12 @@ int RunInspectCommand(const std::vector<std::string>& args) {
     PrintError(content.Message());
     return kExitFailure;
   }
-  SongLoad load = LoadSong(content->Bytes(), options->File, options->Kar);
-  if (!load.Loaded) {
-    PrintMessages(load.Messages);
-    return kExitFailure;
+  auto song = ReadSongOnly(content->Bytes(), LoadRequest{options->File, options->Kar, 0});
+  if (!song) {
+    return ReportLoadFailure(song.Error());
   }
-  const bool written = WriteStdout(SongToJson(*load.Loaded, options->Summary) + "\n");
-  KeepToTheEnd(Inspected{std::move(content.Value()), std::move(load)});
+  const bool written = WriteStdout(SongToJson(song.Value(), options->Summary) + "\n");
+  KeepToTheEnd(Inspected{std::move(content.Value()), std::move(song.Value())});
   return written ? kExitOk : kExitFailure;
 }
 
