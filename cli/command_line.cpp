@@ -178,8 +178,7 @@ Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args) {
   if (from) {
     const auto step = DecimalNumber(*from);
     if (!step || *step > INT32_MAX) {
-      return UsageFailure<WriteOptions>("write: --from needs a step number, not \"" + *from +
-                                        "\"");
+      return UsageFailure<WriteOptions>("write: --from needs a step number, not \"" + *from + "\"");
     }
     options.FlowFrom = static_cast<int32_t>(*step);
   }
@@ -219,7 +218,9 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
     return UsageFailure<ExportOptions>("export: expected one of --lrc, --ultrastar and --ass");
   }
   options.Load = kar ? ExportLoad::Kar : import ? ExportLoad::Import : ExportLoad::Mid;
-  options.Format = lrc ? ExportFormat::Lrc : ultraStar ? ExportFormat::UltraStar : ExportFormat::Ass;
+  options.Format = lrc         ? ExportFormat::Lrc
+                   : ultraStar ? ExportFormat::UltraStar
+                               : ExportFormat::Ass;
   if (track && !ultraStar) {
     return UsageFailure<ExportOptions>("export: --track goes with --ultrastar");
   }

@@ -54,7 +54,19 @@ int ReportFailure(const Error& error) {
 
 int ReportLoadFailure(const LoadFailure& failure) {
   for (const Error& message : failure.Messages) {
-    PrintMessage(message.Message);
+    // The readers' messages and the load command's are the window's message boxes, printed as
+    // they are; any other is the tool's own.
+    switch (message.Kind) {
+      case ErrorKind::MidiFile:
+      case ErrorKind::KaraokeFile:
+      case ErrorKind::KaraokeHeader:
+      case ErrorKind::Load:
+        PrintMessage(message.Message);
+        break;
+      default:
+        ReportFailure(message);
+        break;
+    }
   }
   return kExitFailure;
 }

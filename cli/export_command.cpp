@@ -32,10 +32,11 @@ namespace {
 // standard MIDI bytes it plays and saves from, which the tempo map is read from), and make the
 // UltraStar WAV render those bytes when play cannot read FILE itself.
 Result<Song, LoadFailure> ImportSong(std::vector<uint8_t> /*bytes*/, const std::string& path) {
-  return Result<Song, LoadFailure>::Failure(LoadFailure{
-      {Error{ErrorKind::General, "export --import: the import of other tools' files is not in "
-                                 "this build yet; " +
-                                     path + " was not read"}}});
+  return Result<Song, LoadFailure>::Failure(
+      LoadFailure{{Error{ErrorKind::General,
+                         "export --import: the import of other tools' files is not in "
+                         "this build yet; " +
+                             path + " was not read"}}});
 }
 
 Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
@@ -83,9 +84,9 @@ Result<std::string> Export(const Song& song, const ExportOptions& options) {
 // The names that the export must not write over.
 Result<Done> CheckTargets(const ExportOptions& options) {
   if (IsSameFile(options.Out, options.File)) {
-    return Result<Done>::Failure(ErrorKind::Input,
-                                 "export: " + options.Out +
-                                     " is the song itself; give the exported file another name");
+    return Result<Done>::Failure(
+        ErrorKind::Input,
+        "export: " + options.Out + " is the song itself; give the exported file another name");
   }
   if (options.Format == ExportFormat::UltraStar && WavBeside(options.Out) == options.Out) {
     return Result<Done>::Failure(ErrorKind::Input,

@@ -45,8 +45,7 @@ Result<std::vector<int32_t>> MelodyOf(const Song& song, const WriteOptions& opti
                                             "name the one to flow the lyrics onto with --track");
   }
   if (track > song.TrackCount) {
-    return R::Failure(ErrorKind::Input, options.Source + " has " +
-                                            std::to_string(song.TrackCount) +
+    return R::Failure(ErrorKind::Input, options.Source + " has " + std::to_string(song.TrackCount) +
                                             " note tracks; there is no track " +
                                             std::to_string(track));
   }

@@ -42,8 +42,8 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
   }
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error = ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv.data(),
-                                      environ);
+  if (const int error =
+          ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv.data(), environ);
       error != 0) {
     return Result<Done>::Failure(ErrorKind::General,
                                  "cannot start " + *program + ": " + std::strerror(error));

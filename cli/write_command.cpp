@@ -42,7 +42,7 @@ std::string CheckInfoLine(const std::string& line) {
 // The lines given, in order, the rest empty; nullopt when none is given (the lines stay).
 template <std::size_t N>
 Result<std::optional<std::array<std::string, N>>> InfoLines(const std::vector<std::string>& given,
-                                                             const std::string& option) {
+                                                            const std::string& option) {
   using R = Result<std::optional<std::array<std::string, N>>>;
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (const std::string reason = CheckInfoLine(given[i]); !reason.empty()) {
@@ -157,8 +157,7 @@ int RunWriteCommand(const std::vector<std::string>& args) {
   }
   SongDocument document;
   // The bytes become the song's: the writer copies the tracks from them.
-  auto loaded =
-      LoadIntoDocument(document, std::move(bytes.Value()), options->Source, options->Kar);
+  auto loaded = LoadIntoDocument(document, std::move(bytes.Value()), options->Source, options->Kar);
   if (!loaded) {
     return ReportLoadFailure(loaded.Error());
   }

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "bench/midi_load/big_midi_file.h"
-#include "platform/file_store.h"
 #include "cli/song_json.h"
 #include "edit/song_document.h"
 #include "edit/song_load.h"
+#include "platform/file_store.h"
 
 namespace cantorelle::bench {
 namespace {

@@ -23,14 +23,14 @@ using namespace cantorelle::testing;
 struct ExpectedSong {
   int32_t TrackCount = 0;
   int32_t Length = 0;
-  std::vector<std::vector<NoteEvent>> Notes;  // of each track
+  std::vector<std::vector<NoteEvent>> Notes;            // of each track
   std::vector<std::pair<int32_t, std::string>> Lyrics;  // the non-empty steps
   std::array<std::string, 2> FileInfoLines;
   std::array<std::string, 3> SongInfoLines;
 };
 
-void ExpectSong(const Song& song, const ExpectedSong& expected, const std::string& path,
-                bool kar, const std::string& name) {
+void ExpectSong(const Song& song, const ExpectedSong& expected, const std::string& path, bool kar,
+                const std::string& name) {
   EXPECT_EQ(song.TrackCount, expected.TrackCount) << name;
   EXPECT_EQ(song.Division, 96) << name;
   EXPECT_EQ(song.OctaveShift, 0) << name;
@@ -122,7 +122,8 @@ std::vector<LoadCase> LoadCases() {
        noLyricTrack,
        true,
        {},
-       {{ErrorKind::KaraokeFile, "Missing MIDI Track 2 in PATH.  It is not a valid Karaoke file."}}},
+       {{ErrorKind::KaraokeFile,
+         "Missing MIDI Track 2 in PATH.  It is not a valid Karaoke file."}}},
       {"empty", Bytes(), false, {}, {{ErrorKind::MidiFile, notMidi}}},
   };
 }
@@ -135,9 +136,12 @@ std::string Upper(std::string text) {
 }
 
 TEST(SongLoad, GivesTheSongOrTheMessagesOfTheWindowsLoad) {
-  const std::set<std::string> failing = {"no header",     "no header, as .KAR",
-                                         "format 0",      "a time-code division",
-                                         "a .MID file loaded as .KAR", "no lyric track",
+  const std::set<std::string> failing = {"no header",
+                                         "no header, as .KAR",
+                                         "format 0",
+                                         "a time-code division",
+                                         "a .MID file loaded as .KAR",
+                                         "no lyric track",
                                          "empty"};
   for (const LoadCase& c : LoadCases()) {
     const std::string path = c.kar ? "songs/tune.kar" : "songs/tune.mid";
