@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/tool_runner.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/smf_builder.h"
 
 namespace cantorelle::testing {
@@ -291,7 +292,7 @@ TEST_F(ExportToolTest, WhatCannotBeExportedIsRefusedAndNothingWritten) {
     std::string Message;
   };
   const std::string out = folder_.File("out.lrc");
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{"export", "--kar", kar_, out}, 2, "expected one of --lrc, --ultrastar and --ass"},
       {{"export", "--kar", kar_, out, "--lrc", "--ass"}, 2, "expected one of"},
       {{"export", "--kar", kar_, "--lrc"}, 2, "expected FILE and OUT"},
@@ -307,6 +308,15 @@ TEST_F(ExportToolTest, WhatCannotBeExportedIsRefusedAndNothingWritten) {
       {{"export", mid_, out, "--ass", "--kar"}, 1, "An error has occured while loading"},
   };
   const Bytes kar = ReadBytes(kar_);
+  // The WAV cannot be written: the song text that would name it is not written either.
+  const std::string noFolder = folder_.File("no/such/song.txt");
+#if defined(CANTORELLE_HAVE_PLAY)
+  cases.push_back({{"export", "--kar", kar_, noFolder, "--ultrastar"},
+                   1,
+                   "play: cannot write " + folder_.File("no/such/song.wav")});
+#else
+  cases.push_back({{"export", "--kar", kar_, noFolder, "--ultrastar"}, 1, "not available"});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
     const ToolRun run = RunTool(c.Args);
@@ -328,6 +338,23 @@ TEST_F(ExportToolTest, AnExportReplacesTheFileThroughALink) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(fs::is_symlink(folder_.File("link.lrc")));
   EXPECT_EQ(Text(ReadBytes(named)).rfind("[ti:Little Star]", 0), 0u);
+}
+
+// On a really full file system the export says why and the old file stays whole.
+TEST_F(ExportToolTest, AnExportOnAFullDiskKeepsTheOldFile) {
+  FullDisk disk;
+  if (const std::string reason = disk.Mount(); !reason.empty()) {
+    GTEST_SKIP() << reason;
+  }
+  const std::string out = disk.File("song.ass");
+  WriteBytes(out, {9, 9, 9});
+  ASSERT_TRUE(disk.Fill());
+  const ToolRun run = Export("--ass", out);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"cantorelle-kar: export: cannot write " + out +
+                                                     ": No space left on device"});
+  EXPECT_EQ(ReadBytes(out), (Bytes{9, 9, 9}));
+  EXPECT_EQ(FolderEntries(disk.Folder()), (std::vector<std::string>{".filler", "song.ass"}));
 }
 
 }  // namespace
