@@ -28,14 +28,14 @@ namespace cantorelle {
 namespace {
 
 // --import: the song as the import of other tools' files reads it.
-// TO FILL once songimport/ is merged: call its import on bytes (the song's SourceBytes set to the
-// standard MIDI bytes it plays and saves from, which the tempo map is read from), and make the
-// UltraStar WAV render those bytes when play cannot read FILE itself.
+// TODO(import): read bytes with the import of songimport/ (the song's SourceBytes set to the
+// standard MIDI bytes it plays and saves from, which the tempo map is read from), and let the
+// UltraStar WAV render those bytes where the play program cannot read FILE itself.
 Result<Song, LoadFailure> ImportSong(std::vector<uint8_t> /*bytes*/, const std::string& path) {
   return Result<Song, LoadFailure>::Failure(
       LoadFailure{{Error{ErrorKind::General,
-                         "export --import: the import of other tools' files is not in "
-                         "this build yet; " +
+                         "export --import: the import of other tools' files is not "
+                         "available in this build; " +
                              path + " was not read"}}});
 }
 
