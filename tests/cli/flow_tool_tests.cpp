@@ -112,6 +112,11 @@ TEST_F(FlowToolTest, TheSyllablesLandOnTheMelodysNoteStarts) {
        "beautiful day",
        {"--hyphenate", "en_US"},
        {{0, "beau"}, {2, "ti"}, {4, "ful"}, {6, " day"}}},
+      {"hyphenated with a byte-order mark and CRLF lines",
+       "\xEF\xBB\xBF"
+       "beautiful\r\nday\r\n",
+       {"--hyphenate", "en_US"},
+       {{0, "beau"}, {2, "ti"}, {4, "ful"}, {6, "/day"}}},
       {"hyphenation leaves split words alone",
        "be-autiful",
        {"--hyphenate=en_US"},
