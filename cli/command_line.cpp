@@ -1,8 +1,12 @@
 #include "cli/command_line.h"
 
+#include <charconv>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -47,14 +51,50 @@ Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& ar
   return positional;
 }
 
+namespace {
+
+template <class T>
+Result<T> UsageFailure(std::string message) {
+  return Result<T>::Failure(ErrorKind::Usage, std::move(message));
+}
+
+// A number of decimal digits alone; nullopt for anything else or one past 64 bits.
+std::optional<uint64_t> DecimalNumber(const std::string& text) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A note track of the score, 1 to 15.
+Result<int32_t> TrackNumber(const std::string& command, const std::string& text) {
+  constexpr uint64_t kHighestTrack = 15;
+  const auto number = DecimalNumber(text);
+  if (!number || *number < 1 || *number > kHighestTrack) {
+    return UsageFailure<int32_t>(command + ": --track needs a track number from 1 to 15, not \"" +
+                                 text + "\"");
+  }
+  return static_cast<int32_t>(*number);
+}
+
+}  // namespace
+
 std::string UsageText() {
   return "usage: cantorelle-kar inspect [--kar] [--summary] FILE\n"
          "       cantorelle-kar inspect --import [--encoding NAME] [--summary] FILE\n"
          "       cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
+         "       cantorelle-kar write [--kar] SOURCE TARGET --flow TEXT [--track N]\n"
+         "                            [--from STEP] [--hyphenate LANG] [--file-info TEXT]...\n"
+         "                            [--song-info TEXT]...\n"
          "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav]\n"
          "       cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT]\n"
          "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
+         "       cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass\n"
+         "                             [--track N]\n"
          "\n"
          "inspect  loads FILE as a MIDI file (as a karaoke file with --kar) and prints the song\n"
          "         as one JSON object; --summary prints note counts instead of the notes.\n"
@@ -63,8 +103,15 @@ std::string UsageText() {
          "         \"remarks\".\n"
          "write    loads SOURCE, sets the lyrics from TSV (lines \"step<TAB>text\") and the\n"
          "         information lines given (up to 2 --file-info, up to 3 --song-info), and\n"
-         "         writes the karaoke file TARGET.\n"
+         "         writes the karaoke file TARGET. --flow clears the lyrics from STEP (0) on\n"
+         "         and flows the syllables of the lyrics text TEXT onto the note starts of\n"
+         "         track N (the melody the editor picks), splitting its words first with the\n"
+         "         hyphenation of LANG (such as en_US) when --hyphenate is given.\n"
          "play     plays FILE, or renders it to a WAV file.\n"
+         "export   loads FILE as a MIDI file (as a karaoke file with --kar, through the import\n"
+         "         of other tools' files with --import) and writes its lyrics to OUT as an LRC\n"
+         "         file, an UltraStar song text (with the song rendered beside it as a WAV\n"
+         "         file, its notes' pitches from track N) or ASS subtitles.\n"
          "tap      places the syllables at the times of TIMES (seconds since a play from STEP\n"
          "         at PERCENT speed, one a line), snapped to the notes of track N, and writes\n"
          "         the karaoke file TARGET.\n";
@@ -97,31 +144,106 @@ Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args) {
 Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args) {
   using R = Result<WriteOptions>;
   WriteOptions options;
+  std::optional<std::string> track;
+  std::optional<std::string> from;
   OptionTable table;
   table.Flags = {{"--kar", &options.Kar}};
   table.Valued = {
       {"--lyrics", [&](std::string v) { options.LyricsPath = std::move(v); }},
       {"--file-info", [&](std::string v) { options.FileInfo.push_back(std::move(v)); }},
       {"--song-info", [&](std::string v) { options.SongInfo.push_back(std::move(v)); }},
+      {"--flow", [&](std::string v) { options.FlowPath = std::move(v); }},
+      {"--track", [&](std::string v) { track = std::move(v); }},
+      {"--from", [&](std::string v) { from = std::move(v); }},
+      {"--hyphenate", [&](std::string v) { options.Hyphenate = std::move(v); }},
   };
   auto positional = ParseOptions(args, table);
   if (!positional) {
-    return R::Failure("write: " + positional.Message());
+    return UsageFailure<WriteOptions>("write: " + positional.Message());
   }
   if (positional->size() != 2) {
-    return R::Failure("write: expected SOURCE and TARGET, got " +
-                      std::to_string(positional->size()) + " file names");
+    return UsageFailure<WriteOptions>("write: expected SOURCE and TARGET, got " +
+                                      std::to_string(positional->size()) + " file names");
   }
   if (options.FileInfo.size() > 2) {
-    return R::Failure("write: at most two --file-info lines, got " +
-                      std::to_string(options.FileInfo.size()));
+    return UsageFailure<WriteOptions>("write: at most two --file-info lines, got " +
+                                      std::to_string(options.FileInfo.size()));
   }
   if (options.SongInfo.size() > 3) {
-    return R::Failure("write: at most three --song-info lines, got " +
-                      std::to_string(options.SongInfo.size()));
+    return UsageFailure<WriteOptions>("write: at most three --song-info lines, got " +
+                                      std::to_string(options.SongInfo.size()));
+  }
+  if (options.FlowPath && options.LyricsPath) {
+    return UsageFailure<WriteOptions>("write: --flow and --lyrics cannot be given together");
+  }
+  if (!options.FlowPath && (track || from || options.Hyphenate)) {
+    return UsageFailure<WriteOptions>("write: --track, --from and --hyphenate go with --flow");
+  }
+  if (track) {
+    auto number = TrackNumber("write", *track);
+    if (!number) {
+      return R::Failure(number.Error());
+    }
+    options.FlowTrack = number.Value();
+  }
+  if (from) {
+    const auto step = DecimalNumber(*from);
+    if (!step || *step > INT32_MAX) {
+      return UsageFailure<WriteOptions>("write: --from needs a step number, not \"" + *from + "\"");
+    }
+    options.FlowFrom = static_cast<int32_t>(*step);
   }
   options.Source = positional.Value()[0];
   options.Target = positional.Value()[1];
+  return options;
+}
+
+Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
+  using R = Result<ExportOptions>;
+  ExportOptions options;
+  bool kar = false;
+  bool import = false;
+  bool lrc = false;
+  bool ultraStar = false;
+  bool ass = false;
+  std::optional<std::string> track;
+  OptionTable table;
+  table.Flags = {{"--kar", &kar},
+                 {"--import", &import},
+                 {"--lrc", &lrc},
+                 {"--ultrastar", &ultraStar},
+                 {"--ass", &ass}};
+  table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }}};
+  auto positional = ParseOptions(args, table);
+  if (!positional) {
+    return UsageFailure<ExportOptions>("export: " + positional.Message());
+  }
+  if (positional->size() != 2) {
+    return UsageFailure<ExportOptions>("export: expected FILE and OUT, got " +
+                                       std::to_string(positional->size()) + " file names");
+  }
+  if (kar && import) {
+    return UsageFailure<ExportOptions>("export: --kar and --import cannot be given together");
+  }
+  if (int(lrc) + int(ultraStar) + int(ass) != 1) {
+    return UsageFailure<ExportOptions>("export: expected one of --lrc, --ultrastar and --ass");
+  }
+  options.Load = kar ? ExportLoad::Kar : import ? ExportLoad::Import : ExportLoad::Mid;
+  options.Format = lrc         ? ExportFormat::Lrc
+                   : ultraStar ? ExportFormat::UltraStar
+                               : ExportFormat::Ass;
+  if (track && !ultraStar) {
+    return UsageFailure<ExportOptions>("export: --track goes with --ultrastar");
+  }
+  if (track) {
+    auto number = TrackNumber("export", *track);
+    if (!number) {
+      return R::Failure(number.Error());
+    }
+    options.Track = number.Value();
+  }
+  options.File = positional.Value()[0];
+  options.Out = positional.Value()[1];
   return options;
 }
 

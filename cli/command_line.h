@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,7 +25,8 @@ struct InspectOptions {
   std::string File;
 };
 
-// cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV] [--file-info TEXT]...
+// cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV | --flow TEXT [--track N]
+//                      [--from STEP] [--hyphenate LANG]] [--file-info TEXT]...
 //                      [--song-info TEXT]...
 struct WriteOptions {
   bool Kar = false;
@@ -33,6 +35,25 @@ struct WriteOptions {
   std::optional<std::string> LyricsPath;
   std::vector<std::string> FileInfo;  // at most 2
   std::vector<std::string> SongInfo;  // at most 3
+  // The lyrics text to flow onto the melody, and how (only with FlowPath).
+  std::optional<std::string> FlowPath;
+  std::optional<int32_t> FlowTrack;  // 1 to 15; none: the melody the editor picks
+  int32_t FlowFrom = 0;
+  std::optional<std::string> Hyphenate;  // a language such as "en_US"
+};
+
+// How export loads its FILE: as Load MID File, as Load KAR File, or through the import of files
+// made by other tools.
+enum class ExportLoad : uint8_t { Mid, Kar, Import };
+enum class ExportFormat : uint8_t { Lrc, UltraStar, Ass };
+
+// cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass [--track N]
+struct ExportOptions {
+  ExportLoad Load = ExportLoad::Mid;
+  ExportFormat Format = ExportFormat::Lrc;
+  std::string File;
+  std::string Out;
+  std::optional<int32_t> Track;  // the melody of the UltraStar notes; none: the editor's pick
 };
 
 // The options of one command: flags without a value, and options that take one.
@@ -49,8 +70,10 @@ Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& ar
 std::string UsageText();
 
 // args are the arguments after the command's name. Options may stand anywhere, as "--name VALUE"
-// or "--name=VALUE"; "--" ends the options. A failure carries the usage error's message.
+// or "--name=VALUE"; "--" ends the options. A failure is a usage error (ErrorKind::Usage) with
+// its message.
 Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args);
 Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args);
+Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args);
 
 }  // namespace cantorelle

@@ -11,5 +11,6 @@ namespace cantorelle {
 int RunInspectCommand(const std::vector<std::string>& args);
 int RunWriteCommand(const std::vector<std::string>& args);
 int RunTapCommand(const std::vector<std::string>& args);
+int RunExportCommand(const std::vector<std::string>& args);
 
 }  // namespace cantorelle

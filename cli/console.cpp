@@ -41,4 +41,34 @@ void PrintUsageError(const std::string& message) {
   std::fwrite(usage.data(), 1, usage.size(), stderr);
 }
 
+int ReportFailure(const Error& error) {
+  if (error.Kind == ErrorKind::Usage) {
+    PrintUsageError(error.Message);
+    return kExitUsage;
+  }
+  if (HasMessage(error)) {
+    PrintError(error.Message);
+  }
+  return kExitFailure;
+}
+
+int ReportLoadFailure(const LoadFailure& failure) {
+  for (const Error& message : failure.Messages) {
+    // The readers' messages and the load command's are the window's message boxes, printed as
+    // they are; any other is the tool's own.
+    switch (message.Kind) {
+      case ErrorKind::MidiFile:
+      case ErrorKind::KaraokeFile:
+      case ErrorKind::KaraokeHeader:
+      case ErrorKind::Load:
+        PrintMessage(message.Message);
+        break;
+      default:
+        ReportFailure(message);
+        break;
+    }
+  }
+  return kExitFailure;
+}
+
 }  // namespace cantorelle

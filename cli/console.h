@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/song_load.h"
+#include "model/error.h"
+
 namespace cantorelle {
 
 // Writes text to standard output and flushes it; false when that fails (a closed pipe, a full
@@ -19,5 +22,13 @@ void PrintError(const std::string& message);
 
 // A usage error: the message, then the usage text, on standard error.
 void PrintUsageError(const std::string& message);
+
+// Reports a command's failure and gives its exit code: a usage error (ErrorKind::Usage) as
+// PrintUsageError does, exit 2; any other error as PrintError does, exit 1 (an unexplained one
+// prints nothing).
+int ReportFailure(const Error& error);
+
+// Reports a failed load with the lines of the message boxes the window shows, exit 1.
+int ReportLoadFailure(const LoadFailure& failure);
 
 }  // namespace cantorelle

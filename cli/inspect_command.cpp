@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/song_json.h"
-#include "cli/song_loading.h"
+#include "edit/song_load.h"
 #include "platform/file_store.h"
 #include "songimport/song_import.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 struct Inspected {
   FileContent Content;
-  SongLoad Load;
+  std::optional<Song> Loaded;
   std::optional<songimport::ImportedSong> Imported;
 };
 
@@ -69,7 +69,7 @@ int InspectImported(const InspectOptions& options, FileContent content) {
     return kExitFailure;
   }
   const bool written = WriteStdout(ImportedSongToJson(imported.Value(), options.Summary) + "\n");
-  KeepToTheEnd(Inspected{std::move(content), {}, std::move(imported.Value())});
+  KeepToTheEnd(Inspected{std::move(content), std::nullopt, std::move(imported.Value())});
   return written ? kExitOk : kExitFailure;
 }
 
@@ -89,13 +89,12 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   if (options->Import) {
     return InspectImported(options.Value(), std::move(content.Value()));
   }
-  SongLoad load = LoadSong(content->Bytes(), options->File, options->Kar);
-  if (!load.Loaded) {
-    PrintMessages(load.Messages);
-    return kExitFailure;
+  auto song = ReadSongOnly(content->Bytes(), LoadRequest{options->File, options->Kar, 0});
+  if (!song) {
+    return ReportLoadFailure(song.Error());
   }
-  const bool written = WriteStdout(SongToJson(*load.Loaded, options->Summary) + "\n");
-  KeepToTheEnd(Inspected{std::move(content.Value()), std::move(load), std::nullopt});
+  const bool written = WriteStdout(SongToJson(song.Value(), options->Summary) + "\n");
+  KeepToTheEnd(Inspected{std::move(content.Value()), std::move(song.Value()), std::nullopt});
   return written ? kExitOk : kExitFailure;
 }
 

@@ -1,6 +1,6 @@
 // cantorelle-kar: loads MIDI and karaoke files the way the editor does, prints what it read as
-// JSON, writes .KAR files with lyrics and information lines, times lyrics from taps, and plays
-// songs.
+// JSON, writes .KAR files with lyrics and information lines, times lyrics from taps, plays songs
+// and exports their lyrics.
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,27 +13,15 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/play_program.h"
 
 namespace cantorelle {
 namespace {
 
-#if defined(CANTORELLE_PLAY_PROGRAM)
-// The folder this program was started from, with a trailing slash.
-std::string OwnFolder() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (n <= 0) {
-    return "./";
-  }
-  path.resize(static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
-}
-#endif
-
 // "play" runs the play program built beside this one, which carries the synthesizer.
 int RunPlay(const std::vector<std::string>& args) {
 #if defined(CANTORELLE_PLAY_PROGRAM)
-  std::string program = OwnFolder() + CANTORELLE_PLAY_PROGRAM;
+  std::string program = PlayProgramPath().value_or(CANTORELLE_PLAY_PROGRAM);
   std::string name = "cantorelle-kar play";
   std::vector<std::string> copies(args);
   std::vector<char*> argv{name.data()};
@@ -69,6 +57,9 @@ int Run(const std::vector<std::string>& argv) {
   }
   if (command == "play") {
     return RunPlay(args);
+  }
+  if (command == "export") {
+    return RunExportCommand(args);
   }
   if (command == "--help" || command == "-h" || command == "help") {
     return WriteStdout(UsageText()) ? kExitOk : kExitFailure;

@@ -11,7 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
-#include "cli/song_loading.h"
+#include "edit/song_load.h"
 #include "model/result.h"
 #include "platform/audio_output.h"
 #include "platform/file_store.h"
@@ -176,10 +176,8 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     PrintError(content.Message());
     return kExitFailure;
   }
-  const SongLoad load = LoadSong(content->Bytes(), o.File, false);
-  if (!load.Loaded) {
-    PrintMessages(load.Messages);
-    return kExitFailure;
+  if (auto song = ReadSongOnly(content->Bytes(), LoadRequest{o.File, false, 0}); !song) {
+    return ReportLoadFailure(song.Error());
   }
   SynthEngine engine(SoundfontFromEnvironment());
   std::string error;

@@ -1,14 +1,19 @@
+// cantorelle-kar write: the song loaded as the window loads it, the lyrics and information lines
+// given set as edits of the document, and the document saved as the window saves it.
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/lyrics_flow_edit.h"
 #include "cli/lyrics_tsv.h"
-#include "cli/song_loading.h"
-#include "kar/kar_writer.h"
+#include "edit/song_document.h"
+#include "edit/song_load.h"
+#include "edit/song_save.h"
 #include "model/text_codec.h"
 #include "platform/file_store.h"
 
@@ -18,6 +23,9 @@ namespace {
 // An information line holds at most 253 characters: "@I" or "@T" and the line fill a text event
 // with a one-byte length.
 constexpr std::size_t kMaxInfoLineCharacters = 253;
+
+// The caption of the lyrics file's step in the history.
+constexpr const char* kLyricsFileCaption = "Lyrics File";
 
 // Empty when line can be written as an information line, otherwise the reason.
 std::string CheckInfoLine(const std::string& line) {
@@ -31,70 +39,109 @@ std::string CheckInfoLine(const std::string& line) {
   return {};
 }
 
-// Replaces lines with those given, in order, the rest empty; nothing changes when none is given.
+// The lines given, in order, the rest empty; nullopt when none is given (the lines stay).
 template <std::size_t N>
-bool SetInfoLines(std::array<std::string, N>& lines, const std::vector<std::string>& given,
-                  const std::string& option) {
+Result<std::optional<std::array<std::string, N>>> InfoLines(const std::vector<std::string>& given,
+                                                            const std::string& option) {
+  using R = Result<std::optional<std::array<std::string, N>>>;
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (const std::string reason = CheckInfoLine(given[i]); !reason.empty()) {
-      PrintError(option + " " + std::to_string(i + 1) + ": " + reason);
-      return false;
+      return R::Failure(ErrorKind::Input, option + " " + std::to_string(i + 1) + ": " + reason);
     }
   }
-  if (!given.empty()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      lines[i] = i < given.size() ? given[i] : std::string();
-    }
+  if (given.empty()) {
+    return std::optional<std::array<std::string, N>>();
   }
-  return true;
+  std::array<std::string, N> lines;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    lines[i] = given[i];
+  }
+  return std::optional<std::array<std::string, N>>(std::move(lines));
 }
 
-// Empties the grid and stores the lyrics of the file at path.
-bool SetLyricsFromFile(Song& song, const std::string& path) {
+// The lyrics of the file at path in place of all the song's lyrics, as one edit.
+Result<SetLyrics> LyricsFileEdit(const Song& song, const std::string& path) {
   const auto bytes = ReadFileBytes(path, kTextFileLimit);
   if (!bytes) {
-    PrintError(bytes.Message());
-    return false;
+    return Result<SetLyrics>::Failure(ErrorKind::Io, bytes.Message());
   }
   const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  const auto lyrics = ParseLyricsTsv(content, song.Length);
+  auto lyrics = ParseLyricsTsv(content, song.Length);
   if (!lyrics) {
-    PrintError(path + ": " + lyrics.Message());
-    return false;
+    return Result<SetLyrics>::Failure(ErrorKind::Input, path + ": " + lyrics.Message());
   }
-  for (std::string& text : song.Lyrics.Text) {
-    text.clear();
+  SetLyrics edit{kLyricsFileCaption, {}};
+  for (std::size_t step = 0; step < song.Lyrics.Text.size(); ++step) {
+    if (!song.Lyrics.Text[step].empty()) {
+      edit.Changes.push_back({static_cast<int32_t>(step), std::string()});
+    }
   }
-  for (const LyricLine& lyric : lyrics.Value()) {
-    song.Lyrics.Text[static_cast<std::size_t>(lyric.Step)] = lyric.Text;
+  // A step given twice takes the text given last: the file's text wins over the clearing.
+  for (LyricLine& lyric : lyrics.Value()) {
+    edit.Changes.push_back({lyric.Step, std::move(lyric.Text)});
   }
-  return true;
+  return edit;
 }
 
-bool ApplyEdits(Song& song, const WriteOptions& options) {
-  if (options.LyricsPath && !SetLyricsFromFile(song, *options.LyricsPath)) {
-    return false;
+// Every edit the options ask for, applied to the document in order: the lyrics (from the file or
+// the flow), then the file and the song information lines.
+Result<Done> ApplyEdits(SongDocument& document, const WriteOptions& options) {
+  std::vector<Edit> edits;
+  if (options.LyricsPath || options.FlowPath) {
+    auto lyrics = options.FlowPath ? FlowEdit(document.CurrentSong(), options)
+                                   : LyricsFileEdit(document.CurrentSong(), *options.LyricsPath);
+    if (!lyrics) {
+      return Result<Done>::Failure(lyrics.Error());
+    }
+    edits.emplace_back(std::move(lyrics.Value()));
   }
-  return SetInfoLines(song.FileInfoLines, options.FileInfo, "--file-info") &&
-         SetInfoLines(song.SongInfoLines, options.SongInfo, "--song-info");
+  auto fileInfo = InfoLines<2>(options.FileInfo, "--file-info");
+  if (!fileInfo) {
+    return Result<Done>::Failure(fileInfo.Error());
+  }
+  auto songInfo = InfoLines<3>(options.SongInfo, "--song-info");
+  if (!songInfo) {
+    return Result<Done>::Failure(songInfo.Error());
+  }
+  if (fileInfo.Value()) {
+    edits.emplace_back(SetFileInfo{std::move(*fileInfo.Value()), 0});
+  }
+  if (songInfo.Value()) {
+    edits.emplace_back(SetSongInfo{std::move(*songInfo.Value()), 0});
+  }
+  for (Edit& edit : edits) {
+    if (auto applied = document.Apply(std::move(edit)); !applied) {
+      return Result<Done>::Failure(applied.Error());
+    }
+  }
+  return Done{};
 }
 
-bool SaveSong(const Song& song, const std::string& target) {
-  const auto output = SaveKarFile(SaveInputOf(song));
-  if (!output) {
-    PrintError("cannot write " + target + ": " +
-               (output.Message().empty() ? std::string("the song cannot be saved as a .KAR file")
-                                         : output.Message()));
-    return false;
+// Saves through the one save path, the file replaced atomically. A song the writer refuses is
+// named with the writer's reason; the file store's messages name the file themselves.
+Result<Done> Save(SongDocument& document, const std::string& target) {
+  bool writing = false;
+  const auto write = [&](const std::string& path, std::span<const uint8_t> bytes) {
+    writing = true;
+    if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
+      return Result<Done>::Failure(ErrorKind::Io, error);
+    }
+    return Result<Done>(Done{});
+  };
+  const auto uhOhs = [](int count) {
+    for (int i = 0; i < count; ++i) {
+      PrintMessage("Uh oh.");
+    }
+  };
+  auto saved = SaveDocument(document, target, write, uhOhs);
+  if (saved || writing) {
+    return saved;
   }
-  for (int i = 0; i < output->UhOhCount; ++i) {
-    PrintMessage("Uh oh.");
-  }
-  if (const std::string error = WriteFileAtomically(target, output->Bytes); !error.empty()) {
-    PrintError(error);
-    return false;
-  }
-  return true;
+  return Result<Done>::Failure(
+      saved.Kind() == ErrorKind::Unexplained ? ErrorKind::General : saved.Kind(),
+      "cannot write " + target + ": " +
+          (saved.Message().empty() ? std::string("the song cannot be saved as a .KAR file")
+                                   : saved.Message()));
 }
 
 }  // namespace
@@ -102,23 +149,23 @@ bool SaveSong(const Song& song, const std::string& target) {
 int RunWriteCommand(const std::vector<std::string>& args) {
   const auto options = ParseWriteArgs(args);
   if (!options) {
-    PrintUsageError(options.Message());
-    return kExitUsage;
+    return ReportFailure(options.Error());
   }
   auto bytes = ReadFileBytes(options->Source, kSongFileLimit);
   if (!bytes) {
-    PrintError(bytes.Message());
-    return kExitFailure;
+    return ReportFailure(Error{ErrorKind::Io, bytes.Message()});
   }
-  SongLoad load = LoadSong(bytes.Value(), options->Source, options->Kar);
-  if (!load.Loaded) {
-    PrintMessages(load.Messages);
-    return kExitFailure;
+  SongDocument document;
+  // The bytes become the song's: the writer copies the tracks from them.
+  auto loaded = LoadIntoDocument(document, std::move(bytes.Value()), options->Source, options->Kar);
+  if (!loaded) {
+    return ReportLoadFailure(loaded.Error());
   }
-  Song& song = *load.Loaded;
-  song.SourceBytes = std::move(bytes.Value());  // the writer copies the tracks from them
-  if (!ApplyEdits(song, options.Value()) || !SaveSong(song, options->Target)) {
-    return kExitFailure;
+  if (auto edited = ApplyEdits(document, options.Value()); !edited) {
+    return ReportFailure(edited.Error());
+  }
+  if (auto saved = Save(document, options->Target); !saved) {
+    return ReportFailure(saved.Error());
   }
   return kExitOk;
 }

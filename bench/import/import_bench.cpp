@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "bench/midi_load/big_midi_file.h"
-#include "platform/file_store.h"
 #include "cli/song_json.h"
-#include "cli/song_loading.h"
+#include "edit/song_load.h"
 #include "kar/kar_bytes.h"
 #include "model/smf_events.h"
+#include "platform/file_store.h"
 #include "songimport/song_import.h"
 
 namespace cantorelle::bench {
@@ -86,13 +86,13 @@ void Check(uint64_t notes, uint64_t expected, const char* what) {
 // What `inspect --summary FILE` does, in this process.
 void Inspect(const std::string& path, uint64_t expected) {
   const auto content = FileContent::Open(path);
-  const SongLoad load = LoadSong(content->Bytes(), path, false);
-  if (!load.Loaded) {
-    std::fprintf(stderr, "load failed: %s\n", load.Messages.back().c_str());
+  const auto load = ReadSongOnly(content->Bytes(), LoadRequest{path, false, 0});
+  if (!load) {
+    std::fprintf(stderr, "load failed: %s\n", load.Error().Messages.back().Message.c_str());
     std::exit(1);
   }
-  Check(NoteCount(*load.Loaded), expected, "load");
-  g_sink = g_sink + SongToJson(*load.Loaded, true).size();
+  Check(NoteCount(load.Value()), expected, "load");
+  g_sink = g_sink + SongToJson(load.Value(), true).size();
 }
 
 // What `inspect --import --summary FILE` does, in this process.

@@ -28,7 +28,7 @@
 #include "bench/midi_load/big_midi_file.h"
 #include "bench/midi_load/midi_tokenizer.h"
 #include "cli/song_json.h"
-#include "cli/song_loading.h"
+#include "edit/song_load.h"
 #include "platform/file_store.h"
 #if CANTORELLE_HAVE_PORTSMF
 #include "bench/midi_load/portsmf_read.h"
@@ -83,13 +83,13 @@ void Tokenize(const std::string& path, uint64_t expectedNotes) {
 // (b), in-process: what `inspect --summary` does, without starting a process.
 void LoadInProcess(const std::string& path, uint64_t expectedNotes) {
   const auto content = FileContent::Open(path);
-  const SongLoad load = LoadSong(content->Bytes(), path, false);
-  if (!load.Loaded) {
-    std::fprintf(stderr, "load failed: %s\n", load.Messages.back().c_str());
+  const auto song = ReadSongOnly(content->Bytes(), LoadRequest{path, false, 0});
+  if (!song) {
+    std::fprintf(stderr, "load failed: %s\n", song.Error().Messages.back().Message.c_str());
     std::exit(1);
   }
   uint64_t notes = 0;
-  for (const TrackNotes& track : load.Loaded->Tracks) {
+  for (const TrackNotes& track : song->Tracks) {
     notes += track.Notes.size();
   }
   if (notes != expectedNotes) {
@@ -98,7 +98,7 @@ void LoadInProcess(const std::string& path, uint64_t expectedNotes) {
                  static_cast<unsigned long long>(expectedNotes));
     std::exit(1);
   }
-  g_sink = g_sink + SongToJson(*load.Loaded, true).size();
+  g_sink = g_sink + SongToJson(song.Value(), true).size();
 }
 
 struct ChildRun {

@@ -156,6 +156,12 @@ TEST(SongJson, SummaryCountsTheNotesInPlaceOfListingThem) {
   EXPECT_EQ((*parsed)["noteCounts"][1].Int(), 0);
 }
 
+// The failure of a parse, its value dropped.
+template <class T>
+Result<Done> FailureOf(const Result<T>& parsed) {
+  return parsed ? Result<Done>(Done{}) : Result<Done>::Failure(parsed.Error());
+}
+
 TEST(CommandLine, AcceptsOptionsAnywhereInBothForms) {
   const auto write = ParseWriteArgs({"--file-info=a=b", "src.mid", "--kar", "--lyrics", "l.tsv",
                                      "--song-info", "--kar", "--", "--odd name"});
@@ -196,6 +202,67 @@ TEST(CommandLine, RefusesWhatItCannotRead) {
   };
   for (const auto& [args, message] : write) {
     EXPECT_EQ(ParseWriteArgs(args).Message(), message);
+  }
+}
+
+TEST(CommandLine, ReadsTheFlowAndExportOptions) {
+  const auto flow = ParseWriteArgs({"src.mid", "--flow", "t.txt", "--track=15", "dst.kar", "--from",
+                                    "7", "--hyphenate", "de_DE"});
+  ASSERT_TRUE(flow.Ok()) << flow.Message();
+  EXPECT_EQ(flow->FlowPath.value_or(""), "t.txt");
+  EXPECT_EQ(flow->FlowTrack.value_or(0), 15);
+  EXPECT_EQ(flow->FlowFrom, 7);
+  EXPECT_EQ(flow->Hyphenate.value_or(""), "de_DE");
+  EXPECT_FALSE(flow->LyricsPath.has_value());
+  const auto plain = ParseWriteArgs({"src.mid", "dst.kar", "--flow", "t.txt"});
+  ASSERT_TRUE(plain.Ok());
+  EXPECT_FALSE(plain->FlowTrack.has_value());  // the editor's melody pick
+  EXPECT_EQ(plain->FlowFrom, 0);
+
+  struct ExportCase {
+    std::vector<std::string> Args;
+    ExportLoad Load;
+    ExportFormat Format;
+    std::optional<int32_t> Track;
+  };
+  const std::vector<ExportCase> exports = {
+      {{"a.mid", "a.lrc", "--lrc"}, ExportLoad::Mid, ExportFormat::Lrc, std::nullopt},
+      {{"--kar", "a.kar", "a.ass", "--ass"}, ExportLoad::Kar, ExportFormat::Ass, std::nullopt},
+      {{"a.mid", "--import", "--ultrastar", "a.txt", "--track", "3"},
+       ExportLoad::Import,
+       ExportFormat::UltraStar,
+       3},
+  };
+  for (const ExportCase& c : exports) {
+    const auto parsed = ParseExportArgs(c.Args);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Message();
+    EXPECT_EQ(parsed->Load, c.Load);
+    EXPECT_EQ(parsed->Format, c.Format);
+    EXPECT_EQ(parsed->Track, c.Track);
+    EXPECT_EQ(parsed->File, c.Args[c.Args[0] == "--kar" ? 1 : 0]);
+  }
+
+  // Every refusal is a usage error, with its message.
+  const std::vector<std::pair<Result<Done>, std::string>> refused = {
+      {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--lyrics", "l"})),
+       "write: --flow and --lyrics cannot be given together"},
+      {FailureOf(ParseWriteArgs({"a", "b", "--track", "2"})),
+       "write: --track, --from and --hyphenate go with --flow"},
+      {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--track", "16"})),
+       "write: --track needs a track number from 1 to 15, not \"16\""},
+      {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--from", "99999999999"})),
+       "write: --from needs a step number, not \"99999999999\""},
+      {FailureOf(ParseExportArgs({"a", "b"})),
+       "export: expected one of --lrc, --ultrastar and --ass"},
+      {FailureOf(ParseExportArgs({"a", "b", "--ass", "--track", "1"})),
+       "export: --track goes with --ultrastar"},
+      {FailureOf(ParseExportArgs({"--import", "--kar", "a", "b", "--lrc"})),
+       "export: --kar and --import cannot be given together"},
+  };
+  for (const auto& [result, message] : refused) {
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.Kind(), ErrorKind::Usage) << message;
+    EXPECT_EQ(result.Message(), message);
   }
 }
 

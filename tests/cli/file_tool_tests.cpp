@@ -45,8 +45,9 @@ class FileToolTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-// inspect and write read a song, write reads a lyrics file: none of them blocks on a pipe with
-// no writer or runs away with an endless device, and a file over the limit is refused unread.
+// inspect, write and export read a song, write reads a lyrics file or text: none of them blocks on
+// a pipe with no writer or runs away with an endless device, and a file over the limit is refused
+// unread.
 TEST_F(FileToolTest, ReadsRefusePipesDevicesAndHugeFiles) {
   const std::string song = Put("song.mid", ShortSong());
   const std::string fifo = Fifo("pipe.mid");
@@ -76,6 +77,13 @@ TEST_F(FileToolTest, ReadsRefusePipesDevicesAndHugeFiles) {
        "cannot read " + hugeText +
            ": the file holds 67108865 bytes, more than the 64 MB this "
            "program reads"},
+      {{"write", song, target, "--flow", fifo}, "cannot read " + fifo + ": " + pipe},
+      {{"write", song, target, "--flow", hugeText},
+       "cannot read " + hugeText +
+           ": the file holds 67108865 bytes, more than the 64 MB this "
+           "program reads"},
+      {{"export", fifo, target, "--lrc"}, "cannot read " + fifo + ": " + pipe},
+      {{"export", "--kar", "/dev/zero", target, "--ass"}, "cannot read /dev/zero: " + device},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());

@@ -1,11 +1,14 @@
-// The one load path against the tool's load of today, and the pure part of the one save path.
+// The one load path against what the fixtures hold, and the pure part of the one save path.
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "cli/song_loading.h"
 #include "edit/song_load.h"
 #include "edit/song_save.h"
 #include "kar/kar_reader.h"
@@ -16,25 +19,43 @@ namespace {
 
 using namespace cantorelle::testing;
 
-void ExpectSameSong(const Song& a, const Song& b, const std::string& name) {
-  EXPECT_EQ(a.TrackCount, b.TrackCount) << name;
-  EXPECT_EQ(a.Division, b.Division) << name;
-  EXPECT_EQ(a.OctaveShift, b.OctaveShift) << name;
-  ASSERT_EQ(a.Tracks.size(), b.Tracks.size()) << name;
-  for (std::size_t t = 0; t < a.Tracks.size(); ++t) {
-    EXPECT_EQ(a.Tracks[t].Notes, b.Tracks[t].Notes) << name << " track " << t + 1;
-    EXPECT_EQ(a.Tracks[t].NoteCount, b.Tracks[t].NoteCount) << name;
-    EXPECT_EQ(a.Tracks[t].DrawFrom, b.Tracks[t].DrawFrom) << name;
-    EXPECT_EQ(a.Tracks[t].ColumnFrom, b.Tracks[t].ColumnFrom) << name;
+// What a load gives for a fixture: the song's fields that the readers fill.
+struct ExpectedSong {
+  int32_t TrackCount = 0;
+  int32_t Length = 0;
+  std::vector<std::vector<NoteEvent>> Notes;            // of each track
+  std::vector<std::pair<int32_t, std::string>> Lyrics;  // the non-empty steps
+  std::array<std::string, 2> FileInfoLines;
+  std::array<std::string, 3> SongInfoLines;
+};
+
+void ExpectSong(const Song& song, const ExpectedSong& expected, const std::string& path, bool kar,
+                const std::string& name) {
+  EXPECT_EQ(song.TrackCount, expected.TrackCount) << name;
+  EXPECT_EQ(song.Division, 96) << name;
+  EXPECT_EQ(song.OctaveShift, 0) << name;
+  ASSERT_EQ(song.Tracks.size(), expected.Notes.size()) << name;
+  for (std::size_t t = 0; t < song.Tracks.size(); ++t) {
+    EXPECT_EQ(song.Tracks[t].Notes, expected.Notes[t]) << name << " track " << t + 1;
+    EXPECT_EQ(song.Tracks[t].NoteCount, static_cast<int32_t>(expected.Notes[t].size())) << name;
+    EXPECT_EQ(song.Tracks[t].DrawFrom, 1) << name;
+    EXPECT_EQ(song.Tracks[t].ColumnFrom, 1) << name;
   }
-  EXPECT_EQ(a.Lyrics.Text, b.Lyrics.Text) << name;
-  EXPECT_EQ(a.Lyrics.Current, b.Lyrics.Current) << name;
-  EXPECT_EQ(a.Length, b.Length) << name;
-  EXPECT_EQ(a.SourcePath, b.SourcePath) << name;
-  EXPECT_EQ(a.SourceIsKar, b.SourceIsKar) << name;
-  EXPECT_EQ(a.SavePath, b.SavePath) << name;
-  EXPECT_EQ(a.FileInfoLines, b.FileInfoLines) << name;
-  EXPECT_EQ(a.SongInfoLines, b.SongInfoLines) << name;
+  EXPECT_EQ(song.Length, expected.Length) << name;
+  ASSERT_EQ(song.Lyrics.Text.size(), static_cast<std::size_t>(expected.Length) + 1) << name;
+  std::vector<std::pair<int32_t, std::string>> lyrics;
+  for (std::size_t step = 0; step < song.Lyrics.Text.size(); ++step) {
+    if (!song.Lyrics.Text[step].empty()) {
+      lyrics.emplace_back(static_cast<int32_t>(step), song.Lyrics.Text[step]);
+    }
+  }
+  EXPECT_EQ(lyrics, expected.Lyrics) << name;
+  EXPECT_EQ(song.Lyrics.Current, 0) << name;
+  EXPECT_EQ(song.SourcePath, path) << name;
+  EXPECT_EQ(song.SourceIsKar, kar) << name;
+  EXPECT_EQ(song.SavePath, kar ? path : "") << name;
+  EXPECT_EQ(song.FileInfoLines, expected.FileInfoLines) << name;
+  EXPECT_EQ(song.SongInfoLines, expected.SongInfoLines) << name;
 }
 
 std::vector<std::string> Texts(const std::vector<Error>& errors) {
@@ -49,8 +70,10 @@ struct LoadCase {
   const char* name;
   Bytes bytes;
   bool kar;
-  // The kinds of the messages of a failed load, in order; empty for a load that succeeds.
-  std::vector<ErrorKind> kinds;
+  ExpectedSong song;  // for a load that succeeds
+  // The messages of a failed load, in order, with their kinds; empty for a load that succeeds.
+  // "PATH" stands for the path in upper case, as the readers name it.
+  std::vector<std::pair<ErrorKind, std::string>> messages;
 };
 
 std::vector<LoadCase> LoadCases() {
@@ -67,48 +90,85 @@ std::vector<LoadCase> LoadCases() {
   }
   Bytes smpte = MidFile();
   smpte[12] = 0xE7;  // a time-code division: the reader has no message of its own for it
+  // MidFile's two note tracks: the melody on channel 1, the bass on channel 2.
+  const std::vector<NoteEvent> melody = {{0, 0x90, 60, 96}, {96, 0x90, 64, 96 * 9}};
+  const std::vector<NoteEvent> bass = {{0, 0x91, 40, 192}};
+  const ExpectedSong mid{2, 40, {melody, bass}, {}, {}, {}};
+  const ExpectedSong karSong{2,
+                             40,
+                             {melody, bass},
+                             {{0, "\\Twin"}, {1, "kle"}, {4, " twin"}},
+                             {"Entered by hand", ""},
+                             {"Twinkle", "Traditional", ""}};
+  // Loaded as a .MID file, the karaoke tracks are note tracks without notes.
+  const ExpectedSong karAsMid{4, 40, {{}, {}, melody, bass}, {}, {}, {}};
+  const std::string notMidi = "Missing MIDI Header Track in PATH.  It is not a valid MIDI file.";
   return {
-      {"a .MID file", MidFile(), false, {}},
-      {"a .KAR file", kar, true, {}},
-      {"a .KAR file loaded as .MID", kar, false, {}},
-      {"no header", Str("RIFF....."), false, {ErrorKind::MidiFile, ErrorKind::Load}},
-      {"no header, as .KAR", Str("RIFF"), true, {ErrorKind::MidiFile, ErrorKind::Load}},
-      {"format 0", MidiFile({Conductor()}, 96, 0), false, {ErrorKind::MidiFile, ErrorKind::Load}},
-      {"a time-code division", smpte, false, {ErrorKind::Load}},
+      {"a .MID file", MidFile(), false, mid, {}},
+      {"a .KAR file", kar, true, karSong, {}},
+      {"a .KAR file loaded as .MID", kar, false, karAsMid, {}},
+      {"no header", Str("RIFF....."), false, {}, {{ErrorKind::MidiFile, notMidi}}},
+      {"no header, as .KAR", Str("RIFF"), true, {}, {{ErrorKind::MidiFile, notMidi}}},
+      {"format 0",
+       MidiFile({Conductor()}, 96, 0),
+       false,
+       {},
+       {{ErrorKind::MidiFile,
+         "This is not a Type 1 MIDI file.  Please convert the file into a Type 1 MIDI file."}}},
+      {"a time-code division", smpte, false, {}, {}},
       // Three chunks leave no note track behind the karaoke tracks.
-      {"a .MID file loaded as .KAR", MidFile(), true, {ErrorKind::Load}},
-      {"no lyric track", noLyricTrack, true, {ErrorKind::KaraokeFile, ErrorKind::Load}},
-      {"empty", Bytes(), false, {ErrorKind::MidiFile, ErrorKind::Load}},
+      {"a .MID file loaded as .KAR", MidFile(), true, {}, {}},
+      {"no lyric track",
+       noLyricTrack,
+       true,
+       {},
+       {{ErrorKind::KaraokeFile,
+         "Missing MIDI Track 2 in PATH.  It is not a valid Karaoke file."}}},
+      {"empty", Bytes(), false, {}, {{ErrorKind::MidiFile, notMidi}}},
   };
 }
 
-TEST(SongLoad, GivesTheSongOrTheMessagesThatTheToolsLoadGives) {
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+TEST(SongLoad, GivesTheSongOrTheMessagesOfTheWindowsLoad) {
+  const std::set<std::string> failing = {"no header",
+                                         "no header, as .KAR",
+                                         "format 0",
+                                         "a time-code division",
+                                         "a .MID file loaded as .KAR",
+                                         "no lyric track",
+                                         "empty"};
   for (const LoadCase& c : LoadCases()) {
     const std::string path = c.kar ? "songs/tune.kar" : "songs/tune.mid";
-    const SongLoad today = LoadSong(c.bytes, path, c.kar);
     auto read = ReadSong(c.bytes, LoadRequest{path, c.kar, 0});
-    ASSERT_EQ(read.Ok(), c.kinds.empty()) << c.name;
-    ASSERT_EQ(today.Loaded.has_value(), c.kinds.empty()) << c.name;
+    ASSERT_EQ(read.Ok(), !failing.contains(c.name)) << c.name;
     // The same song without its bytes, for a caller that only reads it.
     auto only = ReadSongOnly(c.bytes, LoadRequest{path, c.kar, 0});
     ASSERT_EQ(only.Ok(), read.Ok()) << c.name;
     if (read.Ok()) {
-      ExpectSameSong(read.Value(), *today.Loaded, c.name);
-      ExpectSameSong(only.Value(), *today.Loaded, c.name);
+      ExpectSong(read.Value(), c.song, path, c.kar, c.name);
+      ExpectSong(only.Value(), c.song, path, c.kar, c.name);
       EXPECT_EQ(read->SourceBytes, c.bytes) << c.name;
       EXPECT_TRUE(only->SourceBytes.empty()) << c.name;
-      EXPECT_EQ(read->SavePath, c.kar ? path : "") << c.name;
       continue;
     }
     EXPECT_EQ(Texts(only.Error().Messages), Texts(read.Error().Messages)) << c.name;
-    const std::vector<Error>& messages = read.Error().Messages;
-    EXPECT_EQ(Texts(messages), today.Messages) << c.name;
-    std::vector<ErrorKind> kinds;
-    for (const Error& error : messages) {
-      kinds.push_back(error.Kind);
+    std::vector<Error> expected;
+    for (const auto& [kind, text] : c.messages) {
+      std::string message = text;
+      if (const auto at = message.find("PATH"); at != std::string::npos) {
+        message.replace(at, 4, Upper(path));
+      }
+      expected.push_back(Error{kind, message});
     }
-    EXPECT_EQ(kinds, c.kinds) << c.name;
-    EXPECT_EQ(messages.back().Message, "An error has occured while loading " + path + ".");
+    expected.push_back(Error{ErrorKind::Load, "An error has occured while loading " + path + "."});
+    const std::vector<Error>& messages = read.Error().Messages;
+    EXPECT_EQ(messages, expected) << c.name;
     for (const Error& error : messages) {
       if (error.Kind == ErrorKind::KaraokeFile) {
         EXPECT_EQ(MessageTitle(error.Kind), KarMessageTitle(error.Message)) << c.name;

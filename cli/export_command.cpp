@@ -1,0 +1,167 @@
+// cantorelle-kar export: the song's lyrics as an LRC file, an UltraStar song text or ASS
+// subtitles, timed by the song's tempo map.
+//
+// An UltraStar song text names the song's audio in its #MP3 line: the export renders the song
+// into a WAV file beside OUT (OUT's name with ".wav" in place of its extension), with the
+// sequencer's own synthesizer. That synthesizer lives in the play program, so the export runs
+// "play FILE --wav WAV" there (streamed to disk and written atomically, as play always writes),
+// and writes the song text only once the WAV is complete: a song text never names audio that is
+// missing.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/play_program.h"
+#include "edit/song_load.h"
+#include "exports/ass_export.h"
+#include "exports/lrc_export.h"
+#include "exports/ultrastar_export.h"
+#include "lyrics/melody_track.h"
+#include "model/tempo_map.h"
+#include "platform/file_store.h"
+#include "songimport/song_import.h"
+
+namespace cantorelle {
+namespace {
+
+// The WAV beside the UltraStar text: OUT with ".wav" for its extension.
+std::string WavBeside(const std::string& out) {
+  return std::filesystem::path(out).replace_extension(".wav").string();
+}
+
+// --import: the song as the import of other tools' files reads it; its SourceBytes are the
+// format-1 file the import builds, which the tempo map is read from.
+Result<Song, LoadFailure> ImportSong(std::vector<uint8_t> bytes, const std::string& path) {
+  auto imported = songimport::ImportSong(bytes, path);
+  if (!imported) {
+    return Result<Song, LoadFailure>::Failure(LoadFailure{{imported.Error()}});
+  }
+  return std::move(imported->Loaded);
+}
+
+// The play program reads a song file itself, and an imported file may be one that only the
+// import reads (format 0, damaged): the WAV is then rendered from the imported bytes, written to
+// a temporary file beside OUT for the time of the render.
+Result<Done> RenderImportedWav(const Song& song, const std::string& out) {
+  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+  std::string name =
+      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-export-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    return Result<Done>::Failure(Error{
+        ErrorKind::Io,
+        "export: cannot create a temporary file beside " + out + ": " + std::strerror(errno)});
+  }
+  close(fd);
+  Result<Done> rendered = Done{};
+  if (const std::string error = WriteFileAtomically(name, song.SourceBytes); !error.empty()) {
+    rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + error});
+  } else {
+    rendered = RenderSongWav(name, WavBeside(out));
+  }
+  unlink(name.c_str());
+  return rendered;
+}
+
+Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
+  if (options.Load == ExportLoad::Import) {
+    return ImportSong(std::move(bytes), options.File);
+  }
+  return ReadSong(std::move(bytes), LoadRequest{options.File, options.Load == ExportLoad::Kar, 0});
+}
+
+Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
+                               const ExportOptions& options) {
+  switch (options.Format) {
+    case ExportFormat::Lrc:
+      return exports::ExportLrc(song, tempo);
+    case ExportFormat::Ass:
+      return exports::ExportAss(song, tempo);
+    case ExportFormat::UltraStar:
+      break;
+  }
+  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
+  const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
+  return exports::ExportUltraStar(song, tempo, melody, wav);
+}
+
+// The export of the song in the options' file, with a message naming the file on a failure.
+Result<std::string> Export(const Song& song, const ExportOptions& options) {
+  auto tempo = ReadTempoMap(song.SourceBytes);
+  if (!tempo) {
+    return Result<std::string>::Failure(ErrorKind::General,
+                                        "export: " + options.File + ": " + tempo.Message());
+  }
+  auto text = ExportText(song, tempo.Value(), options);
+  if (!text) {
+    return Result<std::string>::Failure(ErrorKind::Input,
+                                        "export: " + options.File + ": " + text.Message());
+  }
+  return text;
+}
+
+// The names that the export must not write over.
+Result<Done> CheckTargets(const ExportOptions& options) {
+  if (IsSameFile(options.Out, options.File)) {
+    return Result<Done>::Failure(
+        ErrorKind::Input,
+        "export: " + options.Out + " is the song itself; give the exported file another name");
+  }
+  if (options.Format == ExportFormat::UltraStar && WavBeside(options.Out) == options.Out) {
+    return Result<Done>::Failure(ErrorKind::Input,
+                                 "export: " + options.Out +
+                                     " is the name of the song's WAV file beside the UltraStar "
+                                     "text; give the text another name, such as song.txt");
+  }
+  return Done{};
+}
+
+}  // namespace
+
+int RunExportCommand(const std::vector<std::string>& args) {
+  const auto options = ParseExportArgs(args);
+  if (!options) {
+    return ReportFailure(options.Error());
+  }
+  if (auto checked = CheckTargets(options.Value()); !checked) {
+    return ReportFailure(checked.Error());
+  }
+  auto bytes = ReadFileBytes(options->File, kSongFileLimit);
+  if (!bytes) {
+    return ReportFailure(Error{ErrorKind::Io, bytes.Message()});
+  }
+  auto song = LoadForExport(std::move(bytes.Value()), options.Value());
+  if (!song) {
+    return ReportLoadFailure(song.Error());
+  }
+  auto text = Export(song.Value(), options.Value());
+  if (!text) {
+    return ReportFailure(text.Error());
+  }
+  if (options->Format == ExportFormat::UltraStar) {
+    auto rendered = options->Load == ExportLoad::Import
+                        ? RenderImportedWav(song.Value(), options->Out)
+                        : RenderSongWav(options->File, WavBeside(options->Out));
+    if (!rendered) {
+      return ReportFailure(rendered.Error());
+    }
+  }
+  const std::string& content = text.Value();
+  const std::span<const uint8_t> out(reinterpret_cast<const uint8_t*>(content.data()),
+                                     content.size());
+  if (const std::string error = WriteFileAtomically(options->Out, out); !error.empty()) {
+    return ReportFailure(Error{ErrorKind::Io, "export: " + error});
+  }
+  return kExitOk;
+}
+
+}  // namespace cantorelle

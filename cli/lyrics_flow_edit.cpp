@@ -1,0 +1,95 @@
+#include "cli/lyrics_flow_edit.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lyrics/hyphenation.h"
+#include "lyrics/lyrics_flow.h"
+#include "lyrics/lyrics_text.h"
+#include "lyrics/melody_track.h"
+#include "platform/file_store.h"
+
+namespace cantorelle {
+namespace {
+
+using FlowResult = Result<SetLyrics>;
+
+FlowResult Refused(std::string message) {
+  return FlowResult::Failure(ErrorKind::Input, std::move(message));
+}
+
+// The text of the file, its byte-order mark taken off (the hyphenation would take it for a
+// letter of the first word).
+Result<std::string> ReadLyricsText(const std::string& path) {
+  auto bytes = ReadFileBytes(path, kTextFileLimit);
+  if (!bytes) {
+    return Result<std::string>::Failure(ErrorKind::Io, bytes.Message());
+  }
+  std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  return std::string(text);
+}
+
+// The melody's note starts: those of the track given, or of the editor's pick.
+Result<std::vector<int32_t>> MelodyOf(const Song& song, const WriteOptions& options) {
+  using R = Result<std::vector<int32_t>>;
+  const int32_t track = options.FlowTrack.value_or(PickMelodyTrack(song));
+  if (track == 0) {
+    return R::Failure(ErrorKind::Input, options.Source +
+                                            ": no track of the song looks like a melody; "
+                                            "name the one to flow the lyrics onto with --track");
+  }
+  if (track > song.TrackCount) {
+    return R::Failure(ErrorKind::Input, options.Source + " has " + std::to_string(song.TrackCount) +
+                                            " note tracks; there is no track " +
+                                            std::to_string(track));
+  }
+  std::vector<int32_t> steps = MelodySteps(song, track);
+  if (steps.empty()) {
+    return R::Failure(ErrorKind::Input,
+                      "track " + std::to_string(track) + " of " + options.Source + " has no notes");
+  }
+  return steps;
+}
+
+}  // namespace
+
+Result<SetLyrics> FlowEdit(const Song& song, const WriteOptions& options) {
+  if (options.FlowFrom > song.Length) {
+    return Refused("--from " + std::to_string(options.FlowFrom) +
+                   " lies past the song's end at step " + std::to_string(song.Length));
+  }
+  auto melody = MelodyOf(song, options);
+  if (!melody) {
+    return FlowResult::Failure(melody.Error());
+  }
+  auto text = ReadLyricsText(*options.FlowPath);
+  if (!text) {
+    return FlowResult::Failure(text.Error());
+  }
+  // The text is checked as the user wrote it first, so that a message names their word.
+  auto parsed = ParseLyricsText(text.Value(), Windows1252Text());
+  if (parsed && options.Hyphenate) {
+    auto hyphenator = Hyphenator::Load(*options.Hyphenate);
+    if (!hyphenator) {
+      return Refused("--hyphenate: " + hyphenator.Message());
+    }
+    parsed = ParseLyricsText(hyphenator->HyphenateText(text.Value()), Windows1252Text());
+  }
+  if (!parsed) {
+    return Refused(*options.FlowPath + ": " + parsed.Message());
+  }
+  LyricsFlow flow = FlowLyrics(song.Lyrics, melody.Value(), options.FlowFrom, parsed.Value());
+  if (!flow.Waiting.empty()) {
+    return Refused(*options.FlowPath + ": " + FlowSummary(flow) + ": " +
+                   std::to_string(flow.Waiting.size()) + " of them do not fit");
+  }
+  return SetLyrics{kImportLyricsCaption, std::move(flow.Changes.Changes)};
+}
+
+}  // namespace cantorelle

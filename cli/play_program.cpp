@@ -1,0 +1,69 @@
+#include "cli/play_program.h"
+
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace cantorelle {
+
+std::optional<std::string> PlayProgramPath() {
+#if defined(CANTORELLE_PLAY_PROGRAM)
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) {
+    return std::string("./") + CANTORELLE_PLAY_PROGRAM;
+  }
+  path.resize(static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + CANTORELLE_PLAY_PROGRAM;
+#else
+  return std::nullopt;
+#endif
+}
+
+Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
+  const std::optional<std::string> program = PlayProgramPath();
+  if (!program) {
+    return Result<Done>::Failure(ErrorKind::General,
+                                 "the song's WAV file cannot be rendered: playback is not "
+                                 "available in this build");
+  }
+  // "--" ends the options, so that a song whose name starts with "-" is still the song.
+  std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--", file};
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int error =
+          ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv.data(), environ);
+      error != 0) {
+    return Result<Done>::Failure(ErrorKind::General,
+                                 "cannot start " + *program + ": " + std::strerror(error));
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return Result<Done>::Failure(ErrorKind::General,
+                                   "lost the play program: " + std::string(std::strerror(errno)));
+    }
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    return Done{};
+  }
+  if (WIFSIGNALED(status)) {
+    return Result<Done>::Failure(ErrorKind::General, "the play program ended on signal " +
+                                                         std::to_string(WTERMSIG(status)) +
+                                                         " while rendering " + wav);
+  }
+  return Result<Done>::Failure();  // the play program has said why
+}
+
+}  // namespace cantorelle
