@@ -2,6 +2,7 @@
 // and reads the result back. A save either fails with a message or gives a file that loads with
 // the song's notes, division, non-empty information lines and lyrics.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -83,7 +84,12 @@ void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
   const auto reloaded = cantorelle::LoadMidiFile(out, "fuzz.kar", true);
   Check(reloaded.Ok());
   Check(reloaded->Division == midi->Division);
-  Check(reloaded->Length >= midi->Length);
+  // The length may change where the save replaces a karaoke source's own karaoke tracks or
+  // corrects a note track's stated length; every lyric still lies in the song.
+  for (std::size_t s = static_cast<std::size_t>(std::max(reloaded->Length, 0)) + 1;
+       s < song.Lyrics.size(); ++s) {
+    Check(song.Lyrics[s].empty());
+  }
   for (std::size_t t = 0; t < reloaded->Tracks.size() && t < midi->Tracks.size(); ++t) {
     Check(reloaded->Tracks[t].Notes == midi->Tracks[t].Notes);
   }
