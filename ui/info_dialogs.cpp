@@ -73,7 +73,8 @@ Form3::Form3(QWidget* parent) : QDialog(parent) {
       label1_->height());
   for (int k = 1; k <= 2; ++k) {
     QLineEdit* line = MakeLine(this, k, 480 + 360 * (k - 1));
-    connect(line, &QLineEdit::textEdited, this, &Form3::lineEdited);
+    connect(line, &QLineEdit::textEdited, this, [this, k] { emit lineEdited(k); });
+    connect(line, &QLineEdit::editingFinished, this, &Form3::boxLeft);
     text_[static_cast<size_t>(k - 1)] = line;
   }
   command1_ = MakeOkButton(this);
@@ -96,7 +97,8 @@ Form4::Form4(QWidget* parent) : QDialog(parent) {
   SetUpDialogFrame(this, "Song Info", 3900, 4230, 5055, 1815);
   for (int k = 1; k <= 3; ++k) {
     QLineEdit* line = MakeLine(this, k, 120 + 360 * (k - 1));
-    connect(line, &QLineEdit::textEdited, this, &Form4::lineEdited);
+    connect(line, &QLineEdit::textEdited, this, [this, k] { emit lineEdited(k); });
+    connect(line, &QLineEdit::editingFinished, this, &Form4::boxLeft);
     text_[static_cast<size_t>(k - 1)] = line;
   }
   command1_ = MakeOkButton(this);

@@ -10,7 +10,8 @@
 namespace cantorelle {
 
 // Form3, "File Info": the two file-info lines. Form4, "Song Info": the three song-info lines.
-// Each box takes at most 253 characters; an edit takes effect at once (lineEdited), OK hides.
+// Each box takes at most 253 characters; an edit takes effect at once (lineEdited, with the box's
+// number), OK hides. boxLeft says that the typing in a box ended (it lost the focus, or Enter).
 class Form3 : public QDialog {
   Q_OBJECT
 
@@ -22,7 +23,8 @@ class Form3 : public QDialog {
   QPushButton* Command1() const { return command1_; }  // "OK"
 
  signals:
-  void lineEdited();
+  void lineEdited(int box);
+  void boxLeft();
 
  private:
   QLabel* label1_ = nullptr;
@@ -41,7 +43,8 @@ class Form4 : public QDialog {
   QPushButton* Command1() const { return command1_; }  // "OK"
 
  signals:
-  void lineEdited();
+  void lineEdited(int box);
+  void boxLeft();
 
  private:
   std::array<QLineEdit*, 3> text_{};

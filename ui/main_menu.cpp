@@ -1,4 +1,4 @@
-// The menus of the main window: File, Options and KAR Info, with their access letters and Ctrl
+// The menus of the main window: File, Edit, Options and KAR Info, with their access letters and Ctrl
 // shortcuts.
 #include <QKeyEvent>
 #include <QMenu>
@@ -36,6 +36,14 @@ void Form1::BuildMenus() {
   file->addSeparator()->setObjectName(QStringLiteral("Separator1"));
   AddMenuCommand(file, "Exit", QStringLiteral("E&xit"), QKeySequence("Ctrl+X"), &Form1::ExitClick);
 
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("EditMenu"));
+  undo_ = AddMenuCommand(edit, "Undo", QStringLiteral("&Undo"), QKeySequence("Ctrl+Z"),
+                         &Form1::UndoClick);
+  redo_ = AddMenuCommand(edit, "Redo", QStringLiteral("&Redo"), QKeySequence("Ctrl+Y"),
+                         &Form1::RedoClick);
+  redo_->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("OptionsMenu"));
   AddMenuCommand(options, "TransposeUp", QStringLiteral("Transpose &Up One Octave"),
@@ -55,6 +63,11 @@ void Form1::BuildMenus() {
                  &Form1::FileInfoClick);
   AddMenuCommand(karInfo, "SongInfo", QStringLiteral("&Song Info"), QKeySequence("Ctrl+I"),
                  &Form1::SongInfoClick);
+}
+
+bool Form1::IsDocumentUndoKey(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  return undo_->shortcuts().contains(pressed) || redo_->shortcuts().contains(pressed);
 }
 
 bool Form1::IsMenuShortcut(const QKeyEvent& key) const {

@@ -1,17 +1,20 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/font_files.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "ui/app_icon.h"
+#include "ui/file_names.h"
 #include "ui/message_boxes.h"
 #include "ui/page_repaint.h"
 
@@ -32,6 +35,9 @@ QRect TwipsRect(int left, int top, int width, int height) {
 constexpr int kClientWidth = 7575;
 constexpr int kClientHeight = 5265;
 
+// The merge ids of the information boxes: File Info's boxes 1 and 2, Song Info's 11 to 13.
+constexpr int kSongInfoMergeBase = 10;
+
 constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 QFont LyricBoxFont() {
@@ -49,7 +55,7 @@ QFont LyricBoxFont() {
 Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
     : QMainWindow(parent), device_(device), injectedSurface_(surface) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Cantorelle Creator 1.0"));
+  UpdateTitle();
   setWindowIcon(AppIcon());
   // A fixed single border: no maximise button, and the size cannot be changed.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -64,6 +70,8 @@ Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* p
   form3_ = new Form3(this);
   form4_ = new Form4(this);
   ConnectDialogs();
+  document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
+  UpdateEditMenu();
 
   device_.SetListener(this);
   // The empty staff.
@@ -132,14 +140,20 @@ void Form1::ConnectDialogs() {
     if (!settingTrackBoxes_)
       PageRepaint(RepaintForm::TrackBox);
   });
-  connect(form3_, &Form3::lineEdited, this, [this] {
-    song_.FileInfoLines = form3_->Lines();
-    MarkModified();
-  });
-  connect(form4_, &Form4::lineEdited, this, [this] {
-    song_.SongInfoLines = form4_->Lines();
-    MarkModified();
-  });
+  // Typing in one box is one step until the box loses the focus or its dialog closes.
+  connect(form3_, &Form3::lineEdited, this, [this](int box) { ApplyInfoLines(box); });
+  connect(form4_, &Form4::lineEdited, this, [this](int box) { ApplyInfoLines(kSongInfoMergeBase + box); });
+  for (QDialog* dialog : {static_cast<QDialog*>(form3_), static_cast<QDialog*>(form4_)})
+    connect(dialog, &QDialog::finished, this, [this] { document_.BreakMerge(); });
+  connect(form3_, &Form3::boxLeft, this, [this] { document_.BreakMerge(); });
+  connect(form4_, &Form4::boxLeft, this, [this] { document_.BreakMerge(); });
+}
+
+void Form1::ApplyInfoLines(int mergeId) {
+  if (mergeId < kSongInfoMergeBase)
+    document_.Apply(SetFileInfo{form3_->Lines(), mergeId});
+  else
+    document_.Apply(SetSongInfo{form4_->Lines(), mergeId});
 }
 
 // ---- EditorView
@@ -149,7 +163,7 @@ Surface& Form1::Picture() {
 }
 
 ScoreContext Form1::Score() {
-  return ScoreContext{song_, Picture(), device_, *form2_, *this};
+  return ScoreContext{document_.SongForDrawing(), Picture(), device_, *form2_, *this};
 }
 
 int32_t Form1::FirstVisibleStep() const {
@@ -241,16 +255,17 @@ void Form1::DrawColumnIn(int paletteIndex, int32_t step) {
 // or right of the song's end is taken to the nearest step of the song, so the cursor never
 // leaves the lyric grid.
 void Form1::MoveEditCursor(double xTwips) {
-  if (!device_.CanPlay() || song_.Lyrics.Text.empty())
+  const Song& song = document_.CurrentSong();
+  if (!device_.CanPlay() || song.Lyrics.Text.empty())
     return;
   const int32_t first = FirstVisibleStep();
-  const int32_t current = song_.Lyrics.Current;
+  const int32_t current = song.Lyrics.Current;
   if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
     DrawColumnIn(Picture().ForeColor(), current);
-  const auto last = static_cast<int64_t>(song_.Lyrics.Text.size()) - 1;
+  const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));
-  song_.Lyrics.Current = step;
-  SetLyricBoxText(song_.Lyrics.Text[static_cast<size_t>(step)]);
+  document_.SetEditCursor(step);
+  SetLyricBoxText(song.Lyrics.Text[static_cast<size_t>(step)]);
   DrawColumnIn(kLightRed, step);
   ShowPicture();
 }
@@ -303,6 +318,19 @@ void Form1::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  // Undo and redo in the lyric box: the box's own typing is taken back first; once it has none
+  // (a stored lyric leaves none), the keys go to the Edit menu, which takes back the document's.
+  if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
+      IsDocumentUndoKey(*static_cast<QKeyEvent*>(event))) {
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const bool own = undo_->shortcuts().contains(QKeySequence(key.keyCombination()))
+                         ? text1_->isUndoAvailable()
+                         : text1_->isRedoAvailable();
+    if (own)
+      return QMainWindow::eventFilter(watched, event);
+    event->ignore();
+    return true;
+  }
   // The lyric box would keep Ctrl+A (select all), Ctrl+X (cut) and others of the menu shortcuts
   // for itself; ignoring the override lets the menu command run.
   if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
@@ -311,6 +339,76 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Edit menu
+
+void Form1::UndoClick() {
+  ShowUndoneStep(document_.Undo());
+}
+
+void Form1::RedoClick() {
+  ShowUndoneStep(document_.Redo());
+}
+
+void Form1::ShowUndoneStep(const DocumentChange& change) {
+  if (!change.ChangedAnything())
+    return;
+  const Song& song = document_.CurrentSong();
+  if (change.FileInfoChanged)
+    form3_->SetLines(song.FileInfoLines);
+  if (change.SongInfoChanged)
+    form4_->SetLines(song.SongInfoLines);
+  if (const std::optional<int32_t> step = change.CursorStep()) {
+    document_.SetEditCursor(*step);
+    // The step comes onto the page, in its third column as Add Lyric brings it.
+    const int32_t first = FirstVisibleStep();
+    if (*step < first || static_cast<int64_t>(*step) > static_cast<int64_t>(first) + 12)
+      hscroll1_->setValue(std::max(0, *step - 2));
+    SetLyricBoxText(LyricAt(song, *step));
+  }
+  PageRepaint(RepaintForm::Full);
+}
+
+void Form1::DocumentChanged(const DocumentChange& /*change*/) {
+  UpdateEditMenu();
+  UpdateTitle();
+}
+
+void Form1::UpdateEditMenu() {
+  if (undo_ == nullptr || redo_ == nullptr)
+    return;
+  // "Undo Add Lyric": the access letter on the command's first letter.
+  undo_->setText(QStringLiteral("&") + QString::fromStdString(document_.UndoText()));
+  redo_->setText(QStringLiteral("&") + QString::fromStdString(document_.RedoText()));
+  undo_->setEnabled(document_.CanUndo());
+  redo_->setEnabled(document_.CanRedo());
+}
+
+// "tune.kar[*] - Cantorelle Creator 1.0", where Qt shows the [*] as "*" while the song is
+// modified; the program's name alone while no song is open.
+void Form1::UpdateTitle() {
+  const QString program = QStringLiteral("Cantorelle Creator 1.0");
+  if (!document_.HasSong()) {
+    setWindowTitle(program);
+    setWindowModified(false);
+    return;
+  }
+  const Song& song = document_.CurrentSong();
+  const std::string& path = song.SavePath.empty() ? song.SourcePath : song.SavePath;
+  // A literal "[*]" in the name would be taken for the mark: it is doubled, as Qt reads it.
+  QString name = DisplayPath(QFileInfo(PathFromNative(path)).fileName());
+  name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(name + QStringLiteral("[*] - ") + program);
+  setWindowModified(document_.IsModified());
+}
+
+void Form1::ShowError(const Error& error) {
+  const std::string_view title = MessageTitle(error.Kind);
+  ShowMessage(this, QString::fromStdString(error.Message),
+              QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+              MessageIconOf(error.Kind) == MessageIcon::Exclamation ? QMessageBox::Warning
+                                                                    : QMessageBox::NoIcon);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -339,12 +437,12 @@ void Form1::ExitClick() {
 // ---- Options menu
 
 void Form1::TransposeUpClick() {
-  --song_.OctaveShift;
+  document_.SetOctaveShift(document_.CurrentSong().OctaveShift - 1);
   PageRepaint(RepaintForm::NotesOnly);
 }
 
 void Form1::TransposeDownClick() {
-  ++song_.OctaveShift;
+  document_.SetOctaveShift(document_.CurrentSong().OctaveShift + 1);
   PageRepaint(RepaintForm::NotesOnly);
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "edit/song_document.h"
+#include "model/error.h"
 #include "model/song.h"
 #include "platform/file_store.h"
 #include "platform/picture_box.h"
@@ -19,15 +21,16 @@
 #include "ui/info_dialogs.h"
 #include "ui/lyric_entry.h"
 #include "ui/playback.h"
-#include "ui/sequencer.h"
+#include "score/sequencer.h"
 #include "ui/tracks_dialog.h"
 
 namespace cantorelle {
 
 // Form1, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
-// the sequencer's transport control MMControl1 and the File, Options and KAR Info menus. It holds
-// the one open song and the three dialogs, which live as long as it does.
+// the sequencer's transport control MMControl1 and the File, Edit, Options and KAR Info menus. It
+// holds the open song as a document (every edit one step of Undo) and the three dialogs, which
+// live as long as it does.
 //
 // The sequencer is injected and must outlive the window. The transport control, when given, is
 // placed at MMControl1's place; whoever made it connects its notifications to the window (the
@@ -49,7 +52,7 @@ class Form1 : public QMainWindow,
   bool OpenFromCommandLine(const QString& path);
 
   // EditorView
-  Song& CurrentSong() override { return song_; }
+  SongDocument& Document() override { return document_; }
   Sequencer& Device() override { return device_; }
   Surface& Picture() override;
   ScoreContext Score() override;
@@ -60,7 +63,6 @@ class Form1 : public QMainWindow,
   void PageRepaint(RepaintForm form) override;
   void ShowPictureNow() override;
   void ShowWarning(std::string_view message) override;
-  void MarkModified() override { modified_ = true; }
 
   // SequencerListener: forwarded to the playback reactions.
   void StatusUpdate() override;
@@ -69,7 +71,8 @@ class Form1 : public QMainWindow,
   void Rewind(bool& cancel) override;
   void Restore() override;
 
-  bool IsModified() const { return modified_; }
+  // The song differs from the one last loaded or saved (the document's modified state).
+  bool IsModified() const { return document_.IsModified(); }
   // The path the file dialogs start from: the last one chosen (or opened from the command line).
   QString LastDialogPath() const { return lastDialogPath_; }
   // For tests: runs on the load's worker thread before each file is read (to make a load slow).
@@ -94,6 +97,8 @@ class Form1 : public QMainWindow,
   void ExitClick();
   void TransposeUpClick();
   void TransposeDownClick();
+  void UndoClick();
+  void RedoClick();
   void TrackViewClick();
   void RefreshWindowClick();
   void FileInfoClick();
@@ -115,6 +120,19 @@ class Form1 : public QMainWindow,
   QAction* AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
                           const QKeySequence& shortcut, void (Form1::*handler)());
   bool IsMenuShortcut(const QKeyEvent& key) const;
+  // Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z in the lyric box: the document's undo and redo, unless the
+  // box has typing of its own to undo first.
+  bool IsDocumentUndoKey(const QKeyEvent& key) const;
+  // The Edit menu's captions and greying, and the title's modified mark, after every change.
+  void DocumentChanged(const DocumentChange& change);
+  void UpdateEditMenu();
+  void UpdateTitle();
+  // After an undo or redo: the page, the edit cursor on the step it changed, the dialogs' boxes.
+  void ShowUndoneStep(const DocumentChange& change);
+  // Typing in an information box: one step per box while it keeps the focus.
+  void ApplyInfoLines(int mergeId);
+  // Shows an error in a message box with the title and icon of its kind.
+  void ShowError(const Error& error);
 
   // Picture1: a press in the score.
   void PictureMousePressed(int button, double xTwips, double yTwips);
@@ -127,8 +145,7 @@ class Form1 : public QMainWindow,
   // File commands (file_commands.cpp, save_file.cpp).
   void LoadCommand(bool kar);
   bool LoadFile(const QString& path, bool kar);
-  void ReportLoadFailure(const QString& path, const std::string& readerMessage,
-                         const QString& readerTitle);
+  void OpenInDevice();
   void PaintLoadedPage(bool kar);
   void ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines);
   bool SaveAs();
@@ -151,7 +168,7 @@ class Form1 : public QMainWindow,
 
   Sequencer& device_;
   Surface* injectedSurface_;
-  Song song_;
+  SongDocument document_;
   Playback playback_{*this};
   LyricEntry lyricEntry_{*this};
 
@@ -165,12 +182,13 @@ class Form1 : public QMainWindow,
   Form3* form3_ = nullptr;
   Form4* form4_ = nullptr;
   QList<QAction*> menuCommands_;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
 
   QString lastDialogPath_;
   std::string diskFile_;  // the system's name of that file
   FileStamp diskStamp_;
   std::function<void()> beforeReadForTests_;
-  bool modified_ = false;
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;
   bool wasHidden_ = true;

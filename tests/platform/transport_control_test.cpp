@@ -100,7 +100,7 @@ TEST(TransportControl, DrivesTheSilentDevice) {
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   FluidSequencer device(SoundfontFromEnvironment(), {});
-  device.SetFileName(path);
+  device.SetSong(bytes);
   device.SetCommand("Open");
   device.SetTo(device.Length());
   TransportControl control(device);

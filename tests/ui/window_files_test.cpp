@@ -95,9 +95,10 @@ class WindowFilesTest : public QObject {
     QCOMPARE(song.Lyrics.Current, 0);
     QVERIFY(song.SourceBytes == bytes);
     QVERIFY(!h.window->IsModified());
-    QCOMPARE(h.device.log, (std::vector<std::string>{"Close", "FileName=" + path.toStdString(),
-                                                     "DeviceType=Sequencer", "Open",
+    // The device is given the bytes read, not the file's name to read again.
+    QCOMPARE(h.device.log, (std::vector<std::string>{"Close", "DeviceType=Sequencer", "Open",
                                                      "TimeFormat=16385", "UpdateInterval=0"}));
+    QVERIFY(h.device.openedBytes == bytes);
     QCOMPARE(h.device.To(), length);
     QScrollBar* bar = h.window->HScroll1();
     QCOMPARE(bar->minimum(), 0);
@@ -248,7 +249,8 @@ class WindowFilesTest : public QObject {
     h.Load(driver, path, false);
     const std::vector<std::string> log = h.device.log;
     const std::string lyricsBefore = "x";
-    h.window->CurrentSong().Lyrics.Text[1] = lyricsBefore;
+    h.window->Document().Apply(SetLyric{1, lyricsBefore});
+    h.window->Document().MarkSaved(h.window->CurrentSong().SavePath);  // no question first
     for (const char* command : {"LoadKAR", "SaveKAR"}) {
       QStringList selected;
       driver.Then([&](QWidget* w) {
@@ -293,8 +295,7 @@ class WindowFilesTest : public QObject {
     const QString good = h.Put("good.kar", KaraokeSong());
     h.Load(driver, good, true);
     h.window->TracksDialog()->SetTrackBoxValue(2, 0);
-    h.window->CurrentSong().Lyrics.Text[2] = "typed";
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{2, "typed"});
     h.window->HScroll1()->setValue(3);
     const Song before = h.window->CurrentSong();
     const auto boxes = BoxValues(*h.window->TracksDialog());
@@ -390,9 +391,8 @@ class WindowFilesTest : public QObject {
     const Bytes original = KaraokeSong();
     const QString path = h.Put("song.kar", original);
     h.Load(driver, path, true);
-    Song& song = h.window->CurrentSong();
-    song.Lyrics.Text[3] = "new";
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{3, "new"});
+    const Song& song = h.window->CurrentSong();
     std::vector<std::string> lyrics = song.Lyrics.Text;
     KarSaveInput input{
         original, true, song.Division, &lyrics, song.FileInfoLines, song.SongInfoLines, {}, -1};
@@ -476,8 +476,7 @@ class WindowFilesTest : public QObject {
     const QString path = h.Put("song.kar", original);
     h.Put("plain.txt", Bytes{'x'});
     h.Load(driver, path, true);
-    h.window->CurrentSong().Lyrics.Text[2] = lyric.toStdString();
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{2, lyric.toStdString()});
     const QString written = target.isEmpty() ? path : h.PathOf(target);
     if (!target.isEmpty())
       driver.Then(ModalDriver::ChooseFile(written));

@@ -66,7 +66,8 @@ class WindowLayoutTest : public QObject {
     for (QAction* top : h.window->menuBar()->actions())
       titles << top->menu()->title() + "=" + top->menu()->objectName();
     QCOMPARE(titles,
-             (QStringList{"&File=FileMenu", "&Options=OptionsMenu", "&KAR Info=KARInfoMenu"}));
+             (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
+                          "&KAR Info=KARInfoMenu"}));
     QStringList entries;
     for (QAction* top : h.window->menuBar()->actions()) {
       for (QAction* a : top->menu()->actions())
@@ -82,6 +83,8 @@ class WindowLayoutTest : public QObject {
                           "Save|&Save|Ctrl+S",
                           "-Separator1",
                           "Exit|E&xit|Ctrl+X",
+                          "Undo|&Undo|Ctrl+Z",
+                          "Redo|&Redo|Ctrl+Y",
                           "TransposeUp|Transpose &Up One Octave|Ctrl+U",
                           "TransposeDown|Transpose &Down One Octave|Ctrl+D",
                           "-Separator2",

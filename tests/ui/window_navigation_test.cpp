@@ -194,7 +194,7 @@ class WindowNavigationTest : public QObject {
     if (expected < 0)
       expected = length_;
     w.HScroll1()->setValue(first);
-    w.CurrentSong().Lyrics.Current = first + 1;  // on the page
+    w.Document().SetEditCursor(first + 1);  // on the page
     h_->surface.ResetLog();
     QTest::mousePress(w.Picture1(), Qt::RightButton, {}, QPoint(xPixels, 100));
     QCOMPARE(w.CurrentSong().Lyrics.Current, expected);
@@ -248,7 +248,7 @@ class WindowNavigationTest : public QObject {
     QCOMPARE(h_->device.UpdateInterval(), 0);
     h_->surface.ResetLog();
     w.HScroll1()->setValue(2);
-    w.CurrentSong().Lyrics.Current = 20;
+    w.Document().SetEditCursor(20);
     w.Restore();
     QCOMPARE(w.Text1()->text(), QString("twenty"));
     QCOMPARE(h_->device.From(), 2);
