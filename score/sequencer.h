@@ -119,8 +119,8 @@ inline bool SequencerCommandNamed(std::string_view name, SequencerCommand& comma
     SequencerCommand Command;
   };
   static constexpr Named kCommands[] = {
-      {"Open", SequencerCommand::Open}, {"Close", SequencerCommand::Close},
-      {"Play", SequencerCommand::Play}, {"Stop", SequencerCommand::Stop},
+      {"Open", SequencerCommand::Open},   {"Close", SequencerCommand::Close},
+      {"Play", SequencerCommand::Play},   {"Stop", SequencerCommand::Stop},
       {"Pause", SequencerCommand::Pause}, {"Prev", SequencerCommand::Prev},
   };
   for (const Named& named : kCommands) {

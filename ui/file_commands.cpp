@@ -79,7 +79,7 @@ struct ReadJob {
 
 }  // namespace
 
-QString Form1::AskOpenPath(const QString& filter) {
+QString MainWindow::AskOpenPath(const QString& filter) {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -89,7 +89,7 @@ QString Form1::AskOpenPath(const QString& filter) {
 
 // Runs one of the three file dialogs: Qt's own dialog, so that it behaves the same everywhere,
 // starting at the path chosen last in any of them. Empty when cancelled.
-QString Form1::AskPath(QFileDialog& dialog) {
+QString MainWindow::AskPath(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // "*.MID" also lists song.mid: the file system's names are matched without regard to case.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
@@ -101,15 +101,15 @@ QString Form1::AskPath(QFileDialog& dialog) {
   return lastDialogPath_;
 }
 
-void Form1::LoadMidClick() {
+void MainWindow::LoadMidClick() {
   LoadCommand(false);
 }
 
-void Form1::LoadKarClick() {
+void MainWindow::LoadKarClick() {
   LoadCommand(true);
 }
 
-void Form1::LoadCommand(bool kar) {
+void MainWindow::LoadCommand(bool kar) {
   if (!ConfirmUnsavedChanges())
     return;
   const QString path = AskOpenPath(kar ? kKaraokeFilter : kMidiFilter);
@@ -118,7 +118,7 @@ void Form1::LoadCommand(bool kar) {
   LoadFile(path, kar);
 }
 
-bool Form1::OpenFromCommandLine(const QString& path) {
+bool MainWindow::OpenFromCommandLine(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   lastDialogPath_ = absolute;
   return LoadFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
@@ -128,7 +128,7 @@ bool Form1::OpenFromCommandLine(const QString& path) {
 // painting (a progress dialog with Cancel shows should it take more than half a second): a file
 // that fails to load, or a load cancelled, leaves the open song, its lyrics, information lines,
 // track boxes, paths and the sequencer as they were.
-bool Form1::LoadFile(const QString& path, bool kar) {
+bool MainWindow::LoadFile(const QString& path, bool kar) {
   auto job = std::make_shared<ReadJob>();
   const LoadRequest request{NativePath(path), kar, document_.CurrentSong().OctaveShift};
   bool finished = false;
@@ -168,12 +168,12 @@ bool Form1::LoadFile(const QString& path, bool kar) {
     document_.Apply(SetSongInfo{songInfo});
   }
   const Song& song = document_.CurrentSong();
-  form3_->SetLines(song.FileInfoLines);
-  form4_->SetLines(song.SongInfoLines);
+  fileInfoDialog_->SetLines(song.FileInfoLines);
+  songInfoDialog_->SetLines(song.SongInfoLines);
   // Track numbers the song does not have are greyed; the page is painted once, below.
   settingTrackBoxes_ = true;
   for (int t = song.TrackCount + 1; t <= 16; ++t)
-    form2_->SetTrackBoxValue(t, 2);
+    tracksDialog_->SetTrackBoxValue(t, 2);
   settingTrackBoxes_ = false;
 
   OpenInDevice();
@@ -198,7 +198,7 @@ bool Form1::LoadFile(const QString& path, bool kar) {
 
 // The device plays the bytes the document holds, never the file again: a file replaced or
 // removed since the load cannot make it play another song, or none.
-void Form1::OpenInDevice() {
+void MainWindow::OpenInDevice() {
   device_.SetCommand("Close");
   device_.SetSong(document_.CurrentSong().SourceBytes);
   device_.SetDeviceType("Sequencer");
@@ -207,7 +207,7 @@ void Form1::OpenInDevice() {
   device_.SetUpdateInterval(0);
 }
 
-void Form1::ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines) {
+void MainWindow::ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines) {
   QStringList names;
   for (const std::string& line : lines)
     names << QString::fromStdString(line);
@@ -221,7 +221,7 @@ void Form1::ReportCutInfoLines(const QString& path, const std::vector<std::strin
 
 // The first page of a freshly loaded song: staff, notes, the lyric row of a karaoke file, and
 // the edit cursor at step 0 in light red.
-void Form1::PaintLoadedPage(bool kar) {
+void MainWindow::PaintLoadedPage(bool kar) {
   ScoreContext ctx = Score();
   ctx.picture.Clear();
   DrawStaff(ctx.picture);

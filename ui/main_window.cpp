@@ -52,7 +52,7 @@ QFont LyricBoxFont() {
 
 }  // namespace
 
-Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
+MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
     : QMainWindow(parent), device_(device), injectedSurface_(surface) {
   setObjectName(QStringLiteral("Form1"));
   UpdateTitle();
@@ -66,9 +66,9 @@ Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* p
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
 
-  form2_ = new Form2(this);
-  form3_ = new Form3(this);
-  form4_ = new Form4(this);
+  tracksDialog_ = new TracksDialog(this);
+  fileInfoDialog_ = new FileInfoDialog(this);
+  songInfoDialog_ = new SongInfoDialog(this);
   ConnectDialogs();
   document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
   UpdateEditMenu();
@@ -78,11 +78,11 @@ Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* p
   PageRepaint(RepaintForm::Full);
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
   device_.SetListener(nullptr);
 }
 
-void Form1::BuildControls(QWidget* transport) {
+void MainWindow::BuildControls(QWidget* transport) {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   client->setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
@@ -90,7 +90,7 @@ void Form1::BuildControls(QWidget* transport) {
 
   picture1_ = new PictureBox(client);
   picture1_->move(0, 0);
-  connect(picture1_, &PictureBox::mousePressed, this, &Form1::PictureMousePressed);
+  connect(picture1_, &PictureBox::mousePressed, this, &MainWindow::PictureMousePressed);
 
   hscroll1_ = new QScrollBar(Qt::Horizontal, client);
   hscroll1_->setObjectName(QStringLiteral("HScroll1"));
@@ -100,7 +100,7 @@ void Form1::BuildControls(QWidget* transport) {
   hscroll1_->setPageStep(12);
   // Positions passed while the thumb is dragged are not drawn: only the released value counts.
   hscroll1_->setTracking(false);
-  connect(hscroll1_, &QScrollBar::valueChanged, this, &Form1::ScrollValueChanged);
+  connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::ScrollValueChanged);
 
   text1_ = new QLineEdit(client);
   text1_->setObjectName(QStringLiteral("Text1"));
@@ -135,69 +135,72 @@ void Form1::BuildControls(QWidget* transport) {
   mmcontrol1_->setGeometry(TwipsRect(6000, 4680, 1440, 495));
 }
 
-void Form1::ConnectDialogs() {
-  connect(form2_, &Form2::boxClicked, this, [this](int) {
+void MainWindow::ConnectDialogs() {
+  connect(tracksDialog_, &TracksDialog::boxClicked, this, [this](int) {
     if (!settingTrackBoxes_)
       PageRepaint(RepaintForm::TrackBox);
   });
   // Typing in one box is one step until the box loses the focus or its dialog closes.
-  connect(form3_, &Form3::lineEdited, this, [this](int box) { ApplyInfoLines(box); });
-  connect(form4_, &Form4::lineEdited, this, [this](int box) { ApplyInfoLines(kSongInfoMergeBase + box); });
-  for (QDialog* dialog : {static_cast<QDialog*>(form3_), static_cast<QDialog*>(form4_)})
+  connect(fileInfoDialog_, &FileInfoDialog::lineEdited, this,
+          [this](int box) { ApplyInfoLines(box); });
+  connect(songInfoDialog_, &SongInfoDialog::lineEdited, this,
+          [this](int box) { ApplyInfoLines(kSongInfoMergeBase + box); });
+  for (QDialog* dialog :
+       {static_cast<QDialog*>(fileInfoDialog_), static_cast<QDialog*>(songInfoDialog_)})
     connect(dialog, &QDialog::finished, this, [this] { document_.BreakMerge(); });
-  connect(form3_, &Form3::boxLeft, this, [this] { document_.BreakMerge(); });
-  connect(form4_, &Form4::boxLeft, this, [this] { document_.BreakMerge(); });
+  connect(fileInfoDialog_, &FileInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
+  connect(songInfoDialog_, &SongInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
 }
 
-void Form1::ApplyInfoLines(int mergeId) {
+void MainWindow::ApplyInfoLines(int mergeId) {
   if (mergeId < kSongInfoMergeBase)
-    document_.Apply(SetFileInfo{form3_->Lines(), mergeId});
+    document_.Apply(SetFileInfo{fileInfoDialog_->Lines(), mergeId});
   else
-    document_.Apply(SetSongInfo{form4_->Lines(), mergeId});
+    document_.Apply(SetSongInfo{songInfoDialog_->Lines(), mergeId});
 }
 
 // ---- EditorView
 
-Surface& Form1::Picture() {
+Surface& MainWindow::Picture() {
   return injectedSurface_ != nullptr ? *injectedSurface_ : picture1_->Surface();
 }
 
-ScoreContext Form1::Score() {
-  return ScoreContext{document_.SongForDrawing(), Picture(), device_, *form2_, *this};
+ScoreContext MainWindow::Score() {
+  return ScoreContext{document_.SongForDrawing(), Picture(), device_, *tracksDialog_, *this};
 }
 
-int32_t Form1::FirstVisibleStep() const {
+int32_t MainWindow::FirstVisibleStep() const {
   return hscroll1_->value();
 }
 
-void Form1::SetFirstVisibleStep(int32_t step) {
+void MainWindow::SetFirstVisibleStep(int32_t step) {
   hscroll1_->setValue(step);
 }
 
-std::string Form1::LyricBoxText() const {
+std::string MainWindow::LyricBoxText() const {
   return text1_->text().toStdString();
 }
 
-void Form1::SetLyricBoxText(std::string_view text) {
+void MainWindow::SetLyricBoxText(std::string_view text) {
   text1_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void Form1::PageRepaint(RepaintForm form) {
+void MainWindow::PageRepaint(RepaintForm form) {
   RunPageRepaint(*this, form);
   ShowPicture();
 }
 
-void Form1::ShowPictureNow() {
+void MainWindow::ShowPictureNow() {
   drawnSinceStatusUpdate_ = true;
   picture1_->repaint();
 }
 
-void Form1::ShowWarning(std::string_view message) {
+void MainWindow::ShowWarning(std::string_view message) {
   ShowMessage(this, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())),
               QString::fromLatin1(kAppTitle), QMessageBox::Warning);
 }
 
-void Form1::ShowPicture() {
+void MainWindow::ShowPicture() {
   drawnSinceStatusUpdate_ = true;
   picture1_->update();
 }
@@ -208,34 +211,34 @@ void Form1::ShowPicture() {
 // column over itself. Showing the picture on screen costs far more than drawing it, so it is shown
 // only when the update changed it, or when something else drew since the last update (a repaint
 // that turned the column black again, which this update has painted green once more).
-void Form1::StatusUpdate() {
+void MainWindow::StatusUpdate() {
   playback_.StatusUpdate();
   if (playback_.PictureChanged() || drawnSinceStatusUpdate_)
     picture1_->update();
   drawnSinceStatusUpdate_ = false;
 }
 
-void Form1::UpdatesOn() {
+void MainWindow::UpdatesOn() {
   playback_.UpdatesOn();
 }
 
-void Form1::UpdatesOff() {
+void MainWindow::UpdatesOff() {
   playback_.UpdatesOff();
 }
 
-void Form1::Rewind(bool& cancel) {
+void MainWindow::Rewind(bool& cancel) {
   playback_.Rewind(cancel);
   ShowPicture();
 }
 
-void Form1::Restore() {
+void MainWindow::Restore() {
   playback_.Restore();
   ShowPicture();
 }
 
 // ---- the score picture and the scroll bar
 
-void Form1::PictureMousePressed(int button, double xTwips, double /*yTwips*/) {
+void MainWindow::PictureMousePressed(int button, double xTwips, double /*yTwips*/) {
   if (button == 1) {
     playback_.Preview(xTwips);
     ShowPicture();
@@ -244,7 +247,7 @@ void Form1::PictureMousePressed(int button, double xTwips, double /*yTwips*/) {
   }
 }
 
-void Form1::DrawColumnIn(int paletteIndex, int32_t step) {
+void MainWindow::DrawColumnIn(int paletteIndex, int32_t step) {
   ScoreContext ctx = Score();
   ctx.picture.SetForeColor(paletteIndex);
   DrawColumn(ctx, step);
@@ -254,7 +257,7 @@ void Form1::DrawColumnIn(int paletteIndex, int32_t step) {
 // The right button moves the edit cursor to the clicked step. A press left of the first column
 // or right of the song's end is taken to the nearest step of the song, so the cursor never
 // leaves the lyric grid.
-void Form1::MoveEditCursor(double xTwips) {
+void MainWindow::MoveEditCursor(double xTwips) {
   const Song& song = document_.CurrentSong();
   if (!device_.CanPlay() || song.Lyrics.Text.empty())
     return;
@@ -270,20 +273,20 @@ void Form1::MoveEditCursor(double xTwips) {
   ShowPicture();
 }
 
-void Form1::ScrollValueChanged(int /*value*/) {
+void MainWindow::ScrollValueChanged(int /*value*/) {
   PageRepaint(RepaintForm::Scroll);
 }
 
 // ---- window events
 
-bool Form1::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
   // The window receives the focus: the full repaint.
   if (event->type() == QEvent::WindowActivate)
     PageRepaint(RepaintForm::Full);
   return QMainWindow::event(event);
 }
 
-void Form1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // Shown again after being hidden: the full repaint.
   if (wasHidden_) {
@@ -292,12 +295,12 @@ void Form1::showEvent(QShowEvent* event) {
   }
 }
 
-void Form1::hideEvent(QHideEvent* event) {
+void MainWindow::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   wasHidden_ = true;
 }
 
-void Form1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
@@ -306,7 +309,7 @@ void Form1::changeEvent(QEvent* event) {
   }
 }
 
-void Form1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Add Lyric is the default button: Enter presses it, unless another button has the focus.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     auto* focused = qobject_cast<QPushButton*>(focusWidget());
@@ -317,7 +320,7 @@ void Form1::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Undo and redo in the lyric box: the box's own typing is taken back first; once it has none
   // (a stored lyric leaves none), the keys go to the Edit menu, which takes back the document's.
   if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
@@ -343,22 +346,22 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Edit menu
 
-void Form1::UndoClick() {
+void MainWindow::UndoClick() {
   ShowUndoneStep(document_.Undo());
 }
 
-void Form1::RedoClick() {
+void MainWindow::RedoClick() {
   ShowUndoneStep(document_.Redo());
 }
 
-void Form1::ShowUndoneStep(const DocumentChange& change) {
+void MainWindow::ShowUndoneStep(const DocumentChange& change) {
   if (!change.ChangedAnything())
     return;
   const Song& song = document_.CurrentSong();
   if (change.FileInfoChanged)
-    form3_->SetLines(song.FileInfoLines);
+    fileInfoDialog_->SetLines(song.FileInfoLines);
   if (change.SongInfoChanged)
-    form4_->SetLines(song.SongInfoLines);
+    songInfoDialog_->SetLines(song.SongInfoLines);
   if (const std::optional<int32_t> step = change.CursorStep()) {
     document_.SetEditCursor(*step);
     // The step comes onto the page, in its third column as Add Lyric brings it.
@@ -370,12 +373,12 @@ void Form1::ShowUndoneStep(const DocumentChange& change) {
   PageRepaint(RepaintForm::Full);
 }
 
-void Form1::DocumentChanged(const DocumentChange& /*change*/) {
+void MainWindow::DocumentChanged(const DocumentChange& /*change*/) {
   UpdateEditMenu();
   UpdateTitle();
 }
 
-void Form1::UpdateEditMenu() {
+void MainWindow::UpdateEditMenu() {
   if (undo_ == nullptr || redo_ == nullptr)
     return;
   // "Undo Add Lyric": the access letter on the command's first letter.
@@ -387,7 +390,7 @@ void Form1::UpdateEditMenu() {
 
 // "tune.kar[*] - Cantorelle Creator 1.0", where Qt shows the [*] as "*" while the song is
 // modified; the program's name alone while no song is open.
-void Form1::UpdateTitle() {
+void MainWindow::UpdateTitle() {
   const QString program = QStringLiteral("Cantorelle Creator 1.0");
   if (!document_.HasSong()) {
     setWindowTitle(program);
@@ -403,7 +406,7 @@ void Form1::UpdateTitle() {
   setWindowModified(document_.IsModified());
 }
 
-void Form1::ShowError(const Error& error) {
+void MainWindow::ShowError(const Error& error) {
   const std::string_view title = MessageTitle(error.Kind);
   ShowMessage(this, QString::fromStdString(error.Message),
               QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
@@ -411,57 +414,57 @@ void Form1::ShowError(const Error& error) {
                                                                     : QMessageBox::NoIcon);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (!ConfirmUnsavedChanges()) {
     event->ignore();
     return;
   }
   SendCloseOnce();
-  form2_->hide();
-  form3_->hide();
-  form4_->hide();
+  tracksDialog_->hide();
+  fileInfoDialog_->hide();
+  songInfoDialog_->hide();
   event->accept();
 }
 
-void Form1::SendCloseOnce() {
+void MainWindow::SendCloseOnce() {
   if (closeSent_)
     return;
   closeSent_ = true;
   device_.SetCommand("Close");
 }
 
-void Form1::ExitClick() {
+void MainWindow::ExitClick() {
   close();
 }
 
 // ---- Options menu
 
-void Form1::TransposeUpClick() {
+void MainWindow::TransposeUpClick() {
   document_.SetOctaveShift(document_.CurrentSong().OctaveShift - 1);
   PageRepaint(RepaintForm::NotesOnly);
 }
 
-void Form1::TransposeDownClick() {
+void MainWindow::TransposeDownClick() {
   document_.SetOctaveShift(document_.CurrentSong().OctaveShift + 1);
   PageRepaint(RepaintForm::NotesOnly);
 }
 
-void Form1::RefreshWindowClick() {
+void MainWindow::RefreshWindowClick() {
   PageRepaint(RepaintForm::Full);
 }
 
-void Form1::TrackViewClick() {
-  form2_->exec();
+void MainWindow::TrackViewClick() {
+  tracksDialog_->exec();
   PageRepaint(RepaintForm::Plain);
 }
 
-void Form1::FileInfoClick() {
-  form3_->exec();
+void MainWindow::FileInfoClick() {
+  fileInfoDialog_->exec();
   PageRepaint(RepaintForm::Plain);
 }
 
-void Form1::SongInfoClick() {
-  form4_->exec();
+void MainWindow::SongInfoClick() {
+  songInfoDialog_->exec();
   PageRepaint(RepaintForm::Plain);
 }
 

@@ -17,16 +17,16 @@
 #include "model/song.h"
 #include "platform/file_store.h"
 #include "platform/picture_box.h"
+#include "score/sequencer.h"
 #include "ui/editor_view.h"
 #include "ui/info_dialogs.h"
 #include "ui/lyric_entry.h"
 #include "ui/playback.h"
-#include "score/sequencer.h"
 #include "ui/tracks_dialog.h"
 
 namespace cantorelle {
 
-// Form1, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
+// MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
 // the sequencer's transport control MMControl1 and the File, Edit, Options and KAR Info menus. It
 // holds the open song as a document (every edit one step of Undo) and the three dialogs, which
@@ -36,16 +36,16 @@ namespace cantorelle {
 // placed at MMControl1's place; whoever made it connects its notifications to the window (the
 // window is a SequencerListener). The drawing surface is the picture box's own image unless a
 // surface is given (tests record the drawing through one).
-class Form1 : public QMainWindow,
-              public EditorView,
-              public SequencerListener,
-              public ScrollPosition {
+class MainWindow : public QMainWindow,
+                   public EditorView,
+                   public SequencerListener,
+                   public ScrollPosition {
   Q_OBJECT
 
  public:
-  explicit Form1(Sequencer& device, QWidget* transport = nullptr, Surface* surface = nullptr,
-                 QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(Sequencer& device, QWidget* transport = nullptr, Surface* surface = nullptr,
+                      QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Opens a file given on the command line as Load MID File or Load KAR File would, chosen by the
   // extension (".kar" in any case is a karaoke file, anything else a MIDI file).
@@ -84,9 +84,9 @@ class Form1 : public QMainWindow,
   QPushButton* Command1() const { return command1_; }
   QPushButton* Command2() const { return command2_; }
   QWidget* MMControl1() const { return mmcontrol1_; }
-  Form2* TracksDialog() const { return form2_; }
-  Form3* FileInfoDialog() const { return form3_; }
-  Form4* SongInfoDialog() const { return form4_; }
+  TracksDialog* Tracks() const { return tracksDialog_; }
+  FileInfoDialog* FileInfo() const { return fileInfoDialog_; }
+  SongInfoDialog* SongInfo() const { return songInfoDialog_; }
 
  public slots:
   // The menu commands.
@@ -118,7 +118,7 @@ class Form1 : public QMainWindow,
   void BuildMenus();
   void ConnectDialogs();
   QAction* AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
-                          const QKeySequence& shortcut, void (Form1::*handler)());
+                          const QKeySequence& shortcut, void (MainWindow::*handler)());
   bool IsMenuShortcut(const QKeyEvent& key) const;
   // Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z in the lyric box: the document's undo and redo, unless the
   // box has typing of its own to undo first.
@@ -178,9 +178,9 @@ class Form1 : public QMainWindow,
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
   QWidget* mmcontrol1_ = nullptr;
-  Form2* form2_ = nullptr;
-  Form3* form3_ = nullptr;
-  Form4* form4_ = nullptr;
+  TracksDialog* tracksDialog_ = nullptr;
+  FileInfoDialog* fileInfoDialog_ = nullptr;
+  SongInfoDialog* songInfoDialog_ = nullptr;
   QList<QAction*> menuCommands_;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;

@@ -37,7 +37,7 @@ Result<Done> WriteWholeFile(const std::string& native, std::span<const uint8_t> 
 
 }  // namespace
 
-QString Form1::AskSavePath() {
+QString MainWindow::AskSavePath() {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -47,29 +47,29 @@ QString Form1::AskSavePath() {
   return AskPath(dialog);
 }
 
-void Form1::SaveAsClick() {
+void MainWindow::SaveAsClick() {
   SaveAs();
 }
 
-void Form1::SaveClick() {
+void MainWindow::SaveClick() {
   Save();
 }
 
-bool Form1::HasSongToSave() {
+bool MainWindow::HasSongToSave() {
   if (document_.HasSong())
     return true;
   ShowError(Error{ErrorKind::General, kNoSongToSaveMessage});
   return false;
 }
 
-bool Form1::SaveAs() {
+bool MainWindow::SaveAs() {
   if (!HasSongToSave())
     return false;
   const QString path = AskSavePath();
   return !path.isEmpty() && WriteSong(path);
 }
 
-bool Form1::Save() {
+bool MainWindow::Save() {
   const std::string savePath = document_.CurrentSong().SavePath;
   if (savePath.empty())
     return SaveAs();
@@ -86,7 +86,7 @@ bool Form1::Save() {
   return false;
 }
 
-void Form1::RememberDiskFile(const std::string& native, const FileStamp& stamp) {
+void MainWindow::RememberDiskFile(const std::string& native, const FileStamp& stamp) {
   diskFile_ = native;
   diskStamp_ = stamp;
 }
@@ -96,7 +96,7 @@ void Form1::RememberDiskFile(const std::string& native, const FileStamp& stamp) 
 // chooses. A file that is gone, or one this window never read, has nothing to lose; one that is
 // there but cannot be read any more (a pipe in its place, a file grown past the limit) has
 // changed.
-Form1::ChangedFileAnswer Form1::AskIfChangedOnDisk(const std::string& native) {
+MainWindow::ChangedFileAnswer MainWindow::AskIfChangedOnDisk(const std::string& native) {
   if (native != diskFile_)
     return ChangedFileAnswer::Overwrite;
   const std::optional<FileStamp> now = [&] {
@@ -117,7 +117,7 @@ Form1::ChangedFileAnswer Form1::AskIfChangedOnDisk(const std::string& native) {
 
 // The one save path: the writer's bytes for the document's song, written atomically; the
 // document is saved (unmodified, saved at path) once they are on disk.
-bool Form1::WriteSong(const QString& path) {
+bool MainWindow::WriteSong(const QString& path) {
   const QString title = QString::fromLatin1(kAppTitle);
   const std::string native = NativePath(path);
   FileStamp stamp;
@@ -133,9 +133,9 @@ bool Form1::WriteSong(const QString& path) {
   if (!saved) {
     const std::string reason =
         HasMessage(saved.Error()) ? saved.Message() : std::string("The song cannot be written.");
-    ShowError(Error{saved.Error().Kind == ErrorKind::Unexplained ? ErrorKind::General
-                                                                 : saved.Error().Kind,
-                    DisplayPath(path).toStdString() + " was not saved.\n" + reason});
+    ShowError(Error{
+        saved.Error().Kind == ErrorKind::Unexplained ? ErrorKind::General : saved.Error().Kind,
+        DisplayPath(path).toStdString() + " was not saved.\n" + reason});
     return false;
   }
   RememberDiskFile(native, stamp);
@@ -144,7 +144,7 @@ bool Form1::WriteSong(const QString& path) {
 
 // Nothing typed is lost without asking: before a load or the end of the program, changed lyrics
 // or information lines of the open song may be saved. False means the command stops.
-bool Form1::ConfirmUnsavedChanges() {
+bool MainWindow::ConfirmUnsavedChanges() {
   if (!document_.IsModified() || !document_.HasSong())
     return true;
   const QString name =

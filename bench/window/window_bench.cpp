@@ -133,7 +133,7 @@ void InProcessStartUpAndRepaint() {
   QElapsedTimer timer;
   timer.start();
   cantorelle::FluidSequencer device;
-  cantorelle::Form1 window(device);
+  cantorelle::MainWindow window(device);
   PaintSeen paint;
   window.Picture1()->installEventFilter(&paint);
   window.show();

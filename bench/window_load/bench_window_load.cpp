@@ -67,7 +67,7 @@ Run Spawn(std::vector<std::string> args) {
 int WindowMain(int argc, char** argv) {
   QApplication app(argc, argv);
   cantorelle::FluidSequencer device(cantorelle::SoundfontFromEnvironment(), {});
-  cantorelle::Form1 window(device);
+  cantorelle::MainWindow window(device);
   window.show();
   QApplication::processEvents();
   QElapsedTimer clock;

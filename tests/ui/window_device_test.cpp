@@ -40,7 +40,7 @@ class WindowDeviceTest : public QObject {
 
     FluidSequencer device;
     auto* transport = new TransportControl(device);
-    Form1 window(device, transport);
+    MainWindow window(device, transport);
     transport->SetListener(&window);
     window.show();
     QVERIFY(window.OpenFromCommandLine(path));
