@@ -72,6 +72,32 @@ class WindowDeviceTest : public QObject {
     window.close();
     QVERIFY(!device.CanPlay());
   }
+
+  // The device plays the song the window loaded, from the bytes read at the load: the file
+  // replaced on disk by a much longer song before Play changes nothing of what plays.
+  void theLoadedSongPlaysAfterItsFileWasReplaced() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("song.mid");
+    QVERIFY(WriteFile(path, MidiFile(96, {{{0, 72, 2}, {4, 74, 2}, {8, 76, 2}}}, 16)));
+
+    FluidSequencer device;
+    auto* transport = new TransportControl(device);
+    MainWindow window(device, transport);
+    transport->SetListener(&window);
+    window.show();
+    QVERIFY(window.OpenFromCommandLine(path));
+    QVERIFY(WriteFile(path, MidiFile(96, {{{1, 60, 2}, {3, 62, 2}}}, 400)));
+
+    QCOMPARE(device.Length(), 16);
+    transport->PlayButton()->click();
+    QCOMPARE(device.Mode(), kModePlaying);
+    QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 8, 10000);
+    // 16 steps of 125 ms end by themselves; the 400 of the file now on disk would take 50 s.
+    QTRY_COMPARE_WITH_TIMEOUT(device.Mode(), kModeStopped, 15000);
+    QCOMPARE(device.Length(), 16);
+    QCOMPARE(window.HScroll1()->maximum(), 16);
+    window.close();
+  }
 };
 
 }  // namespace cantorelle::testing
