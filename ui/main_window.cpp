@@ -365,10 +365,15 @@ void MainWindow::ShowUndoneStep(const DocumentChange& change) {
   if (const std::optional<int32_t> step = change.CursorStep()) {
     document_.SetEditCursor(*step);
     // The step comes onto the page, in its third column as Add Lyric brings it.
-    const int32_t first = FirstVisibleStep();
-    if (*step < first || static_cast<int64_t>(*step) > static_cast<int64_t>(first) + 12)
-      hscroll1_->setValue(std::max(0, *step - 2));
     SetLyricBoxText(LyricAt(song, *step));
+    const int32_t first = FirstVisibleStep();
+    const int32_t wanted = std::max(0, *step - 2);
+    if ((*step < first || static_cast<int64_t>(*step) > static_cast<int64_t>(first) + 12) &&
+        wanted != first) {
+      // The scroll's own repaint draws the page, the cursor's column and the changed lyric.
+      hscroll1_->setValue(wanted);
+      return;
+    }
   }
   PageRepaint(RepaintForm::Full);
 }
