@@ -126,7 +126,7 @@ Result<Done> FluidSequencer::OpenSong(std::span<const uint8_t> bytes) {
   engine_->Close();
   openingLength_.reset();
   if (bytes.empty())
-    return Result<Done>::Failure(ErrorKind::Load, "The sequencer was given no song to open.");
+    return Result<Done>::Failure(ErrorKind::General, "The sequencer was given no song to open.");
   Result<SmfLayout> layout = ParseSmfLayout(bytes);
   if (!layout) {
     return Result<Done>::Failure(
