@@ -80,6 +80,13 @@ FileInfoDialog::FileInfoDialog(QWidget* parent) : QDialog(parent) {
   command1_ = MakeOkButton(this);
 }
 
+// A box that has the focus ends its editing as the dialog's widgets are destroyed: by then the
+// dialog is no longer one to tell.
+FileInfoDialog::~FileInfoDialog() {
+  for (QLineEdit* line : text_)
+    line->disconnect(this);
+}
+
 QLineEdit* FileInfoDialog::Text(int k) const {
   return BoxAt(text_, k);
 }
@@ -102,6 +109,11 @@ SongInfoDialog::SongInfoDialog(QWidget* parent) : QDialog(parent) {
     text_[static_cast<size_t>(k - 1)] = line;
   }
   command1_ = MakeOkButton(this);
+}
+
+SongInfoDialog::~SongInfoDialog() {
+  for (QLineEdit* line : text_)
+    line->disconnect(this);
 }
 
 QLineEdit* SongInfoDialog::Text(int k) const {

@@ -18,6 +18,7 @@ class FileInfoDialog : public QDialog {
 
  public:
   explicit FileInfoDialog(QWidget* parent = nullptr);
+  ~FileInfoDialog() override;
   QLineEdit* Text(int k) const;                            // k = 1, 2
   std::array<std::string, 2> Lines() const;                // UTF-8
   void SetLines(const std::array<std::string, 2>& lines);  // does not emit lineEdited
@@ -38,6 +39,7 @@ class SongInfoDialog : public QDialog {
 
  public:
   explicit SongInfoDialog(QWidget* parent = nullptr);
+  ~SongInfoDialog() override;
   QLineEdit* Text(int k) const;  // k = 1, 2, 3
   std::array<std::string, 3> Lines() const;
   void SetLines(const std::array<std::string, 3>& lines);
