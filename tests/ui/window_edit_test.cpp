@@ -123,6 +123,46 @@ class WindowEditTest : public QObject {
     QVERIFY(!h.window->isVisible());
   }
 
+  // Typing in one information box is one step while the box keeps the focus; typing in it again
+  // after it lost the focus, or after the dialog was closed, is a step of its own.
+  void typingInABoxIsOneStepUntilItLosesTheFocus() {
+    WindowHarness h;
+    ModalDriver driver;
+    const QString path = h.Put("song.kar", KaraokeSong());
+    h.Load(driver, path, true);
+    SongInfoDialog* dialog = h.window->SongInfo();
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto typeInto = [&](int box, const char* text) {
+      dialog->Text(box)->setFocus();
+      QTRY_VERIFY(dialog->Text(box)->hasFocus());
+      QTest::keyClicks(dialog->Text(box), QString::fromLatin1(text));
+    };
+    typeInto(1, "ab");
+    typeInto(2, "cd");
+    typeInto(1, "ef");
+    typeInto(2, "");  // the focus visits box 2 without typing
+    typeInto(1, "ij");
+    dialog->accept();
+    dialog->show();
+    typeInto(1, "gh");
+    dialog->accept();
+    const std::vector<std::string> expected[] = {
+        {"Titleabefij", "Singercd", "Words"}, {"Titleabef", "Singercd", "Words"},
+        {"Titleab", "Singercd", "Words"},     {"Titleab", "Singer", "Words"},
+        {"Title", "Singer", "Words"},
+    };
+    for (const std::vector<std::string>& lines : expected) {
+      QCOMPARE(h.window->Document().UndoText(), std::string("Undo Song Info"));
+      h.Action("Undo")->trigger();
+      const auto& song = h.window->CurrentSong().SongInfoLines;
+      QCOMPARE((std::vector<std::string>(song.begin(), song.end())), lines);
+      QCOMPARE(dialog->Text(1)->text().toStdString(), lines[0]);
+    }
+    QVERIFY(!h.window->IsModified());
+  }
+
   // The commands say what they take back, greyed when there is nothing; the title carries the
   // file's name and Qt's modified mark.
   void theEditMenuAndTheTitleFollowTheDocument() {
