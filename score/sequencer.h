@@ -87,7 +87,7 @@ class Sequencer : public SequencerState {
   virtual void SetTimeFormat(int32_t format) = 0;
   virtual void SetUpdateInterval(int32_t milliseconds) = 0;
   virtual int32_t UpdateInterval() const = 0;
-  // From and To, the Parts' names of the two ends of the range.
+  // From and To, the two ends of the range as the transport control's properties name them.
   virtual void SetFrom(int32_t step) = 0;
   virtual int32_t From() const = 0;
   virtual void SetTo(int32_t step) = 0;
