@@ -243,6 +243,11 @@ bool FluidSequencer::HasAudioOutput() const {
   return output_ && output_->HasSound();
 }
 
+void FluidSequencer::SetEventObserver(
+    std::function<void(const ScheduledEvent&, int64_t frame)> observer) {
+  engine_->SetEventObserver(std::move(observer));
+}
+
 void FluidSequencer::UpdateTimer() {
   if (interval_ > 0 && listener_) {
     if (!statusTimer_.isActive() || statusTimer_.interval() != interval_) {

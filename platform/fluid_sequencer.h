@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -59,6 +60,9 @@ class FluidSequencer : public QObject, public Sequencer {
 
   // True when sound reaches an audio output; false on the silent clock.
   bool HasAudioOutput() const;
+  // For tests and measurements: every event sent to the synthesizer, on the audio thread, with
+  // the frame of the range at which it was sent.
+  void SetEventObserver(std::function<void(const ScheduledEvent&, int64_t frame)> observer);
 
  signals:
   // The range being played has ended (raised on the owning thread, queued from the audio thread).
