@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
   // The device reads CANTORELLE_SOUNDFONT itself; it must outlive the window.
   cantorelle::FluidSequencer device;
   auto* transport = new cantorelle::TransportControl(device);
-  cantorelle::Form1 window(device, transport);
+  cantorelle::MainWindow window(device, transport);
   transport->SetListener(&window);
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 

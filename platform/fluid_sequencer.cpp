@@ -11,7 +11,6 @@
 #include "model/smf_events.h"
 #include "model/song_length.h"
 #include "platform/audio_output.h"
-#include "platform/file_store.h"
 
 namespace cantorelle {
 namespace {
@@ -19,18 +18,11 @@ namespace {
 // How long a waiting "Play" may overrun its range before the device gives up on the output.
 constexpr int64_t kWaitGraceMs = 5000;
 
-// Reads the song and builds its schedule; run off the window thread. The length is given as soon
-// as it is known, before the schedule: nothing but playing needs the schedule.
-std::optional<PreparedSong> PrepareSong(const std::string& path,
+// Builds the schedule of a song whose layout was read; run off the window thread. The length is
+// given as soon as it is known, before the schedule: nothing but playing needs the schedule. The
+// bytes are the device's own copy, freed as soon as the schedule holds what it needs of them.
+std::optional<PreparedSong> PrepareSong(std::vector<uint8_t> bytes,
                                         std::promise<std::optional<int32_t>>& length) {
-  // Read as the window reads songs: a regular file within the song limit only, so that a pipe
-  // or a device put in the file's place cannot block the device or exhaust its memory.
-  const Result<std::vector<uint8_t>> read = ReadFileBytes(path, kSongFileLimit);
-  if (!read || !ParseSmfLayout(read.Value())) {
-    length.set_value(std::nullopt);
-    return std::nullopt;
-  }
-  const std::vector<uint8_t>& bytes = read.Value();
   const int32_t steps = SongLengthSteps(bytes);
   length.set_value(steps);
   Result<SongSchedule> schedule = SongSchedule::FromBytes(bytes, SynthEngine::kSampleRate);
@@ -69,32 +61,40 @@ FluidSequencer::~FluidSequencer() {
   engine_->SetFinishedCallback({});
 }
 
-void FluidSequencer::SetCommand(std::string_view command) {
-  if (command == "Open" || command == "Close") {
+void FluidSequencer::Run(SequencerCommand command) {
+  // A song still being prepared is dropped without waiting when another one opens or the device
+  // closes; every other command needs it.
+  if (command == SequencerCommand::Open || command == SequencerCommand::Close) {
     GiveUpOpening();
   } else {
     Settle();
   }
-  if (command == "Open") {
-    OpenSong();
-  } else if (command == "Close") {
-    engine_->Close();
-  } else if (command == "Play") {
-    Play();
-  } else if (command == "Stop") {
-    engine_->Stop();
-  } else if (command == "Pause") {
-    engine_->Pause();
-    rangeSet_ = false;
-  } else if (command == "Prev") {
-    engine_->SetStoppedPosition(0);
-    from_ = 0;
+  switch (command) {
+    case SequencerCommand::Open:  // opened through OpenSong, with its bytes
+      break;
+    case SequencerCommand::Close:
+      engine_->Close();
+      break;
+    case SequencerCommand::Play:
+      Play();
+      break;
+    case SequencerCommand::Stop:
+      engine_->Stop();
+      break;
+    case SequencerCommand::Pause:
+      engine_->Pause();
+      rangeSet_ = false;
+      break;
+    case SequencerCommand::Prev:
+      engine_->SetStoppedPosition(0);
+      from_ = 0;
+      break;
   }
 }
 
-// The file is read and its schedule built on a thread of its own, so that the window can show a
+// The schedule is built on a thread of its own, so that the window can show a
 // big song at once. Whatever asks about the song meanwhile waits only for what it needs: the
-// length and range for the file read and its length walked (TakeLength), playing for the whole
+// length and range for its length walked (TakeLength), playing for the whole
 // schedule (Settle).
 void FluidSequencer::Settle() const {
   TakeLength();
@@ -124,17 +124,31 @@ bool FluidSequencer::Opening() const {
   return opening_.song.valid();
 }
 
-void FluidSequencer::OpenSong() {
+// The song's chunks are checked at once, so that a song that cannot be opened is said at the
+// "Open"; its length and schedule are worked out on another thread.
+Result<Done> FluidSequencer::OpenSong(std::span<const uint8_t> bytes) {
+  GiveUpOpening();
   engine_->Close();
+  openingLength_.reset();
+  if (bytes.empty())
+    return Result<Done>::Failure(ErrorKind::General, "The sequencer was given no song to open.");
+  Result<SmfLayout> layout = ParseSmfLayout(bytes);
+  if (!layout) {
+    return Result<Done>::Failure(
+        ErrorKind::MidiFile,
+        "The sequencer cannot open the song: " +
+            (layout.Message().empty() ? std::string("it is not a MIDI file.") : layout.Message()));
+  }
   std::promise<std::optional<int32_t>> length;
   std::promise<std::optional<PreparedSong>> song;
   opening_.length = length.get_future();
   opening_.song = song.get_future();
   // The thread owns what it makes: a song given up before it is ready (another one opened, or
   // the device closed) goes when the thread ends, and the window never waits for it.
-  std::thread([path = fileName_, length = std::move(length), song = std::move(song)]() mutable {
+  std::thread([copy = std::vector<uint8_t>(bytes.begin(), bytes.end()), length = std::move(length),
+               song = std::move(song)]() mutable {
     try {
-      song.set_value(PrepareSong(path, length));
+      song.set_value(PrepareSong(std::move(copy), length));
     } catch (...) {  // out of memory: the song cannot be opened
       try {
         length.set_value(std::nullopt);
@@ -143,6 +157,7 @@ void FluidSequencer::OpenSong() {
       song.set_value(std::nullopt);
     }
   }).detach();
+  return Done{};
 }
 
 void FluidSequencer::GiveUpOpening() {
@@ -175,12 +190,6 @@ void FluidSequencer::Play() {
     engine_->Stop();
 }
 
-void FluidSequencer::SetFileName(std::string path) {
-  fileName_ = std::move(path);
-}
-std::string FluidSequencer::FileName() const {
-  return fileName_;
-}
 void FluidSequencer::SetDeviceType(std::string type) {
   deviceType_ = std::move(type);
 }
@@ -231,16 +240,16 @@ int32_t FluidSequencer::Position() const {
   return engine_->PositionStep();
 }
 
-int32_t FluidSequencer::Mode() const {
+SequencerMode FluidSequencer::State() const {
   switch (engine_->State()) {
     case EngineState::Playing:
-      return kModePlaying;
+      return SequencerMode::Playing;
     case EngineState::Paused:
-      return kModePaused;
+      return SequencerMode::Paused;
     case EngineState::Stopped:
       break;
   }
-  return kModeStopped;
+  return SequencerMode::Stopped;
 }
 
 int32_t FluidSequencer::Length() const {
@@ -256,6 +265,11 @@ void FluidSequencer::SetListener(SequencerListener* listener) {
 
 bool FluidSequencer::HasAudioOutput() const {
   return output_ && output_->HasSound();
+}
+
+void FluidSequencer::SetEventObserver(
+    std::function<void(const ScheduledEvent&, int64_t frame)> observer) {
+  engine_->SetEventObserver(std::move(observer));
 }
 
 void FluidSequencer::UpdateTimer() {

@@ -3,26 +3,29 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/synth_engine.h"
-#include "ui/sequencer.h"
+#include "score/sequencer.h"
 
 namespace cantorelle {
 
 class AudioOutput;
 
-// The MIDI sequencer device: plays the open Standard MIDI File on a FluidSynth synthesizer with a
-// General MIDI soundfont, through the sound system (PulseAudio, then ALSA) or, where no audio
-// output opens, on a silent clock that keeps real-time pace. Positions, From, To and the length
-// count sixteenth-note steps. Every call and every notification happens on the thread that owns
-// the object (the window thread); the audio runs on its own thread, and "Open" reads the file
-// and builds its schedule on another, which the next call that needs the song waits for.
+// The MIDI sequencer device: plays the Standard MIDI File whose bytes were opened on a FluidSynth
+// synthesizer with a General MIDI soundfont, through the sound system (PulseAudio, then ALSA) or,
+// where no audio output opens, on a silent clock that keeps real-time pace. Positions, From, To and
+// the length count sixteenth-note steps. Every call and every notification happens on the thread
+// that owns the object (the window thread); the audio runs on its own thread, and "Open" builds the
+// song's schedule on another, from a copy of its bytes that lives only as long as that build, which
+// the next call that needs the song waits for.
 //
 // The status update is raised by a timer every update interval (ms) while the interval is not 0
 // and a listener is set, whether or not the song is playing.
@@ -37,11 +40,8 @@ class FluidSequencer : public QObject, public Sequencer {
                  QObject* parent = nullptr);
   ~FluidSequencer() override;
 
-  // "Open", "Close", "Play", "Stop", "Pause" and "Prev" (stop and go back to step 0, which also
-  // becomes From). Other commands are ignored.
-  void SetCommand(std::string_view command) override;
-  void SetFileName(std::string path) override;
-  std::string FileName() const override;
+  Result<Done> OpenSong(std::span<const uint8_t> bytes) override;
+  void Run(SequencerCommand command) override;
   void SetDeviceType(std::string type) override;
   void SetTimeFormat(int32_t format) override;
   void SetUpdateInterval(int32_t milliseconds) override;
@@ -54,19 +54,21 @@ class FluidSequencer : public QObject, public Sequencer {
   bool Wait() const override;
   bool CanPlay() const override;
   int32_t Position() const override;
-  int32_t Mode() const override;
+  SequencerMode State() const override;
   int32_t Length() const override;
   void SetListener(SequencerListener* listener) override;
 
   // True when sound reaches an audio output; false on the silent clock.
   bool HasAudioOutput() const;
+  // For tests and measurements: every event sent to the synthesizer, on the audio thread, with
+  // the frame of the range at which it was sent.
+  void SetEventObserver(std::function<void(const ScheduledEvent&, int64_t frame)> observer);
 
  signals:
   // The range being played has ended (raised on the owning thread, queued from the audio thread).
   void PlaybackFinished();
 
  private:
-  void OpenSong();
   // Waits for a song being opened and makes it the open one.
   void Settle() const;
   // Waits for the length of a song being opened, and sets the range to the whole song.
@@ -94,7 +96,6 @@ class FluidSequencer : public QObject, public Sequencer {
   mutable std::optional<int32_t> openingLength_;
   QTimer statusTimer_;
   SequencerListener* listener_ = nullptr;
-  std::string fileName_;
   std::string deviceType_;
   int32_t timeFormat_ = kTimeFormatSongPointer;
   int32_t interval_ = 0;

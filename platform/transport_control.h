@@ -3,7 +3,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "ui/sequencer.h"
+#include "score/sequencer.h"
 
 namespace cantorelle {
 

@@ -59,7 +59,7 @@ void PrintLyric(ScoreContext& ctx, int64_t s, int32_t x) {
 // Start of a track's scan: the stopped sequencer sends the pass back to the first note, also
 // for a hidden track. Returns whether the track is drawn at all.
 bool BeginTrack(ScoreContext& ctx, size_t t, int32_t& cursor) {
-  if (ctx.sequencer.Mode() == kModeStopped)
+  if (ctx.sequencer.State() == SequencerMode::Stopped)
     cursor = 1;
   if (ctx.trackBoxes.TrackBoxValue(static_cast<int>(t)) == 0)
     return false;
@@ -81,7 +81,7 @@ void ScanStep(ScoreContext& ctx, const TrackNotes& track, int32_t& cursor, int64
     if (n == s) {
       print(note);
     } else if (n > s) {
-      if (ctx.sequencer.Mode() == kModePlaying)
+      if (ctx.sequencer.State() == SequencerMode::Playing)
         cursor = i;
       return;
     }

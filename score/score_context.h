@@ -7,16 +7,14 @@
 
 namespace cantorelle {
 
-// Sequencer modes, as the device reports them.
-inline constexpr int32_t kModeStopped = 525;
-inline constexpr int32_t kModePlaying = 526;
-inline constexpr int32_t kModePaused = 529;
+// What the sequencer is doing.
+enum class SequencerMode : uint8_t { Stopped, Playing, Paused };
 
 // What the drawing passes read of the sequencer: its mode and the song length in steps.
 class SequencerState {
  public:
   virtual ~SequencerState() = default;
-  virtual int32_t Mode() const = 0;
+  virtual SequencerMode State() const = 0;
   virtual int32_t Length() const = 0;
 };
 

@@ -1,5 +1,5 @@
-# The three small dialogs beside the main window: Tracks (Form2), File Info (Form3) and Song
-# Info (Form4), on Qt Widgets.
+# The three small dialogs beside the main window: Tracks (TracksDialog), File Info
+# (FileInfoDialog) and Song Info (SongInfoDialog), on Qt Widgets.
 add_library(cantorelle_ui_editing STATIC
   ${CMAKE_CURRENT_LIST_DIR}/dialog_geometry.h
   ${CMAKE_CURRENT_LIST_DIR}/tracks_dialog.cpp

@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "edit/song_document.h"
 #include "model/song.h"
 #include "score/score_context.h"
-#include "ui/sequencer.h"
+#include "score/sequencer.h"
 
 namespace cantorelle {
 
@@ -18,10 +19,14 @@ enum class RepaintForm { Full, Scroll, Restore, Plain, TrackBox, NotesOnly };
 class EditorView {
  public:
   virtual ~EditorView() = default;
-  virtual Song& CurrentSong() = 0;
+  // The open song as a document: every change of its lyrics or information lines goes through
+  // its Apply, so that it is one step of the Edit menu's Undo.
+  virtual SongDocument& Document() = 0;
+  const Song& CurrentSong() { return Document().CurrentSong(); }
   virtual Sequencer& Device() = 0;
   virtual Surface& Picture() = 0;
-  // The context the drawing passes run in (song, picture, sequencer, track boxes, scroll bar).
+  // The context the drawing passes run in (the document's song for drawing, picture, sequencer,
+  // track boxes, scroll bar).
   virtual ScoreContext Score() = 0;
   // HScroll1's value. Setting a different value runs the scroll-form repaint.
   virtual int32_t FirstVisibleStep() const = 0;
@@ -35,8 +40,6 @@ class EditorView {
   virtual void ShowPictureNow() = 0;
   // A warning message box (exclamation icon, OK, title "Cantorelle Creator").
   virtual void ShowWarning(std::string_view message) = 0;
-  // The lyrics or information lines changed since the last load or save.
-  virtual void MarkModified() = 0;
 };
 
 }  // namespace cantorelle

@@ -5,14 +5,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "edit/song_load.h"
 #include "kar/info_lines.h"
-#include "kar/kar_reader.h"
-#include "model/midi_reader.h"
 #include "platform/file_store.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
@@ -29,79 +29,45 @@ namespace {
 const QString kMidiFilter = QStringLiteral("MIDI Files (*.MID)");
 const QString kKaraokeFilter = QStringLiteral("Karaoke Files (*.KAR)");
 
+// A failed read or load: the messages to show, in order.
+using ReadFailure = std::vector<Error>;
+
 // Everything a load takes from the file, read in full before anything of the open song changes.
 struct LoadedFile {
-  std::vector<uint8_t> bytes;
   FileStamp stamp;  // what the file held when read, to notice later changes by other programs
-  MidiLayer midi;
-  KarLayer kar;
-};
-
-// A failed read: the reader's own message (possibly empty) and the title of its message box.
-struct ReadFailure {
-  std::string message;
-  QString title = QString::fromLatin1(kAppTitle);
+  Song song;
 };
 
 // Reads the file through the file module, which takes regular files of at most the song limit
 // only, so that a pipe cannot block the window and a device or a huge file cannot exhaust it.
 // A file that is there but cannot be read gives the module's reason first; a missing one only the
 // generic message, as a failed load always gave.
-bool ReadWholeFile(const QString& path, LoadedFile& loaded, ReadFailure& failure) {
-  const std::string native = NativePath(path);
-  Result<std::vector<uint8_t>> read = ReadFileBytes(native, kSongFileLimit, &loaded.stamp);
+bool ReadWholeFile(const std::string& native, std::vector<uint8_t>& bytes, FileStamp& stamp,
+                   ReadFailure& failure) {
+  Result<std::vector<uint8_t>> read = ReadFileBytes(native, kSongFileLimit, &stamp);
   if (!read) {
     if (::access(native.c_str(), F_OK) == 0)
-      failure.message = read.Message();
+      failure.push_back(Error{ErrorKind::Io, read.Message()});
+    failure.push_back(GenericLoadError(native));
     return false;
   }
-  loaded.bytes = std::move(read.Value());
+  bytes = std::move(read.Value());
   return true;
 }
 
-// Runs on the load's worker thread: touches nothing of the window.
-bool ReadSongFile(const QString& path, bool kar, LoadedFile& loaded, ReadFailure& failure) {
-  if (!ReadWholeFile(path, loaded, failure))
+// Runs on the load's worker thread: touches nothing of the window. The bytes go through the one
+// load path; the song then owns them.
+bool ReadSongFile(const LoadRequest& request, LoadedFile& loaded, ReadFailure& failure) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(request.Path, bytes, loaded.stamp, failure))
     return false;
-  const std::string name = NativePath(path);
-  Result<MidiLayer> midi = LoadMidiFile(loaded.bytes, name, kar);
-  if (!midi) {
-    failure.message = midi.Message();
+  Result<Song, LoadFailure> song = ReadSong(std::move(bytes), request);
+  if (!song) {
+    failure = std::move(song.Error().Messages);
     return false;
   }
-  loaded.midi = std::move(midi.Value());
-  if (kar) {
-    Result<KarLayer> layer =
-        LoadKarLyrics(loaded.bytes, name, loaded.midi.Division, loaded.midi.Length);
-    if (!layer) {
-      failure.message = layer.Message();
-      failure.title = QString::fromStdString(KarMessageTitle(layer.Message()));
-      return false;
-    }
-    loaded.kar = std::move(layer.Value());
-  }
+  loaded.song = std::move(song.Value());
   return true;
-}
-
-// The new song: everything but the octave shift comes from the file.
-Song SongFrom(LoadedFile& loaded, const std::string& path, bool kar, int32_t octaveShift) {
-  Song song;
-  song.OctaveShift = octaveShift;
-  song.TrackCount = loaded.midi.TrackCount;
-  song.Division = loaded.midi.Division;
-  song.Tracks = std::move(loaded.midi.Tracks);
-  song.Length = loaded.midi.Length;
-  const auto steps = static_cast<size_t>(std::max<int32_t>(song.Length, 0)) + 1;
-  song.Lyrics.Text = std::move(loaded.kar.Lyrics);
-  song.Lyrics.Text.resize(steps);
-  song.Lyrics.Current = 0;
-  song.SourcePath = path;
-  song.SourceIsKar = kar;
-  song.SavePath = kar ? path : std::string();
-  song.FileInfoLines = loaded.kar.FileInfoLines;
-  song.SongInfoLines = loaded.kar.SongInfoLines;
-  song.SourceBytes = std::move(loaded.bytes);
-  return song;
 }
 
 // One load's read, shared by the window thread and the worker that runs it.
@@ -113,7 +79,7 @@ struct ReadJob {
 
 }  // namespace
 
-QString Form1::AskOpenPath(const QString& filter) {
+QString MainWindow::AskOpenPath(const QString& filter) {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -123,7 +89,7 @@ QString Form1::AskOpenPath(const QString& filter) {
 
 // Runs one of the three file dialogs: Qt's own dialog, so that it behaves the same everywhere,
 // starting at the path chosen last in any of them. Empty when cancelled.
-QString Form1::AskPath(QFileDialog& dialog) {
+QString MainWindow::AskPath(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // "*.MID" also lists song.mid: the file system's names are matched without regard to case.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
@@ -135,15 +101,15 @@ QString Form1::AskPath(QFileDialog& dialog) {
   return lastDialogPath_;
 }
 
-void Form1::LoadMidClick() {
+void MainWindow::LoadMidClick() {
   LoadCommand(false);
 }
 
-void Form1::LoadKarClick() {
+void MainWindow::LoadKarClick() {
   LoadCommand(true);
 }
 
-void Form1::LoadCommand(bool kar) {
+void MainWindow::LoadCommand(bool kar) {
   if (!ConfirmUnsavedChanges())
     return;
   const QString path = AskOpenPath(kar ? kKaraokeFilter : kMidiFilter);
@@ -152,7 +118,7 @@ void Form1::LoadCommand(bool kar) {
   LoadFile(path, kar);
 }
 
-bool Form1::OpenFromCommandLine(const QString& path) {
+bool MainWindow::OpenFromCommandLine(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   lastDialogPath_ = absolute;
   return LoadFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
@@ -162,63 +128,86 @@ bool Form1::OpenFromCommandLine(const QString& path) {
 // painting (a progress dialog with Cancel shows should it take more than half a second): a file
 // that fails to load, or a load cancelled, leaves the open song, its lyrics, information lines,
 // track boxes, paths and the sequencer as they were.
-bool Form1::LoadFile(const QString& path, bool kar) {
+bool MainWindow::LoadFile(const QString& path, bool kar) {
   auto job = std::make_shared<ReadJob>();
+  const LoadRequest request{NativePath(path), kar, document_.CurrentSong().OctaveShift};
   bool finished = false;
   {
     BusyPointer busy;
     finished = RunWithProgress(
         this, QStringLiteral("Loading ") + QDir::toNativeSeparators(path) + QStringLiteral("..."),
-        [job, path, kar, before = beforeReadForTests_] {
+        [job, request, before = beforeReadForTests_] {
           if (before)
             before();
-          job->ok = ReadSongFile(path, kar, job->loaded, job->failure);
+          job->ok = ReadSongFile(request, job->loaded, job->failure);
         });
   }
   if (!finished)
     return false;  // cancelled: the worker's result is dropped with the job
-  LoadedFile& loaded = job->loaded;
   if (!job->ok) {
-    ReportLoadFailure(path, job->failure.message, job->failure.title);
+    for (const Error& error : job->failure) {
+      // The load's own message names the file as the user sees its name.
+      if (error.Kind == ErrorKind::Load)
+        ShowError(Error{ErrorKind::Load, "An error has occured while loading " +
+                                             DisplayPath(path).toStdString() + "."});
+      else if (HasMessage(error))
+        ShowError(error);
+    }
     return false;
   }
-  const std::string name = NativePath(path);
-  song_ = SongFrom(loaded, name, kar, song_.OctaveShift);
-  RememberDiskFile(name, loaded.stamp);
+  document_.Open(std::move(job->loaded.song));
+  RememberDiskFile(request.Path, job->loaded.stamp);
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
-  // stores is cut now, and the user told, rather than kept whole and refused at the save.
-  const std::vector<std::string> cutLines =
-      CutLongInfoLines(song_.FileInfoLines, song_.SongInfoLines);
-  modified_ = !cutLines.empty();
-  form3_->SetLines(song_.FileInfoLines);
-  form4_->SetLines(song_.SongInfoLines);
+  // stores is cut now, as an edit the user can see and take back, rather than kept whole and
+  // refused at the save.
+  std::array<std::string, 2> fileInfo = document_.CurrentSong().FileInfoLines;
+  std::array<std::string, 3> songInfo = document_.CurrentSong().SongInfoLines;
+  const std::vector<std::string> cutLines = CutLongInfoLines(fileInfo, songInfo);
+  if (!cutLines.empty()) {
+    document_.Apply(SetFileInfo{fileInfo});
+    document_.Apply(SetSongInfo{songInfo});
+  }
+  const Song& song = document_.CurrentSong();
+  fileInfoDialog_->SetLines(song.FileInfoLines);
+  songInfoDialog_->SetLines(song.SongInfoLines);
   // Track numbers the song does not have are greyed; the page is painted once, below.
   settingTrackBoxes_ = true;
-  for (int t = song_.TrackCount + 1; t <= 16; ++t)
-    form2_->SetTrackBoxValue(t, 2);
+  for (int t = song.TrackCount + 1; t <= 16; ++t)
+    tracksDialog_->SetTrackBoxValue(t, 2);
   settingTrackBoxes_ = false;
 
-  device_.SetCommand("Close");
-  device_.SetFileName(name);
-  device_.SetDeviceType("Sequencer");
-  device_.SetCommand("Open");
-  device_.SetTimeFormat(kTimeFormatSongPointer);
-  device_.SetUpdateInterval(0);
-
-  hscroll1_->setRange(0, song_.Length);
+  OpenInDevice();
+  hscroll1_->setRange(0, song.Length);
   hscroll1_->setSingleStep(1);
   hscroll1_->setPageStep(12);
   hscroll1_->setValue(0);
   PaintLoadedPage(kar);
   // The lyric box shows the edit cursor's lyric, never text left from the previous song, which
   // the next Enter would store into the new one.
-  SetLyricBoxText(LyricAt(song_, song_.Lyrics.Current));
+  SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
   if (!cutLines.empty())
     ReportCutInfoLines(path, cutLines);
+  if (!device_.CanPlay()) {
+    const Error& why = device_.OpenError();
+    ShowError(Error{why.Kind == ErrorKind::Unexplained ? ErrorKind::General : why.Kind,
+                    DisplayPath(path).toStdString() + " cannot be played.\n" +
+                        (HasMessage(why) ? why.Message : "The sequencer cannot open it.")});
+  }
   return true;
 }
 
-void Form1::ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines) {
+// The device plays the bytes the document holds, never the file again: a file replaced or
+// removed since the load cannot make it play another song, or none.
+void MainWindow::OpenInDevice() {
+  device_.SetCommand("Close");
+  device_.SetSong(document_.CurrentSong().SourceBytes);
+  device_.SetDeviceType("Sequencer");
+  device_.SetCommand("Open");
+  device_.SetTimeFormat(kTimeFormatSongPointer);
+  device_.SetUpdateInterval(0);
+}
+
+void MainWindow::ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines) {
   QStringList names;
   for (const std::string& line : lines)
     names << QString::fromStdString(line);
@@ -230,19 +219,9 @@ void Form1::ReportCutInfoLines(const QString& path, const std::vector<std::strin
               QString::fromLatin1(kAppTitle), QMessageBox::Warning);
 }
 
-void Form1::ReportLoadFailure(const QString& path, const std::string& readerMessage,
-                              const QString& readerTitle) {
-  if (!readerMessage.empty())
-    ShowMessage(this, QString::fromStdString(readerMessage), readerTitle, QMessageBox::Warning);
-  ShowMessage(this,
-              QStringLiteral("An error has occured while loading ") + DisplayPath(path) +
-                  QStringLiteral("."),
-              QString::fromLatin1(kAppTitle), QMessageBox::Warning);
-}
-
 // The first page of a freshly loaded song: staff, notes, the lyric row of a karaoke file, and
 // the edit cursor at step 0 in light red.
-void Form1::PaintLoadedPage(bool kar) {
+void MainWindow::PaintLoadedPage(bool kar) {
   ScoreContext ctx = Score();
   ctx.picture.Clear();
   DrawStaff(ctx.picture);

@@ -61,7 +61,7 @@ QLineEdit* BoxAt(const std::array<QLineEdit*, N>& boxes, int k) {
 
 }  // namespace
 
-Form3::Form3(QWidget* parent) : QDialog(parent) {
+FileInfoDialog::FileInfoDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("Form3");
   SetUpDialogFrame(this, "File Info", 3900, 4230, 5055, 1830);
   label1_ = new QLabel("Lyrics entered with Cantorelle Creator 1.0", this);
@@ -73,44 +73,58 @@ Form3::Form3(QWidget* parent) : QDialog(parent) {
       label1_->height());
   for (int k = 1; k <= 2; ++k) {
     QLineEdit* line = MakeLine(this, k, 480 + 360 * (k - 1));
-    connect(line, &QLineEdit::textEdited, this, &Form3::lineEdited);
+    connect(line, &QLineEdit::textEdited, this, [this, k] { emit lineEdited(k); });
+    connect(line, &QLineEdit::editingFinished, this, &FileInfoDialog::boxLeft);
     text_[static_cast<size_t>(k - 1)] = line;
   }
   command1_ = MakeOkButton(this);
 }
 
-QLineEdit* Form3::Text(int k) const {
+// A box that has the focus ends its editing as the dialog's widgets are destroyed: by then the
+// dialog is no longer one to tell.
+FileInfoDialog::~FileInfoDialog() {
+  for (QLineEdit* line : text_)
+    line->disconnect(this);
+}
+
+QLineEdit* FileInfoDialog::Text(int k) const {
   return BoxAt(text_, k);
 }
 
-std::array<std::string, 2> Form3::Lines() const {
+std::array<std::string, 2> FileInfoDialog::Lines() const {
   return TextsOf(text_);
 }
 
-void Form3::SetLines(const std::array<std::string, 2>& lines) {
+void FileInfoDialog::SetLines(const std::array<std::string, 2>& lines) {
   SetTexts(text_, lines);
 }
 
-Form4::Form4(QWidget* parent) : QDialog(parent) {
+SongInfoDialog::SongInfoDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("Form4");
   SetUpDialogFrame(this, "Song Info", 3900, 4230, 5055, 1815);
   for (int k = 1; k <= 3; ++k) {
     QLineEdit* line = MakeLine(this, k, 120 + 360 * (k - 1));
-    connect(line, &QLineEdit::textEdited, this, &Form4::lineEdited);
+    connect(line, &QLineEdit::textEdited, this, [this, k] { emit lineEdited(k); });
+    connect(line, &QLineEdit::editingFinished, this, &SongInfoDialog::boxLeft);
     text_[static_cast<size_t>(k - 1)] = line;
   }
   command1_ = MakeOkButton(this);
 }
 
-QLineEdit* Form4::Text(int k) const {
+SongInfoDialog::~SongInfoDialog() {
+  for (QLineEdit* line : text_)
+    line->disconnect(this);
+}
+
+QLineEdit* SongInfoDialog::Text(int k) const {
   return BoxAt(text_, k);
 }
 
-std::array<std::string, 3> Form4::Lines() const {
+std::array<std::string, 3> SongInfoDialog::Lines() const {
   return TextsOf(text_);
 }
 
-void Form4::SetLines(const std::array<std::string, 3>& lines) {
+void SongInfoDialog::SetLines(const std::array<std::string, 3>& lines) {
   SetTexts(text_, lines);
 }
 

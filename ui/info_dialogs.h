@@ -9,20 +9,24 @@
 
 namespace cantorelle {
 
-// Form3, "File Info": the two file-info lines. Form4, "Song Info": the three song-info lines.
-// Each box takes at most 253 characters; an edit takes effect at once (lineEdited), OK hides.
-class Form3 : public QDialog {
+// FileInfoDialog, "File Info": the two file-info lines. SongInfoDialog, "Song Info": the three
+// song-info lines. Each box takes at most 253 characters; an edit takes effect at once (lineEdited,
+// with the box's number), OK hides. boxLeft says that the typing in a box ended (it lost the focus,
+// or Enter).
+class FileInfoDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit Form3(QWidget* parent = nullptr);
-  QLineEdit* Text(int k) const;  // k = 1, 2
-  std::array<std::string, 2> Lines() const;  // UTF-8
+  explicit FileInfoDialog(QWidget* parent = nullptr);
+  ~FileInfoDialog() override;
+  QLineEdit* Text(int k) const;                            // k = 1, 2
+  std::array<std::string, 2> Lines() const;                // UTF-8
   void SetLines(const std::array<std::string, 2>& lines);  // does not emit lineEdited
-  QPushButton* Command1() const { return command1_; }  // "OK"
+  QPushButton* Command1() const { return command1_; }      // "OK"
 
  signals:
-  void lineEdited();
+  void lineEdited(int box);
+  void boxLeft();
 
  private:
   QLabel* label1_ = nullptr;
@@ -30,18 +34,20 @@ class Form3 : public QDialog {
   QPushButton* command1_ = nullptr;
 };
 
-class Form4 : public QDialog {
+class SongInfoDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit Form4(QWidget* parent = nullptr);
+  explicit SongInfoDialog(QWidget* parent = nullptr);
+  ~SongInfoDialog() override;
   QLineEdit* Text(int k) const;  // k = 1, 2, 3
   std::array<std::string, 3> Lines() const;
   void SetLines(const std::array<std::string, 3>& lines);
   QPushButton* Command1() const { return command1_; }  // "OK"
 
  signals:
-  void lineEdited();
+  void lineEdited(int box);
+  void boxLeft();
 
  private:
   std::array<QLineEdit*, 3> text_{};

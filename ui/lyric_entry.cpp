@@ -66,12 +66,10 @@ std::string CodePointName(std::string_view character) {
   return name;
 }
 
-void StoreLyric(EditorView& view, int32_t step, std::string text) {
-  std::string& entry = view.CurrentSong().Lyrics.Text[static_cast<size_t>(step)];
-  if (entry == text)
-    return;
-  entry = std::move(text);
-  view.MarkModified();
+// Add Lyric and Clear Lyric are one step each of the document's history (none when the step
+// already holds that text).
+void StoreLyric(EditorView& view, Edit edit) {
+  view.Document().Apply(std::move(edit));
 }
 
 }  // namespace
@@ -89,13 +87,13 @@ void LyricEntry::AddLyric() {
     return;
   }
   DrawColumnIn(view_, kBrightWhite, c);
-  StoreLyric(view_, c, std::move(text));
+  StoreLyric(view_, SetLyric{c, std::move(text)});
   DrawColumnIn(view_, kBlack, c);
   // On the song's last step the cursor stays where it is.
-  Song& song = view_.CurrentSong();
+  const Song& song = view_.CurrentSong();
   const auto last = static_cast<int32_t>(song.Lyrics.Text.size() - 1);
   const int32_t next = c < last ? c + 1 : c;
-  song.Lyrics.Current = next;
+  view_.Document().SetEditCursor(next);
   // A cursor right of the page brings the page along, standing then in its third column.
   if (static_cast<int64_t>(view_.FirstVisibleStep()) + 13 < next)
     view_.SetFirstVisibleStep(next - 2);
@@ -109,7 +107,7 @@ void LyricEntry::ClearLyric() {
     return;
   DrawColumnIn(view_, kBrightWhite, *step);
   view_.SetLyricBoxText("");
-  StoreLyric(view_, *step, std::string());
+  StoreLyric(view_, cantorelle::ClearLyric{*step});
   DrawColumnIn(view_, kBlack, *step);
 }
 

@@ -1,5 +1,5 @@
-// The menus of the main window: File, Options and KAR Info, with their access letters and Ctrl
-// shortcuts.
+// The menus of the main window: File, Edit, Options and KAR Info, with their access letters and
+// Ctrl shortcuts.
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,8 +8,8 @@
 
 namespace cantorelle {
 
-QAction* Form1::AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
-                               const QKeySequence& shortcut, void (Form1::*handler)()) {
+QAction* MainWindow::AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
+                                    const QKeySequence& shortcut, void (MainWindow::*handler)()) {
   QAction* action = menu->addAction(caption);
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(shortcut);
@@ -20,44 +20,59 @@ QAction* Form1::AddMenuCommand(QMenu* menu, const char* name, const QString& cap
   return action;
 }
 
-void Form1::BuildMenus() {
+void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("FileMenu"));
   AddMenuCommand(file, "LoadMID", QStringLiteral("Load &MID File"), QKeySequence("Ctrl+M"),
-                 &Form1::LoadMidClick);
+                 &MainWindow::LoadMidClick);
   AddMenuCommand(file, "LoadKAR", QStringLiteral("Load &KAR File"), QKeySequence("Ctrl+K"),
-                 &Form1::LoadKarClick);
+                 &MainWindow::LoadKarClick);
   file->addSeparator()->setObjectName(QStringLiteral("Separator"));
   AddMenuCommand(file, "SaveKAR", QStringLiteral("Save &As..."), QKeySequence("Ctrl+A"),
-                 &Form1::SaveAsClick);
-  AddMenuCommand(file, "Save", QStringLiteral("&Save"), QKeySequence("Ctrl+S"), &Form1::SaveClick);
+                 &MainWindow::SaveAsClick);
+  AddMenuCommand(file, "Save", QStringLiteral("&Save"), QKeySequence("Ctrl+S"),
+                 &MainWindow::SaveClick);
   file->addSeparator()->setObjectName(QStringLiteral("Separator1"));
-  AddMenuCommand(file, "Exit", QStringLiteral("E&xit"), QKeySequence("Ctrl+X"), &Form1::ExitClick);
+  AddMenuCommand(file, "Exit", QStringLiteral("E&xit"), QKeySequence("Ctrl+X"),
+                 &MainWindow::ExitClick);
+
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("EditMenu"));
+  undo_ = AddMenuCommand(edit, "Undo", QStringLiteral("&Undo"), QKeySequence("Ctrl+Z"),
+                         &MainWindow::UndoClick);
+  redo_ = AddMenuCommand(edit, "Redo", QStringLiteral("&Redo"), QKeySequence("Ctrl+Y"),
+                         &MainWindow::RedoClick);
+  redo_->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
 
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("OptionsMenu"));
   AddMenuCommand(options, "TransposeUp", QStringLiteral("Transpose &Up One Octave"),
-                 QKeySequence("Ctrl+U"), &Form1::TransposeUpClick);
+                 QKeySequence("Ctrl+U"), &MainWindow::TransposeUpClick);
   AddMenuCommand(options, "TransposeDown", QStringLiteral("Transpose &Down One Octave"),
-                 QKeySequence("Ctrl+D"), &Form1::TransposeDownClick);
+                 QKeySequence("Ctrl+D"), &MainWindow::TransposeDownClick);
   options->addSeparator()->setObjectName(QStringLiteral("Separator2"));
   AddMenuCommand(options, "TrackView", QStringLiteral("&Tracks"), QKeySequence("Ctrl+T"),
-                 &Form1::TrackViewClick);
+                 &MainWindow::TrackViewClick);
   options->addSeparator()->setObjectName(QStringLiteral("Separator3"));
   AddMenuCommand(options, "RefreshWindow", QStringLiteral("&Refresh Window"),
-                 QKeySequence("Ctrl+R"), &Form1::RefreshWindowClick);
+                 QKeySequence("Ctrl+R"), &MainWindow::RefreshWindowClick);
 
   QMenu* karInfo = bar->addMenu(QStringLiteral("&KAR Info"));
   karInfo->setObjectName(QStringLiteral("KARInfoMenu"));
   AddMenuCommand(karInfo, "FileInfo", QStringLiteral("&File Info"), QKeySequence("Ctrl+F"),
-                 &Form1::FileInfoClick);
+                 &MainWindow::FileInfoClick);
   AddMenuCommand(karInfo, "SongInfo", QStringLiteral("&Song Info"), QKeySequence("Ctrl+I"),
-                 &Form1::SongInfoClick);
+                 &MainWindow::SongInfoClick);
 }
 
-bool Form1::IsMenuShortcut(const QKeyEvent& key) const {
+bool MainWindow::IsDocumentUndoKey(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  return undo_->shortcuts().contains(pressed) || redo_->shortcuts().contains(pressed);
+}
+
+bool MainWindow::IsMenuShortcut(const QKeyEvent& key) const {
   const QKeySequence pressed(key.keyCombination());
   for (const QAction* action : menuCommands_) {
     if (action->shortcut() == pressed)

@@ -1,17 +1,20 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/font_files.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "ui/app_icon.h"
+#include "ui/file_names.h"
 #include "ui/message_boxes.h"
 #include "ui/page_repaint.h"
 
@@ -32,6 +35,9 @@ QRect TwipsRect(int left, int top, int width, int height) {
 constexpr int kClientWidth = 7575;
 constexpr int kClientHeight = 5265;
 
+// The merge ids of the information boxes: File Info's boxes 1 and 2, Song Info's 11 to 13.
+constexpr int kSongInfoMergeBase = 10;
+
 constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 QFont LyricBoxFont() {
@@ -46,10 +52,10 @@ QFont LyricBoxFont() {
 
 }  // namespace
 
-Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
+MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
     : QMainWindow(parent), device_(device), injectedSurface_(surface) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Cantorelle Creator 1.0"));
+  UpdateTitle();
   setWindowIcon(AppIcon());
   // A fixed single border: no maximise button, and the size cannot be changed.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -60,21 +66,23 @@ Form1::Form1(Sequencer& device, QWidget* transport, Surface* surface, QWidget* p
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
 
-  form2_ = new Form2(this);
-  form3_ = new Form3(this);
-  form4_ = new Form4(this);
+  tracksDialog_ = new TracksDialog(this);
+  fileInfoDialog_ = new FileInfoDialog(this);
+  songInfoDialog_ = new SongInfoDialog(this);
   ConnectDialogs();
+  document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
+  UpdateEditMenu();
 
   device_.SetListener(this);
   // The empty staff.
   PageRepaint(RepaintForm::Full);
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
   device_.SetListener(nullptr);
 }
 
-void Form1::BuildControls(QWidget* transport) {
+void MainWindow::BuildControls(QWidget* transport) {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   client->setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
@@ -82,7 +90,7 @@ void Form1::BuildControls(QWidget* transport) {
 
   picture1_ = new PictureBox(client);
   picture1_->move(0, 0);
-  connect(picture1_, &PictureBox::mousePressed, this, &Form1::PictureMousePressed);
+  connect(picture1_, &PictureBox::mousePressed, this, &MainWindow::PictureMousePressed);
 
   hscroll1_ = new QScrollBar(Qt::Horizontal, client);
   hscroll1_->setObjectName(QStringLiteral("HScroll1"));
@@ -92,7 +100,7 @@ void Form1::BuildControls(QWidget* transport) {
   hscroll1_->setPageStep(12);
   // Positions passed while the thumb is dragged are not drawn: only the released value counts.
   hscroll1_->setTracking(false);
-  connect(hscroll1_, &QScrollBar::valueChanged, this, &Form1::ScrollValueChanged);
+  connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::ScrollValueChanged);
 
   text1_ = new QLineEdit(client);
   text1_->setObjectName(QStringLiteral("Text1"));
@@ -127,63 +135,72 @@ void Form1::BuildControls(QWidget* transport) {
   mmcontrol1_->setGeometry(TwipsRect(6000, 4680, 1440, 495));
 }
 
-void Form1::ConnectDialogs() {
-  connect(form2_, &Form2::boxClicked, this, [this](int) {
+void MainWindow::ConnectDialogs() {
+  connect(tracksDialog_, &TracksDialog::boxClicked, this, [this](int) {
     if (!settingTrackBoxes_)
       PageRepaint(RepaintForm::TrackBox);
   });
-  connect(form3_, &Form3::lineEdited, this, [this] {
-    song_.FileInfoLines = form3_->Lines();
-    MarkModified();
-  });
-  connect(form4_, &Form4::lineEdited, this, [this] {
-    song_.SongInfoLines = form4_->Lines();
-    MarkModified();
-  });
+  // Typing in one box is one step until the box loses the focus or its dialog closes.
+  connect(fileInfoDialog_, &FileInfoDialog::lineEdited, this,
+          [this](int box) { ApplyInfoLines(box); });
+  connect(songInfoDialog_, &SongInfoDialog::lineEdited, this,
+          [this](int box) { ApplyInfoLines(kSongInfoMergeBase + box); });
+  for (QDialog* dialog :
+       {static_cast<QDialog*>(fileInfoDialog_), static_cast<QDialog*>(songInfoDialog_)})
+    connect(dialog, &QDialog::finished, this, [this] { document_.BreakMerge(); });
+  connect(fileInfoDialog_, &FileInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
+  connect(songInfoDialog_, &SongInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
+}
+
+void MainWindow::ApplyInfoLines(int mergeId) {
+  if (mergeId < kSongInfoMergeBase)
+    document_.Apply(SetFileInfo{fileInfoDialog_->Lines(), mergeId});
+  else
+    document_.Apply(SetSongInfo{songInfoDialog_->Lines(), mergeId});
 }
 
 // ---- EditorView
 
-Surface& Form1::Picture() {
+Surface& MainWindow::Picture() {
   return injectedSurface_ != nullptr ? *injectedSurface_ : picture1_->Surface();
 }
 
-ScoreContext Form1::Score() {
-  return ScoreContext{song_, Picture(), device_, *form2_, *this};
+ScoreContext MainWindow::Score() {
+  return ScoreContext{document_.SongForDrawing(), Picture(), device_, *tracksDialog_, *this};
 }
 
-int32_t Form1::FirstVisibleStep() const {
+int32_t MainWindow::FirstVisibleStep() const {
   return hscroll1_->value();
 }
 
-void Form1::SetFirstVisibleStep(int32_t step) {
+void MainWindow::SetFirstVisibleStep(int32_t step) {
   hscroll1_->setValue(step);
 }
 
-std::string Form1::LyricBoxText() const {
+std::string MainWindow::LyricBoxText() const {
   return text1_->text().toStdString();
 }
 
-void Form1::SetLyricBoxText(std::string_view text) {
+void MainWindow::SetLyricBoxText(std::string_view text) {
   text1_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void Form1::PageRepaint(RepaintForm form) {
+void MainWindow::PageRepaint(RepaintForm form) {
   RunPageRepaint(*this, form);
   ShowPicture();
 }
 
-void Form1::ShowPictureNow() {
+void MainWindow::ShowPictureNow() {
   drawnSinceStatusUpdate_ = true;
   picture1_->repaint();
 }
 
-void Form1::ShowWarning(std::string_view message) {
+void MainWindow::ShowWarning(std::string_view message) {
   ShowMessage(this, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())),
               QString::fromLatin1(kAppTitle), QMessageBox::Warning);
 }
 
-void Form1::ShowPicture() {
+void MainWindow::ShowPicture() {
   drawnSinceStatusUpdate_ = true;
   picture1_->update();
 }
@@ -194,34 +211,34 @@ void Form1::ShowPicture() {
 // column over itself. Showing the picture on screen costs far more than drawing it, so it is shown
 // only when the update changed it, or when something else drew since the last update (a repaint
 // that turned the column black again, which this update has painted green once more).
-void Form1::StatusUpdate() {
+void MainWindow::StatusUpdate() {
   playback_.StatusUpdate();
   if (playback_.PictureChanged() || drawnSinceStatusUpdate_)
     picture1_->update();
   drawnSinceStatusUpdate_ = false;
 }
 
-void Form1::UpdatesOn() {
+void MainWindow::UpdatesOn() {
   playback_.UpdatesOn();
 }
 
-void Form1::UpdatesOff() {
+void MainWindow::UpdatesOff() {
   playback_.UpdatesOff();
 }
 
-void Form1::Rewind(bool& cancel) {
+void MainWindow::Rewind(bool& cancel) {
   playback_.Rewind(cancel);
   ShowPicture();
 }
 
-void Form1::Restore() {
+void MainWindow::Restore() {
   playback_.Restore();
   ShowPicture();
 }
 
 // ---- the score picture and the scroll bar
 
-void Form1::PictureMousePressed(int button, double xTwips, double /*yTwips*/) {
+void MainWindow::PictureMousePressed(int button, double xTwips, double /*yTwips*/) {
   if (button == 1) {
     playback_.Preview(xTwips);
     ShowPicture();
@@ -230,7 +247,7 @@ void Form1::PictureMousePressed(int button, double xTwips, double /*yTwips*/) {
   }
 }
 
-void Form1::DrawColumnIn(int paletteIndex, int32_t step) {
+void MainWindow::DrawColumnIn(int paletteIndex, int32_t step) {
   ScoreContext ctx = Score();
   ctx.picture.SetForeColor(paletteIndex);
   DrawColumn(ctx, step);
@@ -240,35 +257,36 @@ void Form1::DrawColumnIn(int paletteIndex, int32_t step) {
 // The right button moves the edit cursor to the clicked step. A press left of the first column
 // or right of the song's end is taken to the nearest step of the song, so the cursor never
 // leaves the lyric grid.
-void Form1::MoveEditCursor(double xTwips) {
-  if (!device_.CanPlay() || song_.Lyrics.Text.empty())
+void MainWindow::MoveEditCursor(double xTwips) {
+  const Song& song = document_.CurrentSong();
+  if (!device_.CanPlay() || song.Lyrics.Text.empty())
     return;
   const int32_t first = FirstVisibleStep();
-  const int32_t current = song_.Lyrics.Current;
+  const int32_t current = song.Lyrics.Current;
   if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
     DrawColumnIn(Picture().ForeColor(), current);
-  const auto last = static_cast<int64_t>(song_.Lyrics.Text.size()) - 1;
+  const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));
-  song_.Lyrics.Current = step;
-  SetLyricBoxText(song_.Lyrics.Text[static_cast<size_t>(step)]);
+  document_.SetEditCursor(step);
+  SetLyricBoxText(song.Lyrics.Text[static_cast<size_t>(step)]);
   DrawColumnIn(kLightRed, step);
   ShowPicture();
 }
 
-void Form1::ScrollValueChanged(int /*value*/) {
+void MainWindow::ScrollValueChanged(int /*value*/) {
   PageRepaint(RepaintForm::Scroll);
 }
 
 // ---- window events
 
-bool Form1::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
   // The window receives the focus: the full repaint.
   if (event->type() == QEvent::WindowActivate)
     PageRepaint(RepaintForm::Full);
   return QMainWindow::event(event);
 }
 
-void Form1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // Shown again after being hidden: the full repaint.
   if (wasHidden_) {
@@ -277,12 +295,12 @@ void Form1::showEvent(QShowEvent* event) {
   }
 }
 
-void Form1::hideEvent(QHideEvent* event) {
+void MainWindow::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   wasHidden_ = true;
 }
 
-void Form1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
@@ -291,7 +309,7 @@ void Form1::changeEvent(QEvent* event) {
   }
 }
 
-void Form1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Add Lyric is the default button: Enter presses it, unless another button has the focus.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     auto* focused = qobject_cast<QPushButton*>(focusWidget());
@@ -302,7 +320,20 @@ void Form1::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Undo and redo in the lyric box: the box's own typing is taken back first; once it has none
+  // (a stored lyric leaves none), the keys go to the Edit menu, which takes back the document's.
+  if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
+      IsDocumentUndoKey(*static_cast<QKeyEvent*>(event))) {
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const bool own = undo_->shortcuts().contains(QKeySequence(key.keyCombination()))
+                         ? text1_->isUndoAvailable()
+                         : text1_->isRedoAvailable();
+    if (own)
+      return QMainWindow::eventFilter(watched, event);
+    event->ignore();
+    return true;
+  }
   // The lyric box would keep Ctrl+A (select all), Ctrl+X (cut) and others of the menu shortcuts
   // for itself; ignoring the override lets the menu command run.
   if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
@@ -313,57 +344,132 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+// ---- Edit menu
+
+void MainWindow::UndoClick() {
+  ShowUndoneStep(document_.Undo());
+}
+
+void MainWindow::RedoClick() {
+  ShowUndoneStep(document_.Redo());
+}
+
+void MainWindow::ShowUndoneStep(const DocumentChange& change) {
+  if (!change.ChangedAnything())
+    return;
+  const Song& song = document_.CurrentSong();
+  if (change.FileInfoChanged)
+    fileInfoDialog_->SetLines(song.FileInfoLines);
+  if (change.SongInfoChanged)
+    songInfoDialog_->SetLines(song.SongInfoLines);
+  if (const std::optional<int32_t> step = change.CursorStep()) {
+    document_.SetEditCursor(*step);
+    // The step comes onto the page, in its third column as Add Lyric brings it.
+    SetLyricBoxText(LyricAt(song, *step));
+    const int32_t first = FirstVisibleStep();
+    const int32_t wanted = std::max(0, *step - 2);
+    if ((*step < first || static_cast<int64_t>(*step) > static_cast<int64_t>(first) + 12) &&
+        wanted != first) {
+      // The scroll's own repaint draws the page, the cursor's column and the changed lyric.
+      hscroll1_->setValue(wanted);
+      return;
+    }
+  }
+  PageRepaint(RepaintForm::Full);
+}
+
+void MainWindow::DocumentChanged(const DocumentChange& /*change*/) {
+  UpdateEditMenu();
+  UpdateTitle();
+}
+
+void MainWindow::UpdateEditMenu() {
+  if (undo_ == nullptr || redo_ == nullptr)
+    return;
+  // "Undo Add Lyric": the access letter on the command's first letter.
+  undo_->setText(QStringLiteral("&") + QString::fromStdString(document_.UndoText()));
+  redo_->setText(QStringLiteral("&") + QString::fromStdString(document_.RedoText()));
+  undo_->setEnabled(document_.CanUndo());
+  redo_->setEnabled(document_.CanRedo());
+}
+
+// "tune.kar[*] - Cantorelle Creator 1.0", where Qt shows the [*] as "*" while the song is
+// modified; the program's name alone while no song is open.
+void MainWindow::UpdateTitle() {
+  const QString program = QStringLiteral("Cantorelle Creator 1.0");
+  if (!document_.HasSong()) {
+    setWindowTitle(program);
+    setWindowModified(false);
+    return;
+  }
+  const Song& song = document_.CurrentSong();
+  const std::string& path = song.SavePath.empty() ? song.SourcePath : song.SavePath;
+  // A literal "[*]" in the name would be taken for the mark: it is doubled, as Qt reads it.
+  QString name = DisplayPath(QFileInfo(PathFromNative(path)).fileName());
+  name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(name + QStringLiteral("[*] - ") + program);
+  setWindowModified(document_.IsModified());
+}
+
+void MainWindow::ShowError(const Error& error) {
+  const std::string_view title = MessageTitle(error.Kind);
+  ShowMessage(this, QString::fromStdString(error.Message),
+              QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+              MessageIconOf(error.Kind) == MessageIcon::Exclamation ? QMessageBox::Warning
+                                                                    : QMessageBox::NoIcon);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (!ConfirmUnsavedChanges()) {
     event->ignore();
     return;
   }
   SendCloseOnce();
-  form2_->hide();
-  form3_->hide();
-  form4_->hide();
+  tracksDialog_->hide();
+  fileInfoDialog_->hide();
+  songInfoDialog_->hide();
   event->accept();
 }
 
-void Form1::SendCloseOnce() {
+void MainWindow::SendCloseOnce() {
   if (closeSent_)
     return;
   closeSent_ = true;
   device_.SetCommand("Close");
 }
 
-void Form1::ExitClick() {
+void MainWindow::ExitClick() {
   close();
 }
 
 // ---- Options menu
 
-void Form1::TransposeUpClick() {
-  --song_.OctaveShift;
+void MainWindow::TransposeUpClick() {
+  document_.SetOctaveShift(document_.CurrentSong().OctaveShift - 1);
   PageRepaint(RepaintForm::NotesOnly);
 }
 
-void Form1::TransposeDownClick() {
-  ++song_.OctaveShift;
+void MainWindow::TransposeDownClick() {
+  document_.SetOctaveShift(document_.CurrentSong().OctaveShift + 1);
   PageRepaint(RepaintForm::NotesOnly);
 }
 
-void Form1::RefreshWindowClick() {
+void MainWindow::RefreshWindowClick() {
   PageRepaint(RepaintForm::Full);
 }
 
-void Form1::TrackViewClick() {
-  form2_->exec();
+void MainWindow::TrackViewClick() {
+  tracksDialog_->exec();
   PageRepaint(RepaintForm::Plain);
 }
 
-void Form1::FileInfoClick() {
-  form3_->exec();
+void MainWindow::FileInfoClick() {
+  fileInfoDialog_->exec();
   PageRepaint(RepaintForm::Plain);
 }
 
-void Form1::SongInfoClick() {
-  form4_->exec();
+void MainWindow::SongInfoClick() {
+  songInfoDialog_->exec();
   PageRepaint(RepaintForm::Plain);
 }
 

@@ -12,44 +12,47 @@
 #include <string>
 #include <string_view>
 
+#include "edit/song_document.h"
+#include "model/error.h"
 #include "model/song.h"
 #include "platform/file_store.h"
 #include "platform/picture_box.h"
+#include "score/sequencer.h"
 #include "ui/editor_view.h"
 #include "ui/info_dialogs.h"
 #include "ui/lyric_entry.h"
 #include "ui/playback.h"
-#include "ui/sequencer.h"
 #include "ui/tracks_dialog.h"
 
 namespace cantorelle {
 
-// Form1, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
+// MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
-// the sequencer's transport control MMControl1 and the File, Options and KAR Info menus. It holds
-// the one open song and the three dialogs, which live as long as it does.
+// the sequencer's transport control MMControl1 and the File, Edit, Options and KAR Info menus. It
+// holds the open song as a document (every edit one step of Undo) and the three dialogs, which
+// live as long as it does.
 //
 // The sequencer is injected and must outlive the window. The transport control, when given, is
 // placed at MMControl1's place; whoever made it connects its notifications to the window (the
 // window is a SequencerListener). The drawing surface is the picture box's own image unless a
 // surface is given (tests record the drawing through one).
-class Form1 : public QMainWindow,
-              public EditorView,
-              public SequencerListener,
-              public ScrollPosition {
+class MainWindow : public QMainWindow,
+                   public EditorView,
+                   public SequencerListener,
+                   public ScrollPosition {
   Q_OBJECT
 
  public:
-  explicit Form1(Sequencer& device, QWidget* transport = nullptr, Surface* surface = nullptr,
-                 QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(Sequencer& device, QWidget* transport = nullptr, Surface* surface = nullptr,
+                      QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Opens a file given on the command line as Load MID File or Load KAR File would, chosen by the
   // extension (".kar" in any case is a karaoke file, anything else a MIDI file).
   bool OpenFromCommandLine(const QString& path);
 
   // EditorView
-  Song& CurrentSong() override { return song_; }
+  SongDocument& Document() override { return document_; }
   Sequencer& Device() override { return device_; }
   Surface& Picture() override;
   ScoreContext Score() override;
@@ -60,7 +63,6 @@ class Form1 : public QMainWindow,
   void PageRepaint(RepaintForm form) override;
   void ShowPictureNow() override;
   void ShowWarning(std::string_view message) override;
-  void MarkModified() override { modified_ = true; }
 
   // SequencerListener: forwarded to the playback reactions.
   void StatusUpdate() override;
@@ -69,7 +71,8 @@ class Form1 : public QMainWindow,
   void Rewind(bool& cancel) override;
   void Restore() override;
 
-  bool IsModified() const { return modified_; }
+  // The song differs from the one last loaded or saved (the document's modified state).
+  bool IsModified() const { return document_.IsModified(); }
   // The path the file dialogs start from: the last one chosen (or opened from the command line).
   QString LastDialogPath() const { return lastDialogPath_; }
   // For tests: runs on the load's worker thread before each file is read (to make a load slow).
@@ -81,9 +84,9 @@ class Form1 : public QMainWindow,
   QPushButton* Command1() const { return command1_; }
   QPushButton* Command2() const { return command2_; }
   QWidget* MMControl1() const { return mmcontrol1_; }
-  Form2* TracksDialog() const { return form2_; }
-  Form3* FileInfoDialog() const { return form3_; }
-  Form4* SongInfoDialog() const { return form4_; }
+  TracksDialog* Tracks() const { return tracksDialog_; }
+  FileInfoDialog* FileInfo() const { return fileInfoDialog_; }
+  SongInfoDialog* SongInfo() const { return songInfoDialog_; }
 
  public slots:
   // The menu commands.
@@ -94,6 +97,8 @@ class Form1 : public QMainWindow,
   void ExitClick();
   void TransposeUpClick();
   void TransposeDownClick();
+  void UndoClick();
+  void RedoClick();
   void TrackViewClick();
   void RefreshWindowClick();
   void FileInfoClick();
@@ -113,8 +118,21 @@ class Form1 : public QMainWindow,
   void BuildMenus();
   void ConnectDialogs();
   QAction* AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
-                          const QKeySequence& shortcut, void (Form1::*handler)());
+                          const QKeySequence& shortcut, void (MainWindow::*handler)());
   bool IsMenuShortcut(const QKeyEvent& key) const;
+  // Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z in the lyric box: the document's undo and redo, unless the
+  // box has typing of its own to undo first.
+  bool IsDocumentUndoKey(const QKeyEvent& key) const;
+  // The Edit menu's captions and greying, and the title's modified mark, after every change.
+  void DocumentChanged(const DocumentChange& change);
+  void UpdateEditMenu();
+  void UpdateTitle();
+  // After an undo or redo: the page, the edit cursor on the step it changed, the dialogs' boxes.
+  void ShowUndoneStep(const DocumentChange& change);
+  // Typing in an information box: one step per box while it keeps the focus.
+  void ApplyInfoLines(int mergeId);
+  // Shows an error in a message box with the title and icon of its kind.
+  void ShowError(const Error& error);
 
   // Picture1: a press in the score.
   void PictureMousePressed(int button, double xTwips, double yTwips);
@@ -127,8 +145,7 @@ class Form1 : public QMainWindow,
   // File commands (file_commands.cpp, save_file.cpp).
   void LoadCommand(bool kar);
   bool LoadFile(const QString& path, bool kar);
-  void ReportLoadFailure(const QString& path, const std::string& readerMessage,
-                         const QString& readerTitle);
+  void OpenInDevice();
   void PaintLoadedPage(bool kar);
   void ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines);
   bool SaveAs();
@@ -151,7 +168,7 @@ class Form1 : public QMainWindow,
 
   Sequencer& device_;
   Surface* injectedSurface_;
-  Song song_;
+  SongDocument document_;
   Playback playback_{*this};
   LyricEntry lyricEntry_{*this};
 
@@ -161,16 +178,17 @@ class Form1 : public QMainWindow,
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
   QWidget* mmcontrol1_ = nullptr;
-  Form2* form2_ = nullptr;
-  Form3* form3_ = nullptr;
-  Form4* form4_ = nullptr;
+  TracksDialog* tracksDialog_ = nullptr;
+  FileInfoDialog* fileInfoDialog_ = nullptr;
+  SongInfoDialog* songInfoDialog_ = nullptr;
   QList<QAction*> menuCommands_;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
 
   QString lastDialogPath_;
   std::string diskFile_;  // the system's name of that file
   FileStamp diskStamp_;
   std::function<void()> beforeReadForTests_;
-  bool modified_ = false;
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;
   bool wasHidden_ = true;

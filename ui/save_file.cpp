@@ -4,9 +4,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <optional>
+#include <span>
 #include <string>
 
-#include "kar/kar_writer.h"
+#include "edit/song_save.h"
 #include "platform/file_store.h"
 #include "ui/busy_pointer.h"
 #include "ui/file_names.h"
@@ -20,20 +21,23 @@ const QString kKaraokeFilter = QStringLiteral("Karaoke Files (*.KAR)");
 
 // Writes the bytes through the file module: a temporary file beside the target, every byte
 // written, synced and closed, then renamed over the target; a failure at any step leaves the old
-// file as it was. Returns the system's reason of a failure, or an empty string; the stamp of the
-// written file is stored in stamp.
-QString WriteWholeFile(const std::string& native, const std::vector<uint8_t>& bytes,
-                       FileStamp& stamp) {
+// file as it was. The failure carries the system's reason; the stamp of the written file is
+// stored in stamp.
+Result<Done> WriteWholeFile(const std::string& native, std::span<const uint8_t> bytes,
+                            FileStamp& stamp) {
   BusyPointer busy;
   const std::string error = WriteFileAtomically(native, bytes, &stamp);
+  if (error.empty())
+    return Done{};
   // The module's message is "cannot write PATH: reason"; the window names the file itself.
   const std::string prefix = "cannot write " + native + ": ";
-  return QString::fromStdString(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
+  return Result<Done>::Failure(ErrorKind::Io,
+                               error.starts_with(prefix) ? error.substr(prefix.size()) : error);
 }
 
 }  // namespace
 
-QString Form1::AskSavePath() {
+QString MainWindow::AskSavePath() {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -43,40 +47,37 @@ QString Form1::AskSavePath() {
   return AskPath(dialog);
 }
 
-void Form1::SaveAsClick() {
+void MainWindow::SaveAsClick() {
   SaveAs();
 }
 
-void Form1::SaveClick() {
+void MainWindow::SaveClick() {
   Save();
 }
 
-bool Form1::HasSongToSave() {
-  if (!song_.SourceBytes.empty())
+bool MainWindow::HasSongToSave() {
+  if (document_.HasSong())
     return true;
-  ShowMessage(this, QStringLiteral("There is no song to save. Load a MIDI or karaoke file first."),
-              QString::fromLatin1(kAppTitle), QMessageBox::Warning);
+  ShowError(Error{ErrorKind::General, kNoSongToSaveMessage});
   return false;
 }
 
-bool Form1::SaveAs() {
+bool MainWindow::SaveAs() {
   if (!HasSongToSave())
     return false;
   const QString path = AskSavePath();
-  if (path.isEmpty() || !WriteSong(path))
-    return false;
-  song_.SavePath = NativePath(path);
-  return true;
+  return !path.isEmpty() && WriteSong(path);
 }
 
-bool Form1::Save() {
-  if (song_.SavePath.empty())
+bool MainWindow::Save() {
+  const std::string savePath = document_.CurrentSong().SavePath;
+  if (savePath.empty())
     return SaveAs();
   if (!HasSongToSave())
     return false;
-  switch (AskIfChangedOnDisk(song_.SavePath)) {
+  switch (AskIfChangedOnDisk(savePath)) {
     case ChangedFileAnswer::Overwrite:
-      return WriteSong(PathFromNative(song_.SavePath));
+      return WriteSong(PathFromNative(savePath));
     case ChangedFileAnswer::SaveAs:
       return SaveAs();
     case ChangedFileAnswer::Cancel:
@@ -85,7 +86,7 @@ bool Form1::Save() {
   return false;
 }
 
-void Form1::RememberDiskFile(const std::string& native, const FileStamp& stamp) {
+void MainWindow::RememberDiskFile(const std::string& native, const FileStamp& stamp) {
   diskFile_ = native;
   diskStamp_ = stamp;
 }
@@ -95,7 +96,7 @@ void Form1::RememberDiskFile(const std::string& native, const FileStamp& stamp) 
 // chooses. A file that is gone, or one this window never read, has nothing to lose; one that is
 // there but cannot be read any more (a pipe in its place, a file grown past the limit) has
 // changed.
-Form1::ChangedFileAnswer Form1::AskIfChangedOnDisk(const std::string& native) {
+MainWindow::ChangedFileAnswer MainWindow::AskIfChangedOnDisk(const std::string& native) {
   if (native != diskFile_)
     return ChangedFileAnswer::Overwrite;
   const std::optional<FileStamp> now = [&] {
@@ -114,40 +115,40 @@ Form1::ChangedFileAnswer Form1::AskIfChangedOnDisk(const std::string& native) {
   }
 }
 
-bool Form1::WriteSong(const QString& path) {
-  Result<KarSaveOutput> built = [this] {
-    BusyPointer busy;
-    return SaveKarFile(SaveInputOf(song_));
-  }();
+// The one save path: the writer's bytes for the document's song, written atomically; the
+// document is saved (unmodified, saved at path) once they are on disk.
+bool MainWindow::WriteSong(const QString& path) {
   const QString title = QString::fromLatin1(kAppTitle);
-  if (!built) {
-    const QString reason = built.Message().empty() ? QStringLiteral("The song cannot be written.")
-                                                   : QString::fromStdString(built.Message());
-    ShowMessage(this, QStringLiteral("%1 was not saved.\n%2").arg(DisplayPath(path), reason), title,
-                QMessageBox::Warning);
-    return false;
-  }
-  for (int i = 0; i < built->UhOhCount; ++i)
-    ShowMessage(this, QStringLiteral("Uh oh."), title, QMessageBox::NoIcon);
   const std::string native = NativePath(path);
   FileStamp stamp;
-  const QString error = WriteWholeFile(native, built->Bytes, stamp);
-  if (!error.isEmpty()) {
-    ShowMessage(this, QStringLiteral("%1 was not saved.\n%2").arg(DisplayPath(path), error), title,
-                QMessageBox::Warning);
+  const Result<Done> saved = SaveDocument(
+      document_, native,
+      [&stamp](const std::string& target, std::span<const uint8_t> bytes) {
+        return WriteWholeFile(target, bytes, stamp);
+      },
+      [this, &title](int uhOhs) {
+        for (int i = 0; i < uhOhs; ++i)
+          ShowMessage(this, QStringLiteral("Uh oh."), title, QMessageBox::NoIcon);
+      });
+  if (!saved) {
+    const std::string reason =
+        HasMessage(saved.Error()) ? saved.Message() : std::string("The song cannot be written.");
+    ShowError(Error{
+        saved.Error().Kind == ErrorKind::Unexplained ? ErrorKind::General : saved.Error().Kind,
+        DisplayPath(path).toStdString() + " was not saved.\n" + reason});
     return false;
   }
   RememberDiskFile(native, stamp);
-  modified_ = false;
   return true;
 }
 
 // Nothing typed is lost without asking: before a load or the end of the program, changed lyrics
 // or information lines of the open song may be saved. False means the command stops.
-bool Form1::ConfirmUnsavedChanges() {
-  if (!modified_ || song_.SourceBytes.empty())
+bool MainWindow::ConfirmUnsavedChanges() {
+  if (!document_.IsModified() || !document_.HasSong())
     return true;
-  const QString name = DisplayPath(QFileInfo(PathFromNative(song_.SourcePath)).fileName());
+  const QString name =
+      DisplayPath(QFileInfo(PathFromNative(document_.CurrentSong().SourcePath)).fileName());
   switch (AskToSaveChanges(this, name)) {
     case QMessageBox::Save:
       return Save();

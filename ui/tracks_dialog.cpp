@@ -49,7 +49,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-Form2::Form2(QWidget* parent) : QDialog(parent) {
+TracksDialog::TracksDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("Form2");
   SetUpDialogFrame(this, "Tracks", 2880, 3360, 2910, 3975);
   for (int i = 1; i <= 16; ++i) {
@@ -79,18 +79,18 @@ Form2::Form2(QWidget* parent) : QDialog(parent) {
   connect(command3_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-int Form2::TrackBoxValue(int track) const {
+int TracksDialog::TrackBoxValue(int track) const {
   const QCheckBox* box = Check1(track);
   // A track number without a box is drawn, like a greyed one.
   return box ? ValueOf(box->checkState()) : 2;
 }
 
-void Form2::SetTrackBoxValue(int track, int value) {
+void TracksDialog::SetTrackBoxValue(int track, int value) {
   if (QCheckBox* box = Check1(track); box && value >= 0 && value <= 2)
     box->setCheckState(StateOf(value));
 }
 
-QCheckBox* Form2::Check1(int track) const {
+QCheckBox* TracksDialog::Check1(int track) const {
   if (track < 1 || track > 16)
     return nullptr;
   return check1_[static_cast<size_t>(track - 1)];

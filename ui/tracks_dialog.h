@@ -9,12 +9,12 @@
 
 namespace cantorelle {
 
-// Form2, "Tracks": sixteen three-state boxes Check1(1..16), 0 hidden, 1 shown, 2 greyed.
-class Form2 : public QDialog, public TrackVisibility {
+// TracksDialog, "Tracks": sixteen three-state boxes Check1(1..16), 0 hidden, 1 shown, 2 greyed.
+class TracksDialog : public QDialog, public TrackVisibility {
   Q_OBJECT
 
  public:
-  explicit Form2(QWidget* parent = nullptr);
+  explicit TracksDialog(QWidget* parent = nullptr);
 
   int TrackBoxValue(int track) const override;  // track 1..16
   // Setting a different value raises boxClicked(track), as a click by the user would.

@@ -1,4 +1,4 @@
-# cantorelle_ui: the main window Form1 with its menus, file commands and score refresh.
+# cantorelle_ui: the main window (MainWindow, object name Form1) with its menus, file commands and score refresh.
 add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/app_icon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_icon.h

@@ -53,7 +53,7 @@ enum class Wiring {
 // each status update painted green.
 class Probe : public SequencerListener {
  public:
-  Probe(Form1& window, Sequencer& device, Wiring wiring)
+  Probe(MainWindow& window, Sequencer& device, Wiring wiring)
       : window_(window), device_(device), wiring_(wiring), playback_(window) {}
   void StatusUpdate() override {
     // Read before the window reads it: a step that begins in between is credited to the next
@@ -80,7 +80,7 @@ class Probe : public SequencerListener {
   int32_t drawnStep = -1;
 
  private:
-  Form1& window_;
+  MainWindow& window_;
   Sequencer& device_;
   Wiring wiring_;
   Playback playback_;
@@ -135,7 +135,7 @@ bool Run(double seconds, Wiring wiring) {
 
   FluidSequencer device;
   auto* transport = new TransportControl(device);
-  Form1 window(device, transport);
+  MainWindow window(device, transport);
   Probe probe(window, device, wiring);
   device.SetListener(&probe);
   transport->SetListener(&probe);

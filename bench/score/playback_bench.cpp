@@ -50,7 +50,7 @@ class CountingSurface : public Surface {
 
 class PlayingSequencer : public SequencerState {
  public:
-  int32_t Mode() const override { return kModePlaying; }
+  SequencerMode State() const override { return SequencerMode::Playing; }
   int32_t Length() const override { return kLength; }
 };
 

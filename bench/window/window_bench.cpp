@@ -2,8 +2,12 @@
 //   start-up   the cantorelle program from its start to the first paint of the score picture
 //              (it reports the moment itself), and the window built, shown and painted here;
 //   repaint    one scroll-form page repaint (the page scrolled by one step) of a dense page:
-//              15 note tracks, a 4-note chord in every track on every step.
-// Goals: start-up under 0.5 s, a page repaint under 5 ms.
+//              15 note tracks, a 4-note chord in every track on every step;
+//   undo/redo  the Edit menu's Undo and Redo in that window, each with its repaint, its scroll
+//              to the step it changed and the lyric box: of single Add Lyric steps spread over
+//              the song, and of one bulk step that set every lyric of the song.
+// Goals: start-up under 0.5 s, a page repaint under 5 ms, an undo or redo as quick as a repaint.
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/fluid_sequencer.h"
@@ -121,6 +126,58 @@ class PaintSeen : public QObject {
   }
 };
 
+void Report(const char* what, std::vector<double> each) {
+  std::sort(each.begin(), each.end());
+  std::printf("%s: median %.3f ms, 99th percentile %.3f ms, slowest %.3f ms (goal: under 5 ms)\n",
+              what, each[each.size() / 2], each[each.size() * 99 / 100], each.back());
+}
+
+// Times the window's Undo and Redo commands, repaint and scroll included.
+void UndoAndRedo(cantorelle::MainWindow& window) {
+  QAction* undo = window.findChild<QAction*>("Undo");
+  QAction* redo = window.findChild<QAction*>("Redo");
+  const auto steps = static_cast<int32_t>(window.CurrentSong().Lyrics.Text.size());
+  // 300 Add Lyric steps, every seventh step of the song, so that undo jumps across pages.
+  for (int i = 0; i < 300; ++i) {
+    window.Document().SetEditCursor((i * 7) % steps);
+    window.Text1()->setText(QStringLiteral("la"));
+    window.Command1()->click();
+  }
+  QElapsedTimer timer;
+  std::vector<double> undos;
+  std::vector<double> redos;
+  for (int i = 0; i < 300; ++i) {
+    timer.restart();
+    undo->trigger();
+    undos.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  for (int i = 0; i < 300; ++i) {
+    timer.restart();
+    redo->trigger();
+    redos.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  Report("undo of an Add Lyric in the window", undos);
+  Report("redo of an Add Lyric in the window", redos);
+
+  cantorelle::SetLyrics bulk{"Import Lyrics", {}};
+  for (int32_t s = 0; s < steps; ++s)
+    bulk.Changes.push_back(cantorelle::LyricChange{s, "syl" + std::to_string(s)});
+  window.Document().Apply(std::move(bulk));
+  undos.clear();
+  redos.clear();
+  for (int i = 0; i < 50; ++i) {
+    timer.restart();
+    undo->trigger();
+    undos.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    timer.restart();
+    redo->trigger();
+    redos.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  std::printf("bulk step of %d lyrics:\n", static_cast<int>(steps));
+  Report("  undo in the window", undos);
+  Report("  redo in the window", redos);
+}
+
 void InProcessStartUpAndRepaint() {
   QTemporaryDir folder;
   const QString path = folder.filePath("dense.mid");
@@ -133,7 +190,7 @@ void InProcessStartUpAndRepaint() {
   QElapsedTimer timer;
   timer.start();
   cantorelle::FluidSequencer device;
-  cantorelle::Form1 window(device);
+  cantorelle::MainWindow window(device);
   PaintSeen paint;
   window.Picture1()->installEventFilter(&paint);
   window.show();
@@ -163,6 +220,7 @@ void InProcessStartUpAndRepaint() {
       "page repaint, scrolled by one step, 15 tracks with 4-note chords on every step: "
       "mean %.3f ms, median %.3f ms, 99th percentile %.3f ms (goal: under 5 ms)\n",
       sum / static_cast<double>(each.size()), each[each.size() / 2], each[each.size() * 99 / 100]);
+  UndoAndRedo(window);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ Run MedianRun(const std::vector<Run>& runs) {
 int WindowMain(int argc, char** argv) {
   QApplication app(argc, argv);
   cantorelle::FluidSequencer device(cantorelle::SoundfontFromEnvironment(), {});
-  cantorelle::Form1 window(device);
+  cantorelle::MainWindow window(device);
   window.show();
   QApplication::processEvents();
   QElapsedTimer clock;

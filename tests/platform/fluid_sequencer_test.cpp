@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 
+#include "platform/file_store.h"
 #include "tests/platform/recording_listener.h"
 #include "tests/platform/smf_fixture.h"
 
@@ -41,14 +41,19 @@ class DeviceTest : public ::testing::Test {
     return path;
   }
 
-  // As the window opens a song.
-  void Open(const std::string& path) {
+  // As the window opens a song: the bytes it read, given to the device.
+  void OpenBytes(const std::vector<uint8_t>& bytes) {
     device.SetCommand("Close");
-    device.SetFileName(path);
+    device.SetSong(bytes);
     device.SetDeviceType("Sequencer");
     device.SetCommand("Open");
     device.SetTimeFormat(kTimeFormatSongPointer);
     device.SetUpdateInterval(0);
+  }
+  void Open(const std::string& path) {
+    Result<std::vector<uint8_t>> read = ReadFileBytes(path, kSongFileLimit);
+    ASSERT_TRUE(read) << read.Message();
+    OpenBytes(read.Value());
   }
 
   void PlayRange(int32_t from, int32_t to, bool wait) {
@@ -71,7 +76,7 @@ TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
   EXPECT_EQ(device.Length(), 32);
   EXPECT_EQ(device.Mode(), kModeStopped);
   EXPECT_EQ(device.Position(), 0);
-  EXPECT_EQ(device.FileName(), path_);
+  EXPECT_EQ(device.OpenError(), Error{});
   // Until a caller narrows it, the range is the whole song: play right after opening plays it.
   EXPECT_EQ(device.From(), 0);
   EXPECT_EQ(device.To(), 32);
@@ -85,18 +90,37 @@ TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
   EXPECT_EQ(device.Mode(), kModeStopped);  // nothing to play
 }
 
-// A pipe with no writer and an endless device are refused at once, as the window refuses them.
-TEST_F(DeviceTest, UnreadableFilesLeaveNoSongOpen) {
-  const std::string fifo = dir_.filePath("pipe.mid").toStdString();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path :
-       {dir_.filePath("missing.mid").toStdString(), Write("text.mid", {'h', 'e', 'l', 'l', 'o'}),
-        fifo, std::string("/dev/zero")}) {
+// Bytes that are no MIDI file are refused at the "Open", with a message for the window to show,
+// and leave no song open: not even the one open before.
+TEST_F(DeviceTest, SongsItCannotOpenAreReported) {
+  const std::vector<uint8_t> header = SmfBytes(96, {TrackBytes().End(0)});
+  for (const std::vector<uint8_t>& bytes :
+       {std::vector<uint8_t>{}, std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'},
+        std::vector<uint8_t>(header.begin(), header.begin() + 10)}) {
     Open(path_);
-    Open(path);
-    EXPECT_FALSE(device.CanPlay()) << path;
-    EXPECT_EQ(device.Length(), 0) << path;
+    ASSERT_TRUE(device.CanPlay());
+    OpenBytes(bytes);
+    EXPECT_FALSE(device.CanPlay()) << bytes.size();
+    EXPECT_EQ(device.Length(), 0) << bytes.size();
+    EXPECT_TRUE(HasMessage(device.OpenError())) << bytes.size();
+    device.SetCommand("Play");
+    EXPECT_EQ(device.Mode(), kModeStopped);
   }
+}
+
+// The device plays the bytes it was given: the file replaced or removed after they were read
+// changes nothing of the song that plays.
+TEST_F(DeviceTest, PlaysTheBytesItWasGivenNotTheFile) {
+  Result<std::vector<uint8_t>> read = ReadFileBytes(path_, kSongFileLimit);
+  ASSERT_TRUE(read);
+  Write("song.mid", SmfBytes(96, {TrackBytes().Note(0, 24 * 200, 60).End(24 * 200)}));
+  OpenBytes(read.Value());
+  read.Value().assign(read.Value().size(), 0);  // the caller's buffer may go once opened
+  ASSERT_TRUE(device.CanPlay());
+  EXPECT_EQ(device.Length(), 32);
+  PlayRange(30, 32, true);
+  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_GE(device.Position(), 31);
 }
 
 TEST_F(DeviceTest, WaitingPlayReturnsAfterTheRangeHasPlayed) {

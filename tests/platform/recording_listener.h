@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/sequencer.h"
+#include "score/sequencer.h"
 
 namespace cantorelle::testing {
 

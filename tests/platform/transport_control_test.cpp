@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 
 #include "platform/fluid_sequencer.h"
 #include "tests/platform/recording_listener.h"
@@ -92,15 +90,10 @@ TEST(TransportControl, HasTheDesignedSizeAndLabelledButtons) {
 }
 
 TEST(TransportControl, DrivesTheSilentDevice) {
-  QTemporaryDir dir;
-  const std::string path = dir.filePath("song.mid").toStdString();
   const auto bytes =
       testing::SmfBytes(96, {testing::TrackBytes().Tempo(0, 500000).Note(0, 960, 60).End(64 * 24)});
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
   FluidSequencer device(SoundfontFromEnvironment(), {});
-  device.SetFileName(path);
+  device.SetSong(bytes);
   device.SetCommand("Open");
   device.SetTo(device.Length());
   TransportControl control(device);

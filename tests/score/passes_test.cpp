@@ -315,7 +315,7 @@ TEST(Cursors, StoppedEveryPassStartsAtTheFirstNote) {
 
 TEST(Cursors, WhilePlayingAPageTurnLeavesItsFirstTwoColumnsToTheColumnPass) {
   ScoreRig rig(ScaleSong());
-  rig.sequencer.mode = kModePlaying;
+  rig.sequencer.mode = SequencerMode::Playing;
   ScoreContext ctx = rig.Context();
   TrackNotes& track = rig.song.Tracks[0];
 
@@ -344,7 +344,7 @@ TEST(Cursors, WhilePlayingAPageTurnLeavesItsFirstTwoColumnsToTheColumnPass) {
 
 TEST(Cursors, PausedTheyStayWherePlayingLeftThemAndStoppingResetsThem) {
   ScoreRig rig(ScaleSong());
-  rig.sequencer.mode = kModePlaying;
+  rig.sequencer.mode = SequencerMode::Playing;
   ScoreContext ctx = rig.Context();
   TrackNotes& track = rig.song.Tracks[0];
   DrawNotes(ctx, 0);
@@ -352,7 +352,7 @@ TEST(Cursors, PausedTheyStayWherePlayingLeftThemAndStoppingResetsThem) {
   ASSERT_EQ(track.DrawFrom, 15);
   ASSERT_EQ(track.ColumnFrom, 12);
 
-  rig.sequencer.mode = kModePaused;
+  rig.sequencer.mode = SequencerMode::Paused;
   rig.picture.ResetLog();
   DrawNotes(ctx, 0);
   EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(14 - 0, 13 + 0));  // none
@@ -362,7 +362,7 @@ TEST(Cursors, PausedTheyStayWherePlayingLeftThemAndStoppingResetsThem) {
   EXPECT_EQ(track.DrawFrom, 15);
   EXPECT_EQ(track.ColumnFrom, 12);
 
-  rig.sequencer.mode = kModeStopped;
+  rig.sequencer.mode = SequencerMode::Stopped;
   rig.picture.ResetLog();
   DrawNotes(ctx, 0);
   EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
@@ -371,7 +371,7 @@ TEST(Cursors, PausedTheyStayWherePlayingLeftThemAndStoppingResetsThem) {
 
 TEST(Cursors, AHiddenTrackKeepsItsCursorsWhilePlaying) {
   ScoreRig rig(ScaleSong());
-  rig.sequencer.mode = kModePlaying;
+  rig.sequencer.mode = SequencerMode::Playing;
   rig.boxes.values[1] = 0;
   rig.song.Tracks[0].DrawFrom = 4;
   rig.song.Tracks[0].ColumnFrom = 6;
@@ -387,7 +387,7 @@ TEST(Cursors, AScanPastTheLastNoteLeavesTheCursorOnAnExistingNote) {
   for (int32_t s = 0; s < 4; ++s)
     notes.push_back(Note(s * 24, 62, 24));
   ScoreRig rig(MakeSong(96, {Track(std::move(notes))}, 40));
-  rig.sequencer.mode = kModePlaying;
+  rig.sequencer.mode = SequencerMode::Playing;
   ScoreContext ctx = rig.Context();
   DrawNotes(ctx, 0);
   EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 3));

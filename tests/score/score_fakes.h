@@ -15,9 +15,9 @@ namespace cantorelle::testing {
 // The sequencer as the passes see it: a mode and a length in steps that the test sets.
 class FakeSequencerState : public SequencerState {
  public:
-  int32_t mode = kModeStopped;
+  SequencerMode mode = SequencerMode::Stopped;
   int32_t length = 0;
-  int32_t Mode() const override { return mode; }
+  SequencerMode State() const override { return mode; }
   int32_t Length() const override { return length; }
 };
 

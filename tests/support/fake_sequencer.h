@@ -2,17 +2,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ui/sequencer.h"
+#include "score/sequencer.h"
 
 namespace cantorelle::testing {
 
-// A scripted sequencer for the window's tests: the test sets mode, position, length and the
-// can-play flag; every command and setting is recorded. "Open" makes the song playable with the
-// length the test gave (openLength); "Play" with Wait runs onPlay (if set) and then stops.
+// A scripted sequencer for the window's tests: the test sets mode (the edge's numbers),
+// position, length and the can-play flag; every command and setting is recorded. "Open" makes
+// the song playable with the length the test gave (openLength); "Play" with Wait runs onPlay
+// (if set) and then stops.
 class FakeSequencer : public Sequencer {
  public:
   int32_t mode = kModeStopped;
@@ -25,39 +28,58 @@ class FakeSequencer : public Sequencer {
   std::function<void(FakeSequencer&)> onPlay;
   SequencerListener* listener = nullptr;
 
-  void SetCommand(std::string_view command) override {
-    commands.emplace_back(command);
-    log.emplace_back(command);
-    if (command == "Open") {
-      canPlay = true;
-      length = openLength;
-      mode = kModeStopped;
-      position = 0;
-      from_ = 0;  // as the device: a newly opened song plays whole
-      to_ = openLength;
-    } else if (command == "Close") {
+  // "Open" opens the bytes given (their size and first bytes are kept) unless openFailure is
+  // set, which the open reports instead, leaving no song open.
+  std::vector<uint8_t> openedBytes;
+  std::optional<Error> openFailure;
+
+  Result<Done> OpenSong(std::span<const uint8_t> bytes) override {
+    Record("Open");
+    if (openFailure) {
       canPlay = false;
-      mode = kModeStopped;
-    } else if (command == "Play") {
-      if (onPlay)
-        onPlay(*this);
-      if (!wait_)
-        mode = kModePlaying;
-    } else if (command == "Stop") {
-      mode = kModeStopped;
-    } else if (command == "Pause") {
-      mode = kModePaused;
-    } else if (command == "Prev") {  // the transport control's back-to-start action
-      mode = kModeStopped;
-      position = 0;
-      from_ = 0;
+      return Result<Done>::Failure(*openFailure);
+    }
+    openedBytes.assign(bytes.begin(), bytes.end());
+    canPlay = true;
+    length = openLength;
+    mode = kModeStopped;
+    position = 0;
+    from_ = 0;  // as the device: a newly opened song plays whole
+    to_ = openLength;
+    return Done{};
+  }
+  void Run(SequencerCommand command) override {
+    switch (command) {
+      case SequencerCommand::Open:
+        break;
+      case SequencerCommand::Close:
+        Record("Close");
+        canPlay = false;
+        mode = kModeStopped;
+        break;
+      case SequencerCommand::Play:
+        Record("Play");
+        if (onPlay)
+          onPlay(*this);
+        if (!wait_)
+          mode = kModePlaying;
+        break;
+      case SequencerCommand::Stop:
+        Record("Stop");
+        mode = kModeStopped;
+        break;
+      case SequencerCommand::Pause:
+        Record("Pause");
+        mode = kModePaused;
+        break;
+      case SequencerCommand::Prev:  // the transport control's back-to-start action
+        Record("Prev");
+        mode = kModeStopped;
+        position = 0;
+        from_ = 0;
+        break;
     }
   }
-  void SetFileName(std::string path) override {
-    log.push_back("FileName=" + path);
-    fileName_ = std::move(path);
-  }
-  std::string FileName() const override { return fileName_; }
   void SetDeviceType(std::string type) override { log.push_back("DeviceType=" + type); }
   void SetTimeFormat(int32_t format) override {
     log.push_back("TimeFormat=" + std::to_string(format));
@@ -84,12 +106,19 @@ class FakeSequencer : public Sequencer {
   bool Wait() const override { return wait_; }
   bool CanPlay() const override { return canPlay; }
   int32_t Position() const override { return position; }
-  int32_t Mode() const override { return mode; }
+  SequencerMode State() const override {
+    return mode == kModePlaying  ? SequencerMode::Playing
+           : mode == kModePaused ? SequencerMode::Paused
+                                 : SequencerMode::Stopped;
+  }
   int32_t Length() const override { return length; }
   void SetListener(SequencerListener* l) override { listener = l; }
 
  private:
-  std::string fileName_;
+  void Record(const char* command) {
+    commands.emplace_back(command);
+    log.emplace_back(command);
+  }
   int32_t interval_ = 0;
   int32_t from_ = 0;
   int32_t to_ = 0;

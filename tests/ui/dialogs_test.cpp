@@ -18,7 +18,7 @@ class DialogsTest : public QObject {
     return boxes;
   }
 
-  static QList<int> Values(const Form2& form) {
+  static QList<int> Values(const TracksDialog& form) {
     QList<int> values;
     for (int i = 1; i <= 16; ++i)
       values.append(form.TrackBoxValue(i));
@@ -40,7 +40,7 @@ class DialogsTest : public QObject {
 
  private slots:
   void tracksStartCheckedWithTheirCaptionsAndPlaces() {
-    Form2 form;
+    TracksDialog form;
     QCOMPARE(form.windowTitle(), QString("Tracks"));
     QVERIFY(form.isModal());
     QVERIFY(!(form.windowFlags() & Qt::WindowMinMaxButtonsHint));
@@ -64,8 +64,8 @@ class DialogsTest : public QObject {
   }
 
   void valuesMapToTheThreeCheckStatesAndEachChangeIsReported() {
-    Form2 form;
-    QSignalSpy spy(&form, &Form2::boxClicked);
+    TracksDialog form;
+    QSignalSpy spy(&form, &TracksDialog::boxClicked);
     form.SetTrackBoxValue(3, 0);
     QCOMPARE(form.Check1(3)->checkState(), Qt::Unchecked);
     form.SetTrackBoxValue(4, 2);
@@ -80,12 +80,12 @@ class DialogsTest : public QObject {
   }
 
   void selectAndDeselectAllLeaveGreyedBoxesAndReportEachChange() {
-    Form2 form;
+    TracksDialog form;
     // A song with three note tracks: boxes 4 to 16 greyed, track 2 hidden by the user.
     for (int i = 4; i <= 16; ++i)
       form.SetTrackBoxValue(i, 2);
     form.SetTrackBoxValue(2, 0);
-    QSignalSpy spy(&form, &Form2::boxClicked);
+    QSignalSpy spy(&form, &TracksDialog::boxClicked);
 
     QTest::mouseClick(form.Command2(), Qt::LeftButton);
     QList<int> expected = {0, 0, 0};
@@ -102,11 +102,11 @@ class DialogsTest : public QObject {
   }
 
   void aUsersClickChecksOrUnchecksAndIsReported() {
-    Form2 form;
+    TracksDialog form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.SetTrackBoxValue(9, 2);
-    QSignalSpy spy(&form, &Form2::boxClicked);
+    QSignalSpy spy(&form, &TracksDialog::boxClicked);
     QCheckBox* box = form.Check1(1);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QCOMPARE(form.TrackBoxValue(1), 0);
@@ -119,7 +119,7 @@ class DialogsTest : public QObject {
   }
 
   void okEndsTheModalTracksDialogAndKeepsTheBoxes() {
-    Form2 form;
+    TracksDialog form;
     form.SetTrackBoxValue(6, 0);
     ClickWhenShown(&form, form.Command3());
     form.exec();
@@ -128,7 +128,7 @@ class DialogsTest : public QObject {
   }
 
   void fileInfoHasItsLabelAndTwoLinesOfAtMost253Characters() {
-    Form3 form;
+    FileInfoDialog form;
     QCOMPARE(form.windowTitle(), QString("File Info"));
     QCOMPARE(form.size(), QSize(337, 122));
     auto* label = form.findChild<QLabel*>("Label1");
@@ -141,11 +141,11 @@ class DialogsTest : public QObject {
   }
 
   void typedTextTakesEffectAtOnceUpTo253Characters() {
-    Form4 form;
+    SongInfoDialog form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Song Info"));
-    QSignalSpy spy(&form, &Form4::lineEdited);
+    QSignalSpy spy(&form, &SongInfoDialog::lineEdited);
     QLineEdit* line = form.Text(3);
     QTest::keyClicks(line, QString(253, 'a'));
     QCOMPARE(spy.count(), 253);
@@ -164,7 +164,7 @@ class DialogsTest : public QObject {
 
   // The lines are 8-bit text: windows-1252's letters are taken, other characters refused as typed.
   void charactersOutsideWindows1252AreRefusedAsTyped() {
-    Form3 form;
+    FileInfoDialog form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QLineEdit* line = form.Text(1);
@@ -176,14 +176,14 @@ class DialogsTest : public QObject {
   }
 
   void okAndTheCloseBoxHideTheInfoDialogsAndKeepTheirText() {
-    Form3 fileInfo;
+    FileInfoDialog fileInfo;
     fileInfo.SetLines({"one", "two"});
     ClickWhenShown(&fileInfo, fileInfo.Command1());
     fileInfo.exec();
     QVERIFY(!fileInfo.isVisible());
     QCOMPARE(fileInfo.Lines(), (std::array<std::string, 2>{"one", "two"}));
 
-    Form4 songInfo;
+    SongInfoDialog songInfo;
     songInfo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&songInfo));
     QTest::keyClicks(songInfo.Text(1), "Song");

@@ -116,7 +116,7 @@ class EditingEndToEnd : public QObject {
 
     FluidSequencer device(SoundfontFromEnvironment(), {});  // the silent clock: no sound card
     auto* transport = new TransportControl(device);
-    Form1 window(device, transport);
+    MainWindow window(device, transport);
     transport->SetListener(&window);
     window.show();
     window.activateWindow();
@@ -169,17 +169,17 @@ class EditingEndToEnd : public QObject {
     // The information lines, typed into the two dialogs from their menu shortcuts.
     QVERIFY(WithModal([&] { PressShortcut(window, Qt::Key_F); },
                       [&](QWidget* modal) {
-                        QCOMPARE(modal, window.FileInfoDialog());
-                        QTest::keyClicks(window.FileInfoDialog()->Text(1), "Typed in a test");
-                        window.FileInfoDialog()->Command1()->click();
+                        QCOMPARE(modal, window.FileInfo());
+                        QTest::keyClicks(window.FileInfo()->Text(1), "Typed in a test");
+                        window.FileInfo()->Command1()->click();
                       }));
     QVERIFY(WithModal([&] { PressShortcut(window, Qt::Key_I); },
                       [&](QWidget* modal) {
-                        QCOMPARE(modal, window.SongInfoDialog());
-                        QTest::keyClicks(window.SongInfoDialog()->Text(1), "Twinkle");
-                        QTest::keyClicks(window.SongInfoDialog()->Text(2), "Jane Taylor");
-                        QTest::keyClicks(window.SongInfoDialog()->Text(3), "Traditional");
-                        window.SongInfoDialog()->Command1()->click();
+                        QCOMPARE(modal, window.SongInfo());
+                        QTest::keyClicks(window.SongInfo()->Text(1), "Twinkle");
+                        QTest::keyClicks(window.SongInfo()->Text(2), "Jane Taylor");
+                        QTest::keyClicks(window.SongInfo()->Text(3), "Traditional");
+                        window.SongInfo()->Command1()->click();
                       }));
 
     // Save As, then Load KAR File of what was saved.
@@ -202,10 +202,10 @@ class EditingEndToEnd : public QObject {
     QCOMPARE(loaded.Lyrics.Text.at(1), std::string("kle"));
     QCOMPARE(loaded.Lyrics.Text.at(2), std::string("lit"));
     QCOMPARE(loaded.Lyrics.Text.at(3), std::string());
-    QCOMPARE(window.FileInfoDialog()->Lines()[0], std::string("Typed in a test"));
-    QCOMPARE(window.SongInfoDialog()->Lines()[0], std::string("Twinkle"));
-    QCOMPARE(window.SongInfoDialog()->Lines()[1], std::string("Jane Taylor"));
-    QCOMPARE(window.SongInfoDialog()->Lines()[2], std::string("Traditional"));
+    QCOMPARE(window.FileInfo()->Lines()[0], std::string("Typed in a test"));
+    QCOMPARE(window.SongInfo()->Lines()[0], std::string("Twinkle"));
+    QCOMPARE(window.SongInfo()->Lines()[1], std::string("Jane Taylor"));
+    QCOMPARE(window.SongInfo()->Lines()[2], std::string("Traditional"));
     QCOMPARE(loaded.TrackCount, 1);
     QCOMPARE(loaded.Tracks.at(0).NoteCount, 48);
     QCOMPARE(device.Length(), loaded.Length);

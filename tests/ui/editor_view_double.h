@@ -20,7 +20,9 @@ namespace cantorelle::testing {
 // runs the scroll-form repaint only when its value really changes.
 class EditorViewDouble : public EditorView, public TrackVisibility, public ScrollPosition {
  public:
-  Song song;
+  SongDocument document;
+  // The document's song, for setting a test's scene and reading what the handlers did.
+  Song& song = document.SongForDrawing();
   RecordingSurface picture;
   FakeSequencer device;
   std::array<int, 17> boxes{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -28,10 +30,17 @@ class EditorViewDouble : public EditorView, public TrackVisibility, public Scrol
   std::string lyricBox;
   std::vector<std::string> warnings;
   std::vector<RepaintForm> repaints;
-  int modifications = 0;
+  int modifications = 0;  // the edits the document recorded
   int picturesShown = 0;  // ShowPictureNow calls
 
-  Song& CurrentSong() override { return song; }
+  EditorViewDouble() {
+    document.AddObserver([this](const DocumentChange& change) {
+      if (change.Cause == ChangeCause::Edit)
+        ++modifications;
+    });
+  }
+
+  SongDocument& Document() override { return document; }
   Sequencer& Device() override { return device; }
   Surface& Picture() override { return picture; }
   ScoreContext Score() override { return ScoreContext{song, picture, device, *this, *this}; }
@@ -50,23 +59,23 @@ class EditorViewDouble : public EditorView, public TrackVisibility, public Scrol
   }
   void ShowPictureNow() override { ++picturesShown; }
   void ShowWarning(std::string_view message) override { warnings.emplace_back(message); }
-  void MarkModified() override { ++modifications; }
   int TrackBoxValue(int track) const override { return boxes.at(static_cast<size_t>(track)); }
 
   // Opens a song of steps 0..length in the device, as a load does: a grid of empty entries and
   // the cursor on step 0. Every step has one note (middle C, a sixteenth), so every column of
   // the score has a glyph to look at.
   void OpenSong(int32_t length) {
-    song = Song{};
-    song.Division = 4;  // one tick per step
+    Song opened;
+    opened.Division = 4;  // one tick per step
     TrackNotes track;
     for (int32_t s = 0; s <= length; ++s)
       track.Notes.push_back(NoteEvent{s, 0x90, 60, 1});
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
-    song.Tracks.push_back(std::move(track));
-    song.TrackCount = 1;
-    song.Length = length;
-    song.Lyrics.Text.assign(static_cast<size_t>(length) + 1, "");
+    opened.Tracks.push_back(std::move(track));
+    opened.TrackCount = 1;
+    opened.Length = length;
+    opened.Lyrics.Text.assign(static_cast<size_t>(length) + 1, "");
+    document.Open(std::move(opened));
     device.openLength = length;
     device.SetCommand("Open");
     device.log.clear();

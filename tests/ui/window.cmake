@@ -2,7 +2,7 @@
 # and the score refresh, on the scripted sequencer drawing onto the recording surface.
 if(TARGET cantorelle_ui)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  foreach(name layout files file_faults navigation preview)
+  foreach(name layout files file_faults navigation preview edit)
     add_executable(test_ui_window_${name} ${CMAKE_CURRENT_LIST_DIR}/window_${name}_test.cpp)
     set_target_properties(test_ui_window_${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_ui cantorelle_test_support

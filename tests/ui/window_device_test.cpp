@@ -2,6 +2,8 @@
 // the picture box's own image: a loaded song opens in the device with the length the reader
 // gives, the first page is painted, and playing from the transport buttons follows in green.
 #include <QtTest>
+#include <mutex>
+#include <vector>
 
 #include "platform/fluid_sequencer.h"
 #include "platform/transport_control.h"
@@ -40,7 +42,7 @@ class WindowDeviceTest : public QObject {
 
     FluidSequencer device;
     auto* transport = new TransportControl(device);
-    Form1 window(device, transport);
+    MainWindow window(device, transport);
     transport->SetListener(&window);
     window.show();
     QVERIFY(window.OpenFromCommandLine(path));
@@ -71,6 +73,42 @@ class WindowDeviceTest : public QObject {
 
     window.close();
     QVERIFY(!device.CanPlay());
+  }
+
+  // The device plays the song the window loaded, from the bytes read at the load: the file
+  // replaced on disk by a much longer song before Play changes nothing of what plays.
+  void theLoadedSongPlaysAfterItsFileWasReplaced() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("song.mid");
+    QVERIFY(WriteFile(path, MidiFile(96, {{{0, 72, 2}, {4, 74, 2}, {8, 76, 2}}}, 16)));
+
+    FluidSequencer device;
+    auto* transport = new TransportControl(device);
+    MainWindow window(device, transport);
+    transport->SetListener(&window);
+    window.show();
+    QVERIFY(window.OpenFromCommandLine(path));
+    QVERIFY(WriteFile(path, MidiFile(96, {{{1, 60, 2}, {3, 62, 2}}}, 400)));
+
+    QCOMPARE(device.Length(), 16);
+    std::mutex heardLock;
+    std::vector<int> heard;  // the keys of the notes started, in order
+    device.SetEventObserver([&](const ScheduledEvent& event, int64_t) {
+      if ((event.Status & 0xF0) == 0x90 && event.Data2 > 0) {
+        const std::lock_guard<std::mutex> lock(heardLock);
+        heard.push_back(event.Data1);
+      }
+    });
+    transport->PlayButton()->click();
+    QCOMPARE(device.Mode(), kModePlaying);
+    QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 8, 10000);
+    // 16 steps of 125 ms end by themselves; the 400 of the file now on disk would take 50 s.
+    QTRY_COMPARE_WITH_TIMEOUT(device.Mode(), kModeStopped, 15000);
+    QCOMPARE(device.Length(), 16);
+    QCOMPARE(window.HScroll1()->maximum(), 16);
+    device.SetEventObserver({});
+    QCOMPARE(heard, (std::vector<int>{72, 74, 76}));
+    window.close();
   }
 };
 

@@ -49,7 +49,7 @@ class WindowEndToEndTest : public QObject {
   QRect FindWindow() {
     const QString tree = Output("xwininfo", {"-root", "-tree"}, display_);
     static const QRegularExpression line(
-        R"("Cantorelle Creator 1\.0".*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+        R"("(?:[^\x22]* - )?Cantorelle Creator 1\.0".*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
     const QRegularExpressionMatch m = line.match(tree);
     if (!m.hasMatch())
       return {};

@@ -149,17 +149,15 @@ class WindowFileFaultsTest : public QObject {
     const QString path = first.Put("song.kar", KaraokeSong());
     first.Load(driver, path, true);
     second.Load(driver, path, true);
-    first.window->CurrentSong().Lyrics.Text[1] = "first";
-    first.window->MarkModified();
+    first.window->Document().Apply(SetLyric{1, "first"});
     first.Action("Save")->trigger();
     QCOMPARE(LyricOfFile(path, 1), std::string("first"));
     // Saving again from the same window asks nothing: the file is as that window left it.
-    first.window->CurrentSong().Lyrics.Text[1] = "first again";
+    first.window->Document().Apply(SetLyric{1, "first again"});
     first.Action("Save")->trigger();
     QCOMPARE(MessagesSeen(driver).size(), 0);
 
-    second.window->CurrentSong().Lyrics.Text[2] = "second";
-    second.window->MarkModified();
+    second.window->Document().Apply(SetLyric{2, "second"});
     driver.Then(ClickButton(answer));
     const QString elsewhere = first.PathOf("elsewhere.kar");
     if (answer == "Save As...")
@@ -194,8 +192,7 @@ class WindowFileFaultsTest : public QObject {
     const QString link = h.PathOf("link.kar");
     QVERIFY(QFile::link("real.kar", link));
     h.Load(driver, link, true);
-    h.window->CurrentSong().Lyrics.Text[0] = "linked";
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{0, "linked"});
     h.Action("Save")->trigger();
     QCOMPARE(MessagesSeen(driver), QStringList{});
     QVERIFY(QFileInfo(link).isSymLink());
@@ -203,7 +200,7 @@ class WindowFileFaultsTest : public QObject {
 
     QVERIFY(QFile::remove(real));
     QCOMPARE(::mkfifo(QFile::encodeName(real).constData(), 0600), 0);
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{0, "linked again"});
     driver.Then(ClickButton("Overwrite"));  // the file has changed: it is a pipe now
     driver.Then(ModalDriver::Ok());
     h.Action("Save")->trigger();
@@ -224,8 +221,7 @@ class WindowFileFaultsTest : public QObject {
     const QString path = h.Put(QString(251, 'n') + ".kar", KaraokeSong());
     h.Load(driver, path, true);
     for (const char* lyric : {"one", "two"}) {
-      h.window->CurrentSong().Lyrics.Text[0] = lyric;
-      h.window->MarkModified();
+      h.window->Document().Apply(SetLyric{0, lyric});
       h.Action("Save")->trigger();
       QCOMPARE(MessagesSeen(driver), QStringList{});
       QCOMPARE(LyricOfFile(path, 0), std::string(lyric));
@@ -277,8 +273,7 @@ class WindowFileFaultsTest : public QObject {
     QVERIFY(h.window->OpenFromCommandLine(path));
     QCOMPARE(h.window->CurrentSong().SourcePath, native);
     QCOMPARE(h.window->CurrentSong().Lyrics.Text[4], std::string("lo"));
-    h.window->CurrentSong().Lyrics.Text[0] = "saved";
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{0, "saved"});
     h.Action("Save")->trigger();
     QCOMPARE(MessagesSeen(driver), QStringList{});
     QCOMPARE(LyricOf(ReadNative(native), 0), std::string("saved"));

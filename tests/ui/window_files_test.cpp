@@ -41,7 +41,7 @@ QList<Message> MessagesSeen(const ModalDriver& driver) {
   return out;
 }
 
-std::array<int, 16> BoxValues(const Form2& form) {
+std::array<int, 16> BoxValues(const TracksDialog& form) {
   std::array<int, 16> values{};
   for (int t = 1; t <= 16; ++t)
     values[static_cast<size_t>(t - 1)] = form.TrackBoxValue(t);
@@ -96,9 +96,10 @@ class WindowFilesTest : public QObject {
     QCOMPARE(song.Lyrics.Current, 0);
     QVERIFY(song.SourceBytes == bytes);
     QVERIFY(!h.window->IsModified());
-    QCOMPARE(h.device.log, (std::vector<std::string>{"Close", "FileName=" + path.toStdString(),
-                                                     "DeviceType=Sequencer", "Open",
+    // The device is given the bytes read, not the file's name to read again.
+    QCOMPARE(h.device.log, (std::vector<std::string>{"Close", "DeviceType=Sequencer", "Open",
                                                      "TimeFormat=16385", "UpdateInterval=0"}));
+    QVERIFY(h.device.openedBytes == bytes);
     QCOMPARE(h.device.To(), length);
     QScrollBar* bar = h.window->HScroll1();
     QCOMPARE(bar->minimum(), 0);
@@ -109,7 +110,7 @@ class WindowFilesTest : public QObject {
     std::array<int, 16> boxes;
     boxes.fill(2);
     boxes[0] = boxes[1] = 1;
-    QVERIFY(BoxValues(*h.window->TracksDialog()) == boxes);
+    QVERIFY(BoxValues(*h.window->Tracks()) == boxes);
     // The first page: notes of steps 0, 4 and 8, then the edit cursor's column in light red.
     QCOMPARE(h.NoteColumnsIn(kBlack), (std::vector<int32_t>{600, 2600, 4600}));
     QCOMPARE(h.NoteColumnsIn(kLightRed), (std::vector<int32_t>{600}));
@@ -136,8 +137,8 @@ class WindowFilesTest : public QObject {
     QCOMPARE(song.Lyrics.Text.at(0), std::string("Hel"));
     QCOMPARE(song.Lyrics.Text.at(4), std::string("lo"));
     QCOMPARE(song.FileInfoLines, (std::array<std::string, 2>{"File one", "File two"}));
-    QCOMPARE(h.window->FileInfoDialog()->Text(2)->text(), QString("File two"));
-    QCOMPARE(h.window->SongInfoDialog()->Text(3)->text(), QString("Words"));
+    QCOMPARE(h.window->FileInfo()->Text(2)->text(), QString("File two"));
+    QCOMPARE(h.window->SongInfo()->Text(3)->text(), QString("Words"));
     std::vector<std::pair<std::string, int32_t>> lyrics;
     for (const Print& p : h.LyricPrints()) {
       if (!p.text.empty())
@@ -261,7 +262,8 @@ class WindowFilesTest : public QObject {
     h.Load(driver, path, false);
     const std::vector<std::string> log = h.device.log;
     const std::string lyricsBefore = "x";
-    h.window->CurrentSong().Lyrics.Text[1] = lyricsBefore;
+    h.window->Document().Apply(SetLyric{1, lyricsBefore});
+    h.window->Document().MarkSaved(h.window->CurrentSong().SavePath);  // no question first
     for (const char* command : {"LoadKAR", "SaveKAR"}) {
       QStringList selected;
       driver.Then([&](QWidget* w) {
@@ -305,12 +307,11 @@ class WindowFilesTest : public QObject {
     ModalDriver driver;
     const QString good = h.Put("good.kar", KaraokeSong());
     h.Load(driver, good, true);
-    h.window->TracksDialog()->SetTrackBoxValue(2, 0);
-    h.window->CurrentSong().Lyrics.Text[2] = "typed";
-    h.window->MarkModified();
+    h.window->Tracks()->SetTrackBoxValue(2, 0);
+    h.window->Document().Apply(SetLyric{2, "typed"});
     h.window->HScroll1()->setValue(3);
     const Song before = h.window->CurrentSong();
-    const auto boxes = BoxValues(*h.window->TracksDialog());
+    const auto boxes = BoxValues(*h.window->Tracks());
     const std::vector<std::string> log = h.device.log;
 
     const QString bad = h.Put(kar ? "bad.kar" : "bad.mid", Bytes(content.begin(), content.end()));
@@ -362,8 +363,8 @@ class WindowFilesTest : public QObject {
     QCOMPARE(after.SongInfoLines, before.SongInfoLines);
     QCOMPARE(after.TrackCount, before.TrackCount);
     QVERIFY(after.SourceBytes == before.SourceBytes);
-    QCOMPARE(h.window->FileInfoDialog()->Lines(), before.FileInfoLines);
-    QVERIFY(BoxValues(*h.window->TracksDialog()) == boxes);
+    QCOMPARE(h.window->FileInfo()->Lines(), before.FileInfoLines);
+    QVERIFY(BoxValues(*h.window->Tracks()) == boxes);
     QCOMPARE(h.device.log, log);
     QCOMPARE(h.window->HScroll1()->value(), 3);
     QVERIFY(h.window->IsModified());
@@ -403,9 +404,8 @@ class WindowFilesTest : public QObject {
     const Bytes original = KaraokeSong();
     const QString path = h.Put("song.kar", original);
     h.Load(driver, path, true);
-    Song& song = h.window->CurrentSong();
-    song.Lyrics.Text[3] = "new";
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{3, "new"});
+    const Song& song = h.window->CurrentSong();
     std::vector<std::string> lyrics = song.Lyrics.Text;
     KarSaveInput input{
         original, true, song.Division, &lyrics, song.FileInfoLines, song.SongInfoLines, {}, -1};
@@ -489,8 +489,7 @@ class WindowFilesTest : public QObject {
     const QString path = h.Put("song.kar", original);
     h.Put("plain.txt", Bytes{'x'});
     h.Load(driver, path, true);
-    h.window->CurrentSong().Lyrics.Text[2] = lyric.toStdString();
-    h.window->MarkModified();
+    h.window->Document().Apply(SetLyric{2, lyric.toStdString()});
     const QString written = target.isEmpty() ? path : h.PathOf(target);
     if (!target.isEmpty())
       driver.Then(ModalDriver::ChooseFile(written));
@@ -576,8 +575,8 @@ class WindowFilesTest : public QObject {
     h.Load(driver, path, true);
     h.window->show();
     // A line typed into File Info changes the song and counts as a change.
-    h.window->FileInfoDialog()->Text(1)->setFocus();
-    QTest::keyClicks(h.window->FileInfoDialog()->Text(1), "!");
+    h.window->FileInfo()->Text(1)->setFocus();
+    QTest::keyClicks(h.window->FileInfo()->Text(1), "!");
     QCOMPARE(h.window->CurrentSong().FileInfoLines[0], std::string("File one!"));
     QVERIFY(h.window->IsModified());
 

@@ -24,10 +24,10 @@ using Print = RecordingSurface::PrintRecord;
 struct WindowHarness {
   FakeSequencer device;
   RecordingSurface surface;
-  std::unique_ptr<Form1> window;
+  std::unique_ptr<MainWindow> window;
   QTemporaryDir folder;
 
-  WindowHarness() : window(std::make_unique<Form1>(device, nullptr, &surface)) {}
+  WindowHarness() : window(std::make_unique<MainWindow>(device, nullptr, &surface)) {}
 
   QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
 

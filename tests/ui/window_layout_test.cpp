@@ -23,7 +23,7 @@ class WindowLayoutTest : public QObject {
  private slots:
   void controlsStandAtTheirPlacesInTwips() {
     WindowHarness h;
-    Form1& w = *h.window;
+    MainWindow& w = *h.window;
     QCOMPARE(w.windowTitle(), QString("Cantorelle Creator 1.0"));
     QVERIFY(!w.windowIcon().isNull());
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -52,9 +52,9 @@ class WindowLayoutTest : public QObject {
     w.show();
     QCOMPARE(w.minimumSize(), w.maximumSize());
     // The three dialogs exist, hidden, from the start.
-    QVERIFY(w.TracksDialog() && !w.TracksDialog()->isVisible());
-    QVERIFY(w.FileInfoDialog() && !w.FileInfoDialog()->isVisible());
-    QVERIFY(w.SongInfoDialog() && !w.SongInfoDialog()->isVisible());
+    QVERIFY(w.Tracks() && !w.Tracks()->isVisible());
+    QVERIFY(w.FileInfo() && !w.FileInfo()->isVisible());
+    QVERIFY(w.SongInfo() && !w.SongInfo()->isVisible());
     // The scroll bar of an empty window, and the empty staff drawn at start-up.
     QCOMPARE(w.HScroll1()->value(), 0);
     QCOMPARE(h.surface.prints.size(), size_t{34});
@@ -65,8 +65,8 @@ class WindowLayoutTest : public QObject {
     QStringList titles;
     for (QAction* top : h.window->menuBar()->actions())
       titles << top->menu()->title() + "=" + top->menu()->objectName();
-    QCOMPARE(titles,
-             (QStringList{"&File=FileMenu", "&Options=OptionsMenu", "&KAR Info=KARInfoMenu"}));
+    QCOMPARE(titles, (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
+                                  "&KAR Info=KARInfoMenu"}));
     QStringList entries;
     for (QAction* top : h.window->menuBar()->actions()) {
       for (QAction* a : top->menu()->actions())
@@ -82,6 +82,8 @@ class WindowLayoutTest : public QObject {
                           "Save|&Save|Ctrl+S",
                           "-Separator1",
                           "Exit|E&xit|Ctrl+X",
+                          "Undo|&Undo|Ctrl+Z",
+                          "Redo|&Redo|Ctrl+Y",
                           "TransposeUp|Transpose &Up One Octave|Ctrl+U",
                           "TransposeDown|Transpose &Down One Octave|Ctrl+D",
                           "-Separator2",
@@ -117,7 +119,7 @@ class WindowLayoutTest : public QObject {
     QFETCH(int, key);
     QFETCH(bool, lyricBoxFocused);
     WindowHarness h;
-    Form1& w = *h.window;
+    MainWindow& w = *h.window;
     ShowActive(w);
     QWidget* focus = lyricBoxFocused ? static_cast<QWidget*>(w.Text1()) : w.Command2();
     focus->setFocus();
@@ -143,7 +145,7 @@ class WindowLayoutTest : public QObject {
   // Enter in the lyric box presses Add Lyric, the default button.
   void enterInTheLyricBoxAddsTheLyric() {
     WindowHarness h;
-    Form1& w = *h.window;
+    MainWindow& w = *h.window;
     ShowActive(w);
     QSignalSpy spy(w.Command1(), &QPushButton::clicked);
     w.Text1()->setFocus();
@@ -173,7 +175,7 @@ class WindowLayoutTest : public QObject {
   // drawn (a playing step stays green).
   void exposureAndActivationRepaintButWidgetPaintsDoNot() {
     WindowHarness h;
-    Form1& w = *h.window;
+    MainWindow& w = *h.window;
     ShowActive(w);
     h.surface.SetForeColor(kLightGreen);
     h.surface.Print("x");

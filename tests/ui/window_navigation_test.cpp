@@ -143,8 +143,8 @@ class WindowNavigationTest : public QObject {
   // the cursor column; a track box repaints only while a song is open.
   void menusAndTrackBoxesRepaintInTheirForms() {
     const int clearsBefore = h_->surface.clears;
-    h_->window->TracksDialog()->SetTrackBoxValue(1, 0);
-    h_->window->TracksDialog()->SetTrackBoxValue(1, 1);
+    h_->window->Tracks()->SetTrackBoxValue(1, 0);
+    h_->window->Tracks()->SetTrackBoxValue(1, 1);
     QCOMPARE(h_->surface.clears, clearsBefore);  // no song: the picture is not touched
 
     LoadDenseSong();
@@ -162,7 +162,7 @@ class WindowNavigationTest : public QObject {
       QCOMPARE(PrintsAt(*h_, 1100, kBlack, kLyricFontName), size_t{1});  // "two"
     }
     h_->surface.ResetLog();
-    h_->window->TracksDialog()->SetTrackBoxValue(1, 0);
+    h_->window->Tracks()->SetTrackBoxValue(1, 0);
     QCOMPARE(h_->surface.clears, 1);
     QVERIFY(h_->NoteColumnsIn(kBlack).empty());
     QCOMPARE(PrintsAt(*h_, 600, kBlack, kLyricFontName), size_t{1});
@@ -187,14 +187,14 @@ class WindowNavigationTest : public QObject {
     QFETCH(int, xPixels);
     QFETCH(int, expected);
     LoadDenseSong();
-    Form1& w = *h_->window;
+    MainWindow& w = *h_->window;
     w.show();
     if (first < 0)
       first = length_ - 3;
     if (expected < 0)
       expected = length_;
     w.HScroll1()->setValue(first);
-    w.CurrentSong().Lyrics.Current = first + 1;  // on the page
+    w.Document().SetEditCursor(first + 1);  // on the page
     h_->surface.ResetLog();
     QTest::mousePress(w.Picture1(), Qt::RightButton, {}, QPoint(xPixels, 100));
     QCOMPARE(w.CurrentSong().Lyrics.Current, expected);
@@ -209,7 +209,7 @@ class WindowNavigationTest : public QObject {
   }
 
   void rightPressWithoutASongOrMiddlePressDoesNothing() {
-    Form1& w = *h_->window;
+    MainWindow& w = *h_->window;
     w.show();
     QTest::mousePress(w.Picture1(), Qt::RightButton, {}, QPoint(200, 100));
     QCOMPARE(w.CurrentSong().Lyrics.Current, 0);
@@ -225,7 +225,7 @@ class WindowNavigationTest : public QObject {
   // sequencer's notifications reach the playback reactions.
   void pressesButtonsAndNotificationsReachTheirHandlers() {
     LoadDenseSong();
-    Form1& w = *h_->window;
+    MainWindow& w = *h_->window;
     w.show();
     QTest::mousePress(w.Picture1(), Qt::LeftButton, {}, QPoint(74, 100));
     const std::vector<std::string> tail(h_->device.log.end() - 7, h_->device.log.end());
@@ -248,7 +248,7 @@ class WindowNavigationTest : public QObject {
     QCOMPARE(h_->device.UpdateInterval(), 0);
     h_->surface.ResetLog();
     w.HScroll1()->setValue(2);
-    w.CurrentSong().Lyrics.Current = 20;
+    w.Document().SetEditCursor(20);
     w.Restore();
     QCOMPARE(w.Text1()->text(), QString("twenty"));
     QCOMPARE(h_->device.From(), 2);

@@ -18,7 +18,7 @@ namespace {
 
 // The light green pixels of Picture1 as the screen shows them: the window's last flushed
 // content, not a fresh rendering of the widget.
-int GreenOnScreen(Form1& window) {
+int GreenOnScreen(MainWindow& window) {
   QWidget* picture = window.Picture1();
   const QPoint origin = picture->mapTo(&window, QPoint(0, 0));
   const QImage image =
@@ -72,7 +72,7 @@ class WindowPreviewTest : public QObject {
   // screen during those steps, not only in the picture's image.
   void previewShowsItsGreenColumnWhileItPlays() {
     FakeSequencer device;
-    Form1 window(device);
+    MainWindow window(device);
     const QString path = Put("song.mid", MidiFile(96, {{{0, 72}, {1, 72}, {2, 72}, {3, 72}}}, 16));
     device.openLength = LengthOf(ReadFile(path));
     QVERIFY(window.OpenFromCommandLine(path));
@@ -93,7 +93,7 @@ class WindowPreviewTest : public QObject {
   // user is told, the box shows what the song holds, and the save writes it.
   void aTooLongInfoLineIsCutAtTheLoadAndSaved() {
     FakeSequencer device;
-    Form1 window(device);
+    MainWindow window(device);
     // 300 characters in the file's windows-1252 bytes: "x" and "\xE9" (é) by turns.
     std::string bytes;
     std::string kept;  // the first 253 as the song holds them, in UTF-8
@@ -113,7 +113,7 @@ class WindowPreviewTest : public QObject {
     QCOMPARE(driver.seen[0].icon, QMessageBox::Warning);
 
     QCOMPARE(window.CurrentSong().SongInfoLines[0], kept);
-    QCOMPARE(window.SongInfoDialog()->Text(1)->text(), QString::fromStdString(kept));
+    QCOMPARE(window.SongInfo()->Text(1)->text(), QString::fromStdString(kept));
     QVERIFY(window.IsModified());  // the song differs from the file
 
     QVERIFY(window.findChild<QAction*>("Save") != nullptr);
