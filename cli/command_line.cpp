@@ -7,15 +7,7 @@
 #include <utility>
 
 namespace cantorelle {
-namespace {
 
-// The options of one command: flags without a value, and options that take one.
-struct OptionTable {
-  std::map<std::string, bool*> Flags;
-  std::map<std::string, std::function<void(std::string)>> Valued;
-};
-
-// Walks args, filling the table's targets; returns the positional arguments, or a failure.
 Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& args,
                                               const OptionTable& table) {
   using R = Result<std::vector<std::string>>;
@@ -55,12 +47,13 @@ Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& ar
   return positional;
 }
 
-}  // namespace
-
 std::string UsageText() {
   return "usage: cantorelle-kar inspect [--kar] [--summary] FILE\n"
          "       cantorelle-kar inspect --import [--encoding NAME] [--summary] FILE\n"
          "       cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV]\n"
+         "                            [--file-info TEXT]... [--song-info TEXT]...\n"
+         "       cantorelle-kar write --import SOURCE TARGET [--encoding NAME]\n"
+         "                            [--text-encoding NAME] [--lyric-events] [--lyrics TSV]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav]\n"
          "\n"
@@ -71,7 +64,10 @@ std::string UsageText() {
          "         \"remarks\".\n"
          "write    loads SOURCE, sets the lyrics from TSV (lines \"step<TAB>text\") and the\n"
          "         information lines given (up to 2 --file-info, up to 3 --song-info), and\n"
-         "         writes the karaoke file TARGET.\n"
+         "         writes the karaoke file TARGET. --import reads any MIDI file SOURCE as\n"
+         "         File > Import Song does (its texts in --encoding NAME or the one found) and\n"
+         "         writes TARGET as Save As does: its texts in --text-encoding NAME (the\n"
+         "         imported one by default), with a track of lyric events for --lyric-events.\n"
          "play     plays FILE, or renders it to a WAV file.\n";
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,17 @@ struct WriteOptions {
   std::vector<std::string> FileInfo;  // at most 2
   std::vector<std::string> SongInfo;  // at most 3
 };
+
+// The options of one command: flags without a value, and options that take one.
+struct OptionTable {
+  std::map<std::string, bool*> Flags;
+  std::map<std::string, std::function<void(std::string)>> Valued;
+};
+
+// Walks args, filling the table's targets; returns the positional arguments, or a failure.
+// Options may stand anywhere, as "--name VALUE" or "--name=VALUE"; "--" ends the options.
+Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& args,
+                                              const OptionTable& table);
 
 // The text printed for --help and after a usage error.
 std::string UsageText();

@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/import_write_command.h"
 
 namespace cantorelle {
 namespace {
@@ -61,7 +62,7 @@ int Run(const std::vector<std::string>& argv) {
     return RunInspectCommand(args);
   }
   if (command == "write") {
-    return RunWriteCommand(args);
+    return WritesImport(args) ? RunImportWriteCommand(args) : RunWriteCommand(args);
   }
   if (command == "play") {
     return RunPlay(args);
