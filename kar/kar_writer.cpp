@@ -330,12 +330,35 @@ Result<KarSaveOutput> AppendSourceTracks(KarSaveOutput output, SourceChunks& chu
   return output;
 }
 
+// Whether a track chunk holds nothing but what the lyric-event track holds: track-name and
+// lyric meta events, then its end-of-track event right behind the last of them.
+bool HoldsOnlyLyricEvents(Bytes source, const TrackNotes& track) {
+  const Bytes chunk = source.subspan(0, track.ChunkEnd);
+  for (uint64_t pos = track.ChunkOffset + 8;;) {
+    const kar::Vlq delta = kar::ReadVlq(chunk, pos);
+    if (delta.Status != kar::VlqStatus::Ok || !Has(chunk, delta.Last + 1, 2) ||
+        chunk[delta.Last + 1] != 0xFF) {
+      return false;
+    }
+    const uint8_t type = chunk[delta.Last + 2];
+    if (type == 0x2F) {
+      return delta.Value == 0;
+    }
+    const kar::Vlq length = kar::ReadVlq(chunk, delta.Last + 3);
+    if ((type != kTrackName && type != 0x05) || length.Status != kar::VlqStatus::Ok) {
+      return false;
+    }
+    pos = length.Last + 1 + static_cast<uint64_t>(length.Value);
+  }
+}
+
 // Whether the note tracks end in the "Lyrics" track of lyric events that an earlier save put
-// behind them: a track of that name without notes, the last chunk of the file, behind at least
-// one other note track.
-bool EndsInLyricEventTrack(std::span<const TrackNotes> tracks, uint16_t chunkCount) {
+// behind them: a track of that name holding only lyric events, the last chunk of the file,
+// behind at least one other note track. Its words are the song's as they were then.
+bool EndsInLyricEventTrack(Bytes source, std::span<const TrackNotes> tracks, uint16_t chunkCount) {
   return tracks.size() >= 2 && tracks.size() + 3 == chunkCount && tracks.back().Notes.empty() &&
-         tracks.back().Name == kar::kLyricEventTrackName;
+         tracks.back().Name == kar::kLyricEventTrackName &&
+         tracks.back().ChunkEnd <= source.size() && HoldsOnlyLyricEvents(source, tracks.back());
 }
 
 }  // namespace
@@ -393,7 +416,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   const SourceSong song = SourceSongOf(input);
   std::span<const TrackNotes> noteTracks = song.Tracks;
   const bool replacesLyricEvents =
-      input.SourceIsKar && EndsInLyricEventTrack(noteTracks, *trackCount);
+      input.SourceIsKar && EndsInLyricEventTrack(source, noteTracks, *trackCount);
   if (replacesLyricEvents) {
     noteTracks = noteTracks.first(noteTracks.size() - 1);
   }

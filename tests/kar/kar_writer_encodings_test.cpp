@@ -227,6 +227,26 @@ TEST(KarWriterEncodings, ASaveOfAFileWithLyricEventsReplacesThem) {
   }
 }
 
+TEST(KarWriterEncodings, ALastTrackNamedLyricsWithOtherEventsIsTheSongsOwn) {
+  Saved first;
+  first.source =
+      Cat({Header(3, 96), ConductorTrack(), NoteTrack(60, 384),
+           TrackChunk(Track().MetaText(0, 0x03, "Lyrics").Event(0, {0xB0, 0x07, 0x64}).End())});
+  const auto written = first.Save();
+  ASSERT_TRUE(written.Ok()) << written.Message();
+  const auto loaded = LoadMidiFile(written->Bytes, "x.kar", true);
+  ASSERT_TRUE(loaded.Ok());
+  ASSERT_EQ(loaded->Tracks.size(), 2u);
+
+  Saved resaved;
+  resaved.source = written->Bytes;
+  resaved.sourceIsKar = true;
+  resaved.tracks = loaded->Tracks;
+  const auto out = resaved.Save();
+  ASSERT_TRUE(out.Ok()) << out.Message();
+  EXPECT_EQ(out->Bytes, written->Bytes);
+}
+
 TEST(KarWriterEncodings, WithSixteenChunksTheLyricsTrackLiesPastWhatTheReaderReads) {
   // A conductor and 13 note tracks: with the karaoke tracks 16 chunks, all that the MIDI reader
   // reads; "Lyrics" is the 17th.
