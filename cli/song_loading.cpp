@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kar/kar_reader.h"
+#include "kar/kar_writer.h"
 #include "model/midi_reader.h"
 
 namespace cantorelle {
@@ -44,6 +45,7 @@ SongLoad LoadSong(std::span<const uint8_t> bytes, const std::string& path, bool 
       return Failed(kar.Message(), path);
     }
     song.SavePath = path;
+    song.WritesLyricEvents = EndsInLyricEventTrack(bytes, song.Tracks);
     song.FileInfoLines = kar->FileInfoLines;
     song.SongInfoLines = kar->SongInfoLines;
     if (kar->Lyrics.size() == song.Lyrics.Text.size()) {

@@ -352,16 +352,15 @@ bool HoldsOnlyLyricEvents(Bytes source, const TrackNotes& track) {
   }
 }
 
-// Whether the note tracks end in the "Lyrics" track of lyric events that an earlier save put
-// behind them: a track of that name holding only lyric events, the last chunk of the file,
-// behind at least one other note track. Its words are the song's as they were then.
-bool EndsInLyricEventTrack(Bytes source, std::span<const TrackNotes> tracks, uint16_t chunkCount) {
-  return tracks.size() >= 2 && tracks.size() + 3 == chunkCount && tracks.back().Notes.empty() &&
-         tracks.back().Name == kar::kLyricEventTrackName &&
-         tracks.back().ChunkEnd <= source.size() && HoldsOnlyLyricEvents(source, tracks.back());
-}
-
 }  // namespace
+
+bool EndsInLyricEventTrack(std::span<const uint8_t> bytes, std::span<const TrackNotes> tracks) {
+  const auto chunkCount = U16At(bytes, 10);
+  return chunkCount && tracks.size() >= 2 && tracks.size() + 3 == *chunkCount &&
+         tracks.back().Notes.empty() && tracks.back().Name == kar::kLyricEventTrackName &&
+         tracks.back().ChunkOffset + 8 <= tracks.back().ChunkEnd &&
+         tracks.back().ChunkEnd <= bytes.size() && HoldsOnlyLyricEvents(bytes, tracks.back());
+}
 
 KarSaveInput SaveInputOf(const Song& song) {
   KarSaveInput input;
@@ -415,8 +414,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   }
   const SourceSong song = SourceSongOf(input);
   std::span<const TrackNotes> noteTracks = song.Tracks;
-  const bool replacesLyricEvents =
-      input.SourceIsKar && EndsInLyricEventTrack(source, noteTracks, *trackCount);
+  const bool replacesLyricEvents = input.SourceIsKar && EndsInLyricEventTrack(source, noteTracks);
   if (replacesLyricEvents) {
     noteTracks = noteTracks.first(noteTracks.size() - 1);
   }

@@ -57,4 +57,10 @@ struct KarSaveOutput {
 // replaced: its words would no longer be the song's.
 Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input);
 
+// Whether the bytes of a karaoke file, with the note tracks the MIDI reader read from them, end
+// in the "Lyrics" track that a save with LyricEvents writes: a track of that name holding only
+// lyric events, the last chunk of the file, behind at least one other note track. A load of
+// such a file keeps writing lyric events (Song::WritesLyricEvents).
+bool EndsInLyricEventTrack(std::span<const uint8_t> bytes, std::span<const TrackNotes> tracks);
+
 }  // namespace cantorelle

@@ -246,6 +246,18 @@ TEST(SongSave, SaveAsChoicesAreWrittenAndKeptForTheNextSave) {
   // Save: the same file again.
   ASSERT_TRUE(SaveDocument(document, "out.kar", keep).Ok());
   EXPECT_EQ(written, saveAs);
+
+  // Loaded again, the file keeps its lyric events: a save writes them anew, for the new lyrics.
+  EXPECT_TRUE(back->WritesLyricEvents);
+  SongDocument reloaded;
+  reloaded.Open(std::move(back.Value()));
+  ASSERT_TRUE(reloaded.Apply(SetLyric{5, "la"}).Ok());
+  ASSERT_TRUE(SaveDocument(reloaded, "out.kar", keep).Ok());
+  auto again = ReadSong(written, LoadRequest{"out.kar", true, 0});
+  ASSERT_TRUE(again.Ok());
+  EXPECT_EQ(again->Tracks.size(), reloaded.CurrentSong().Tracks.size());  // one "Lyrics" track
+  EXPECT_EQ(again->Lyrics.Text[5], "la");
+  EXPECT_TRUE(again->WritesLyricEvents);
 }
 
 TEST(SongSave, NoSongNoBytes) {
