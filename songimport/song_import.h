@@ -39,7 +39,8 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
                                 std::optional<std::string_view> encoding = std::nullopt);
 
 // Decodes the song's texts again in another listed encoding: the lyric grid, the information
-// lines and the song's TextEncoding are replaced. False (and nothing changed) for an encoding not listed.
+// lines and the song's TextEncoding are replaced. False (and nothing changed) for an encoding not
+// listed.
 bool DecodeTexts(ImportedSong& song, std::string_view encoding);
 
 }  // namespace cantorelle::songimport
