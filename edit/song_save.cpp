@@ -2,10 +2,21 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/text_codec.h"
 
 namespace cantorelle {
+
+std::vector<std::string> SaveAsEncodings(const Song& song) {
+  std::vector<std::string> offered = {"windows-1252"};
+  const auto own = ListedEncoding(song.TextEncoding);
+  if (own && *own != offered.front() && *own != "UTF-8") {
+    offered.emplace_back(*own);
+  }
+  offered.emplace_back("UTF-8");
+  return offered;
+}
 
 Result<KarSaveOutput> SaveBytes(const SongDocument& document, const SaveChoices& choices) {
   if (!document.HasSong()) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "edit/song_document.h"
 #include "kar/kar_writer.h"
@@ -28,6 +29,10 @@ struct SaveChoices {
   std::optional<std::string> TextEncoding;
   std::optional<bool> LyricEvents;
 };
+
+// The text encodings that Save As offers for the song, in order: windows-1252 (what every
+// karaoke player reads), the song's own when it is another (an imported file's), and UTF-8.
+std::vector<std::string> SaveAsEncodings(const Song& song);
 
 // The bytes of the .KAR file for the document's song (the writer's checks included) and the
 // count of "Uh oh." messages that the writer asks for. A document without a song fails with

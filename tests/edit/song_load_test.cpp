@@ -260,6 +260,16 @@ TEST(SongSave, SaveAsChoicesAreWrittenAndKeptForTheNextSave) {
   EXPECT_TRUE(again->WritesLyricEvents);
 }
 
+TEST(SongSave, SaveAsOffersWindows1252TheSongsOwnEncodingAndUtf8) {
+  Song song;
+  using List = std::vector<std::string>;
+  EXPECT_EQ(SaveAsEncodings(song), (List{"windows-1252", "UTF-8"}));
+  song.TextEncoding = "KOI8-R";
+  EXPECT_EQ(SaveAsEncodings(song), (List{"windows-1252", "KOI8-R", "UTF-8"}));
+  song.TextEncoding = "UTF-8";
+  EXPECT_EQ(SaveAsEncodings(song), (List{"windows-1252", "UTF-8"}));
+}
+
 TEST(SongSave, NoSongNoBytes) {
   SongDocument document;
   const auto built = SaveBytes(document);
