@@ -63,6 +63,7 @@ struct OptionTable {
 };
 
 // Walks args, filling the table's targets; returns the positional arguments, or a failure.
+// Options may stand anywhere, as "--name VALUE" or "--name=VALUE"; "--" ends the options.
 Result<std::vector<std::string>> ParseOptions(const std::vector<std::string>& args,
                                               const OptionTable& table);
 

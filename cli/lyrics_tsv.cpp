@@ -35,7 +35,8 @@ std::string Where(std::size_t lineNumber) {
 }
 
 // The check of one line: the lyric, or the message for its failure.
-Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32_t length) {
+Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32_t length,
+                            std::string_view encoding) {
   using R = Result<LyricLine>;
   const auto tab = line.find('\t');
   if (tab == std::string_view::npos) {
@@ -53,18 +54,20 @@ Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32
                       std::to_string(length));
   }
   LyricLine lyric{static_cast<int32_t>(*step), std::string(line.substr(tab + 1))};
-  const auto encoded = Utf8ToCp1252(lyric.Text);
+  const bool encoded = encoding == "windows-1252"
+                           ? Utf8ToCp1252(lyric.Text).has_value()
+                           : IsValidUtf8(lyric.Text) && EncodeText(lyric.Text, encoding).Bytes;
   if (!encoded) {
-    return R::Failure(at +
-                      ": the text is not valid UTF-8 or holds a character that windows-1252 "
-                      "cannot hold");
+    return R::Failure(at + ": the text is not valid UTF-8 or holds a character that " +
+                      std::string(encoding) + " cannot hold");
   }
   return lyric;
 }
 
 }  // namespace
 
-Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t length) {
+Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t length,
+                                              std::string_view encoding) {
   using R = Result<std::vector<LyricLine>>;
   // A UTF-8 byte-order mark, as some editors write, opens the file without being part of it.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -91,7 +94,7 @@ Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t 
     if (line.empty()) {
       continue;
     }
-    auto lyric = ParseLine(line, lineNumber, length);
+    auto lyric = ParseLine(line, lineNumber, length, encoding);
     if (!lyric) {
       return R::Failure(lyric.Message());
     }

@@ -21,8 +21,9 @@ struct LyricLine {
 // latter not being part of the text; a final line break ends the last line, empty lines are
 // passed over, and a UTF-8 byte-order mark at the start of the file is not part of its first
 // line. A step given on two lines is refused, naming both. Every text must be writable to a karaoke
-// file: valid UTF-8 of characters that windows-1252 holds, at most 255 of them. A failure names the
-// line and the step.
-Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t length);
+// file: valid UTF-8 of characters that the file's text encoding (a listed name) holds, at most 255
+// of them. A failure names the line and the step.
+Result<std::vector<LyricLine>> ParseLyricsTsv(std::string_view content, int32_t length,
+                                              std::string_view encoding = "windows-1252");
 
 }  // namespace cantorelle

@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/play_program.h"
+#include "cli/import_write_command.h"
 
 namespace cantorelle {
 namespace {
@@ -50,7 +51,7 @@ int Run(const std::vector<std::string>& argv) {
     return RunInspectCommand(args);
   }
   if (command == "write") {
-    return RunWriteCommand(args);
+    return WritesImport(args) ? RunImportWriteCommand(args) : RunWriteCommand(args);
   }
   if (command == "tap") {
     return RunTapCommand(args);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edit/document_change.h"
@@ -65,6 +66,12 @@ class SongDocument {
   // The song's bytes were written to path: this is now the unmodified state and path the file
   // that Save writes.
   void MarkSaved(const std::string& path);
+  // How the song's file is written (its text encoding, a listed name, and whether a track of
+  // lyric events is added): a choice of Save As, kept for the next saves; not an edit.
+  void SetSaveFormat(std::string textEncoding, bool lyricEvents) {
+    song_.TextEncoding = std::move(textEncoding);
+    song_.WritesLyricEvents = lyricEvents;
+  }
 
   // View state, not edits: no step, no change of the modified state.
   void SetEditCursor(int32_t step) { song_.Lyrics.Current = step; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kar/kar_reader.h"
+#include "kar/kar_writer.h"
 #include "model/midi_reader.h"
 
 namespace cantorelle {
@@ -57,6 +58,7 @@ Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const Loa
     song.FileInfoLines = std::move(kar->FileInfoLines);
     song.SongInfoLines = std::move(kar->SongInfoLines);
     song.SavePath = request.Path;
+    song.WritesLyricEvents = EndsInLyricEventTrack(bytes, song.Tracks);
   }
   song.Lyrics.Text.resize(steps);
   song.Lyrics.Current = 0;

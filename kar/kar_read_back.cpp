@@ -9,6 +9,7 @@
 
 #include "kar/kar_bytes.h"
 #include "kar/kar_reader.h"
+#include "kar/lyric_event_track.h"
 #include "model/midi_reader.h"
 
 namespace cantorelle {
@@ -66,10 +67,22 @@ std::optional<std::string> LyricDifference(const std::vector<std::string>* want,
   return std::nullopt;
 }
 
+// Whether the reader gave the "Lyrics" track of lyric events as a last track behind those
+// wanted.
+bool HasLyricEventTrack(std::span<const TrackNotes> want, const MidiLayer& got) {
+  return got.Tracks.size() == want.size() + 1 && got.Tracks.back().Notes.empty() &&
+         got.Tracks.back().Name == kar::kLyricEventTrackName;
+}
+
 std::optional<std::string> TrackDifference(std::span<const TrackNotes> want, const MidiLayer& got,
-                                           std::span<const uint8_t> bytes) {
+                                           std::span<const uint8_t> bytes, bool lyricEventTrack) {
   if (want.empty()) {
     return std::nullopt;
+  }
+  if (lyricEventTrack && HasLyricEventTrack(want, got)) {
+    MidiLayer own = got;
+    own.Tracks.pop_back();
+    return TrackDifference(want, own, bytes, false);
   }
   // With more than 16 chunks the karaoke tracks push the last note tracks past what the reader
   // reads; they are still in the file, byte for byte.
@@ -108,10 +121,11 @@ std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
     return "it would be " + std::to_string(midi->Length) + " steps long, not " +
            std::to_string(song.Length);
   }
-  if (auto tracks = TrackDifference(song.Tracks, midi.Value(), bytes)) {
+  if (auto tracks = TrackDifference(song.Tracks, midi.Value(), bytes, song.LyricEventTrack)) {
     return tracks;
   }
-  Result<KarLayer> kar = LoadKarLyrics(bytes, kCheckedName, midi->Division, midi->Length);
+  Result<KarLayer> kar =
+      LoadKarLyrics(bytes, kCheckedName, midi->Division, midi->Length, song.TextEncoding);
   if (!kar) {
     return ReaderStop(kar.Message());
   }

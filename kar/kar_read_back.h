@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/song.h"
@@ -24,6 +25,10 @@ struct ExpectedSong {
   const std::vector<std::string>* Lyrics = nullptr;  // UTF-8; none when null
   const std::array<std::string, 2>* FileInfoLines = nullptr;
   const std::array<std::string, 3>* SongInfoLines = nullptr;
+  std::string_view TextEncoding = "windows-1252";  // a listed name: the texts are read in it
+  // The file ends in a "Lyrics" track of lyric events, which the MIDI reader takes as one more
+  // track without notes behind the song's own.
+  bool LyricEventTrack = false;
 };
 
 // Reads the bytes of a karaoke file with the MIDI and karaoke readers, as a load of the file

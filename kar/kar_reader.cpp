@@ -98,17 +98,11 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// The text less its first two characters (the "@I" or "@T" wherever it stood), as UTF-8.
-std::string InfoLine(std::string_view text) {
-  const std::string_view rest = text.substr(2);
-  return Cp1252ToUtf8(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()));
-}
-
 class LyricLayerReader {
  public:
-  LyricLayerReader(Bytes bytes, std::string_view path, int32_t division, int32_t length)
-      : bytes_(bytes), path_(path), division_(division), length_(length) {
+  LyricLayerReader(Bytes bytes, std::string_view path, int32_t division, int32_t length,
+                   std::string_view encoding)
+      : bytes_(bytes), path_(path), division_(division), length_(length), texts_(encoding) {
     if (length >= 0 && length <= kMaxSongLengthSteps) {
       layer_.Lyrics.resize(static_cast<std::size_t>(length) + 1);
     }
@@ -239,15 +233,18 @@ class LyricLayerReader {
     if (step > length_) {
       return Outcome::BeyondGrid;
     }
-    layer_.Lyrics[static_cast<std::size_t>(step)] = Cp1252ToUtf8(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    layer_.Lyrics[static_cast<std::size_t>(step)] = texts_.Lyric(text);
     return Outcome::Ok;
   }
+
+  // The text less its first two characters (the "@I" or "@T" wherever it stood), as UTF-8.
+  std::string InfoLine(std::string_view text) { return texts_.Line(text.substr(2)); }
 
   Bytes bytes_;
   std::string_view path_;
   int32_t division_;
   int32_t length_;
+  kar::KarTextDecoder texts_;
   KarLayer layer_;
   std::size_t fileInfoCount_ = 0;
   std::size_t songInfoCount_ = 0;
@@ -256,8 +253,8 @@ class LyricLayerReader {
 }  // namespace
 
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
-                               int32_t division, int32_t length) {
-  return LyricLayerReader(bytes, path, division, length).Read();
+                               int32_t division, int32_t length, std::string_view encoding) {
+  return LyricLayerReader(bytes, path, division, length, encoding).Read();
 }
 
 std::string KarMessageTitle(std::string_view message) {

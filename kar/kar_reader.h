@@ -22,9 +22,12 @@ struct KarLayer {
 // Reads the karaoke layer. division is the song's Division (from LoadMidiFile); length is the
 // song length L in steps: the lyric grid holds steps 0..L. path appears, in upper case, in the
 // reader's own messages, which carry the kind KaraokeHeader (a file without a MIDI header) or
-// KaraokeFile; every other failure is unexplained. Total on any bytes.
+// KaraokeFile; every other failure is unexplained. The texts are read in encoding, a listed
+// name (TextEncodings of model/text_codec.h); a lyric's first byte stays its karaoke marker.
+// Total on any bytes.
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
-                               int32_t division, int32_t length);
+                               int32_t division, int32_t length,
+                               std::string_view encoding = "windows-1252");
 
 // The title of the message box for the reader's own message: the header message carries the
 // title "Cantorelle", every other one the application title "Cantorelle Creator". The same as

@@ -83,4 +83,34 @@ EncodedText EncodeCp1252(std::string_view utf8) {
   return encoded;
 }
 
+namespace {
+
+bool IsMarker(char c) {
+  return c == '/' || c == '\\';
+}
+
+}  // namespace
+
+EncodedText EncodeKarText(std::string_view utf8, std::string_view encoding) {
+  if (encoding == "windows-1252") {
+    return EncodeCp1252(utf8);
+  }
+  const std::string_view marker = !utf8.empty() && IsMarker(utf8.front()) ? utf8.substr(0, 1) : "";
+  EncodedBytes rest = EncodeText(utf8.substr(marker.size()), encoding);
+  EncodedText encoded;
+  if (rest.Bytes) {
+    encoded.Bytes = std::string(marker) + *rest.Bytes;
+  } else {
+    encoded.Unstorable = std::move(rest.Unstorable);
+  }
+  return encoded;
+}
+
+std::string KarTextDecoder::Lyric(std::string_view bytes) {
+  if (bytes.empty() || !IsMarker(bytes.front())) {
+    return decoder_.Decode(bytes);
+  }
+  return std::string(1, bytes.front()) + decoder_.Decode(bytes.substr(1));
+}
+
 }  // namespace cantorelle::kar

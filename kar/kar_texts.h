@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/text_codec.h"
+
 namespace cantorelle::kar {
 
 // The information text that names the program that wrote the file. The writer puts it into
@@ -26,5 +28,23 @@ struct EncodedText {
   std::string Unstorable;
 };
 EncodedText EncodeCp1252(std::string_view utf8);
+
+// The bytes of a lyric or an information line in a listed encoding (windows-1252 exactly as
+// EncodeCp1252). A karaoke marker ("/" new line, "\" new paragraph) as the text's first
+// character is written as its own byte, and the rest encoded behind it: a reader takes the
+// marker from the first byte, which is never the second byte of a double-byte character.
+EncodedText EncodeKarText(std::string_view utf8, std::string_view encoding);
+
+// Reads the texts of a karaoke file in one listed encoding into UTF-8, the first byte of a
+// lyric as its marker when it is one. windows-1252 reads as Cp1252ToUtf8 does.
+class KarTextDecoder {
+ public:
+  explicit KarTextDecoder(std::string_view encoding) : decoder_(encoding) {}
+  std::string Lyric(std::string_view bytes);
+  std::string Line(std::string_view bytes) { return decoder_.Decode(bytes); }
+
+ private:
+  TextDecoder decoder_;
+};
 
 }  // namespace cantorelle::kar

@@ -23,7 +23,9 @@
 #include "kar/kar_bytes.h"
 #include "kar/kar_read_back.h"
 #include "kar/kar_texts.h"
+#include "kar/lyric_event_track.h"
 #include "model/midi_reader.h"
+#include "model/text_codec.h"
 
 namespace cantorelle {
 namespace {
@@ -44,7 +46,7 @@ constexpr uint8_t kText = 0x01;
 
 struct Lyric {
   int64_t Tick = 0;
-  std::string Text;  // windows-1252
+  std::string Text;  // in the text encoding
 };
 
 // The song's texts as the bytes they take in the file.
@@ -54,29 +56,39 @@ struct KaraokeTexts {
   std::vector<Lyric> Lyrics;  // the non-empty ones, in ascending step order
 };
 
-Result<std::string> Encode(std::string_view utf8, const std::string& what) {
-  kar::EncodedText encoded = kar::EncodeCp1252(utf8);
+// encoding is a listed name. The message names it but for windows-1252, the encoding of every
+// karaoke file this program wrote before it knew others.
+Result<std::string> Encode(std::string_view utf8, const std::string& what,
+                           std::string_view encoding) {
+  kar::EncodedText encoded = kar::EncodeKarText(utf8, encoding);
   if (!encoded.Bytes) {
-    return Result<std::string>::Failure(
-        what + " holds a character that a karaoke file cannot store: " + encoded.Unstorable + ".");
+    const std::string file = encoding == "windows-1252"
+                                 ? std::string("a karaoke file")
+                                 : "a karaoke file in " + std::string(encoding);
+    return Result<std::string>::Failure(what + " holds a character that " + file +
+                                        " cannot store: " + encoded.Unstorable + ".");
   }
   return std::move(*encoded.Bytes);
 }
 
 template <std::size_t N>
 Result<std::vector<std::string>> EncodeInfoLines(const std::array<std::string, N>& lines,
-                                                 std::string_view dialog) {
+                                                 std::string_view dialog,
+                                                 std::string_view encoding) {
   std::vector<std::string> encoded;
   for (std::size_t k = 0; k < N; ++k) {
     if (lines[k].empty()) {
       continue;
     }
     const std::string what = std::string(dialog) + " line " + std::to_string(k + 1);
-    Result<std::string> line = Encode(lines[k], what);
+    Result<std::string> line = Encode(lines[k], what, encoding);
     if (!line) {
       return Result<std::vector<std::string>>::Failure(line.Message());
     }
-    if (line->size() > kInfoLineLimit) {
+    // The limit is in characters: in the single-byte encodings a character is a byte, and the
+    // multi-byte ones take more bytes for the same line, which the length's variable-length
+    // quantity holds.
+    if (Utf8Length(lines[k]) > kInfoLineLimit) {
       return Result<std::vector<std::string>>::Failure(
           what + " is longer than " + std::to_string(kInfoLineLimit) +
           " characters, more than a karaoke file can store.");
@@ -86,7 +98,8 @@ Result<std::vector<std::string>> EncodeInfoLines(const std::array<std::string, N
   return encoded;
 }
 
-Result<std::vector<Lyric>> EncodeLyrics(const std::vector<std::string>* lyrics, int32_t division) {
+Result<std::vector<Lyric>> EncodeLyrics(const std::vector<std::string>* lyrics, int32_t division,
+                                        std::string_view encoding) {
   std::vector<Lyric> encoded;
   if (lyrics == nullptr) {
     return encoded;
@@ -97,7 +110,7 @@ Result<std::vector<Lyric>> EncodeLyrics(const std::vector<std::string>* lyrics, 
       continue;
     }
     const std::string what = "The lyric at step " + std::to_string(step);
-    Result<std::string> bytes = Encode(text, what);
+    Result<std::string> bytes = Encode(text, what, encoding);
     if (!bytes) {
       return Result<std::vector<Lyric>>::Failure(bytes.Message());
     }
@@ -111,16 +124,16 @@ Result<std::vector<Lyric>> EncodeLyrics(const std::vector<std::string>* lyrics, 
   return encoded;
 }
 
-Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input) {
-  auto fileInfo = EncodeInfoLines(input.FileInfoLines, "File Info");
+Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view encoding) {
+  auto fileInfo = EncodeInfoLines(input.FileInfoLines, "File Info", encoding);
   if (!fileInfo) {
     return Result<KaraokeTexts>::Failure(fileInfo.Message());
   }
-  auto songInfo = EncodeInfoLines(input.SongInfoLines, "Song Info");
+  auto songInfo = EncodeInfoLines(input.SongInfoLines, "Song Info", encoding);
   if (!songInfo) {
     return Result<KaraokeTexts>::Failure(songInfo.Message());
   }
-  auto lyrics = EncodeLyrics(input.Lyrics, input.Division);
+  auto lyrics = EncodeLyrics(input.Lyrics, input.Division, encoding);
   if (!lyrics) {
     return Result<KaraokeTexts>::Failure(lyrics.Message());
   }
@@ -317,7 +330,37 @@ Result<KarSaveOutput> AppendSourceTracks(KarSaveOutput output, SourceChunks& chu
   return output;
 }
 
+// Whether a track chunk holds nothing but what the lyric-event track holds: track-name and
+// lyric meta events, then its end-of-track event right behind the last of them.
+bool HoldsOnlyLyricEvents(Bytes source, const TrackNotes& track) {
+  const Bytes chunk = source.subspan(0, track.ChunkEnd);
+  for (uint64_t pos = track.ChunkOffset + 8;;) {
+    const kar::Vlq delta = kar::ReadVlq(chunk, pos);
+    if (delta.Status != kar::VlqStatus::Ok || !Has(chunk, delta.Last + 1, 2) ||
+        chunk[delta.Last + 1] != 0xFF) {
+      return false;
+    }
+    const uint8_t type = chunk[delta.Last + 2];
+    if (type == 0x2F) {
+      return delta.Value == 0;
+    }
+    const kar::Vlq length = kar::ReadVlq(chunk, delta.Last + 3);
+    if ((type != kTrackName && type != 0x05) || length.Status != kar::VlqStatus::Ok) {
+      return false;
+    }
+    pos = length.Last + 1 + static_cast<uint64_t>(length.Value);
+  }
+}
+
 }  // namespace
+
+bool EndsInLyricEventTrack(std::span<const uint8_t> bytes, std::span<const TrackNotes> tracks) {
+  const auto chunkCount = U16At(bytes, 10);
+  return chunkCount && tracks.size() >= 2 && tracks.size() + 3 == *chunkCount &&
+         tracks.back().Notes.empty() && tracks.back().Name == kar::kLyricEventTrackName &&
+         tracks.back().ChunkOffset + 8 <= tracks.back().ChunkEnd &&
+         tracks.back().ChunkEnd <= bytes.size() && HoldsOnlyLyricEvents(bytes, tracks.back());
+}
 
 KarSaveInput SaveInputOf(const Song& song) {
   KarSaveInput input;
@@ -329,6 +372,8 @@ KarSaveInput SaveInputOf(const Song& song) {
   input.SongInfoLines = song.SongInfoLines;
   input.Tracks = song.Tracks;
   input.Length = song.Length;
+  input.TextEncoding = song.TextEncoding;
+  input.LyricEvents = song.WritesLyricEvents;
   return input;
 }
 
@@ -337,9 +382,24 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
     return Failure("The division " + std::to_string(input.Division) +
                    " cannot be written into a karaoke file.");
   }
-  Result<KaraokeTexts> texts = EncodeTexts(input);
+  const std::optional<std::string_view> encoding = ListedEncoding(input.TextEncoding);
+  if (!encoding) {
+    return Failure("A karaoke file cannot be written in the text encoding \"" + input.TextEncoding +
+                   "\".");
+  }
+  Result<KaraokeTexts> texts = EncodeTexts(input, *encoding);
   if (!texts) {
     return Failure(texts.Message());
+  }
+  std::optional<std::vector<uint8_t>> lyricEvents;
+  if (input.LyricEvents) {
+    static const std::vector<std::string> kNoLyrics;
+    const std::vector<std::string>& lyrics = input.Lyrics == nullptr ? kNoLyrics : *input.Lyrics;
+    auto track = kar::BuildLyricEventTrack(lyrics, input.Division, *encoding);
+    if (!track) {
+      return Failure(track.Message());
+    }
+    lyricEvents = std::move(track.Value());
   }
   const Bytes source = input.SourceBytes;
   const auto headerLength = U32At(source, 4);
@@ -352,10 +412,22 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
                    " track chunks; with the two karaoke tracks their number would not fit in "
                    "the header.");
   }
+  const SourceSong song = SourceSongOf(input);
+  std::span<const TrackNotes> noteTracks = song.Tracks;
+  const bool replacesLyricEvents = input.SourceIsKar && EndsInLyricEventTrack(source, noteTracks);
+  if (replacesLyricEvents) {
+    noteTracks = noteTracks.first(noteTracks.size() - 1);
+  }
+  const int32_t written = int32_t{*trackCount} + (input.SourceIsKar ? 0 : 2) -
+                          (replacesLyricEvents ? 1 : 0) + (lyricEvents ? 1 : 0);
+  if (written > 0xFFFF) {
+    return Failure("The loaded file has " + std::to_string(*trackCount) +
+                   " track chunks; with the karaoke tracks and the lyric events their number "
+                   "would not fit in the header.");
+  }
 
   KarSaveOutput output;
   std::vector<uint8_t>& out = output.Bytes;
-  const uint16_t written = input.SourceIsKar ? *trackCount : *trackCount + 2;
   // clang-format off
   const std::array<uint8_t, 14> header = {
       'M', 'T', 'h', 'd', 0, 0, 0, 6,  // a header chunk of 6 bytes
@@ -364,7 +436,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
       static_cast<uint8_t>(input.Division / 256), static_cast<uint8_t>(input.Division & 255)};
   // clang-format on
   out.assign(header.begin(), header.end());
-  out.reserve(source.size() + 256);
+  out.reserve(source.size() + 256 + (lyricEvents ? lyricEvents->size() : 0));
 
   // Track 0 lies behind the header chunk, whatever length the header states. Its tag was
   // checked when the file was loaded; the chunk is written with "MTrk" and its data as they are.
@@ -386,7 +458,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   }
 
   // A karaoke source's own information and lyric tracks are left out: the new ones replace them.
-  int32_t remaining = int32_t{*trackCount} - 1;
+  int32_t remaining = int32_t{*trackCount} - 1 - (replacesLyricEvents ? 1 : 0);
   std::size_t number = 1;
   if (input.SourceIsKar) {
     for (; number <= 2; ++number) {
@@ -396,21 +468,25 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
     }
     remaining -= 2;
   }
-  const SourceSong song = SourceSongOf(input);
   bool restated = false;
   Result<KarSaveOutput> built =
-      AppendSourceTracks(std::move(output), chunks, remaining, number, song.Tracks, restated);
+      AppendSourceTracks(std::move(output), chunks, remaining, number, noteTracks, restated);
   if (!built) {
     return built;
   }
+  if (lyricEvents) {
+    built->Bytes.insert(built->Bytes.end(), lyricEvents->begin(), lyricEvents->end());
+  }
   ExpectedSong expected;
   expected.Division = input.Division;
-  expected.Tracks = song.Tracks;
+  expected.Tracks = noteTracks;
   expected.Length = song.Length;
   expected.LengthMayChange = restated || input.SourceIsKar;
   expected.Lyrics = input.Lyrics;
   expected.FileInfoLines = &input.FileInfoLines;
   expected.SongInfoLines = &input.SongInfoLines;
+  expected.TextEncoding = *encoding;
+  expected.LyricEventTrack = lyricEvents.has_value();
   if (auto difference = ReadBackDifference(built->Bytes, expected)) {
     return Failure("The karaoke file would not load back as this song: " + *difference +
                    ". Nothing was saved.");

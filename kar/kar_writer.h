@@ -25,6 +25,12 @@ struct KarSaveInput {
   // reads both from SourceBytes itself.
   std::span<const TrackNotes> Tracks;
   int32_t Length = -1;
+  // The encoding the texts are written in: a name that ListedEncoding of model/text_codec.h
+  // knows.
+  std::string TextEncoding = "windows-1252";
+  // Adds a track "Lyrics" of lyric events (kar/lyric_event_track.h) at the ticks of the lyrics,
+  // for players that read only lyric events.
+  bool LyricEvents = false;
 };
 
 // The writer's input for the open song: its kept bytes, lyrics and information lines.
@@ -37,11 +43,24 @@ struct KarSaveOutput {
 };
 
 // Builds the .KAR file: the source's track 0, the "Soft Karaoke" and "Words" tracks, then the
-// source's remaining tracks byte for byte, each note track as far as the MIDI reader read it.
-// The bytes are then read back with the readers: bytes that would not load as the same song
-// (notes, division, length, lyrics, information lines) are not returned. Fails with a clear
-// message (and no bytes) when a text cannot be written as windows-1252, the source is not a file
-// that can be copied, or the file would not load back as the song.
+// source's remaining tracks byte for byte, each note track as far as the MIDI reader read it,
+// and, with LyricEvents, the "Lyrics" track last. The bytes are then read back with the readers:
+// bytes that would not load as the same song (notes, division, length, lyrics, information
+// lines) are not returned. Fails with a clear message (and no bytes) when a text cannot be
+// written in the text encoding, the source is not a file that can be copied, or the file would
+// not load back as the song.
+//
+// The "Lyrics" track goes behind the note tracks: the .KAR reader takes the two chunks behind
+// the conductor as the karaoke tracks and every later chunk as a note track, so anywhere before
+// the note tracks it would shift their numbers. Behind them it loads as one more track without
+// notes, named "Lyrics". A karaoke source that ends in such a track (an earlier save's) has it
+// replaced: its words would no longer be the song's.
 Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input);
+
+// Whether the bytes of a karaoke file, with the note tracks the MIDI reader read from them, end
+// in the "Lyrics" track that a save with LyricEvents writes: a track of that name holding only
+// lyric events, the last chunk of the file, behind at least one other note track. A load of
+// such a file keeps writing lyric events (Song::WritesLyricEvents).
+bool EndsInLyricEventTrack(std::span<const uint8_t> bytes, std::span<const TrackNotes> tracks);
 
 }  // namespace cantorelle

@@ -56,7 +56,7 @@ struct LyricGrid {
 };
 
 // The one open song. Texts (lyrics, information lines) are held as UTF-8; the karaoke reader and
-// writer convert them from and to the 8-bit windows-1252 bytes of the file.
+// writer convert them from and to the bytes of the file, in the song's text encoding.
 struct Song {
   int32_t TrackCount = 0;
   int32_t Division = 0;
@@ -71,6 +71,13 @@ struct Song {
   std::array<std::string, 3> SongInfoLines;
   // The bytes of the loaded file, kept since the load: the writer copies the tracks from them.
   std::vector<uint8_t> SourceBytes;
+  // The encoding the file's texts are written in (a listed name of TextEncodings in
+  // model/text_codec.h): windows-1252 for the songs the Load commands load, the imported file's
+  // for an imported song, or the one the last Save As chose.
+  std::string TextEncoding = "windows-1252";
+  // Saves add a track "Lyrics" of lyric events beside the karaoke tracks (the last Save As
+  // chose so).
+  bool WritesLyricEvents = false;
 };
 
 }  // namespace cantorelle

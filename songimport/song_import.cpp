@@ -411,6 +411,7 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
     song.Loaded.FileInfoLines[i] = decoder.Decode(song.Texts.FileInfo[i]);
   }
   song.Encoding = std::string(encoding);
+  song.Loaded.TextEncoding = song.Encoding;  // a save writes the texts as the file had them
 }
 
 }  // namespace

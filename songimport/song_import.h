@@ -19,7 +19,8 @@ namespace cantorelle::songimport {
 
 struct ImportedSong {
   // The song as LoadMidiFile reads the rebuilt file, which is its SourceBytes; the lyric grid
-  // and the information lines hold the texts decoded in Encoding. SourceIsKar is false.
+  // and the information lines hold the texts decoded in Encoding, which is also its
+  // TextEncoding. SourceIsKar is false.
   Song Loaded;
   std::string Encoding;           // the listed name of the encoding the texts were decoded in
   bool EncodingDetected = false;  // Encoding was found by looking at the texts
@@ -37,8 +38,9 @@ struct ImportedSong {
 Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view path,
                                 std::optional<std::string_view> encoding = std::nullopt);
 
-// Decodes the song's texts again in another listed encoding: the lyric grid and the
-// information lines are replaced. False (and nothing changed) for an encoding not listed.
+// Decodes the song's texts again in another listed encoding: the lyric grid, the information
+// lines and the song's TextEncoding are replaced. False (and nothing changed) for an encoding not
+// listed.
 bool DecodeTexts(ImportedSong& song, std::string_view encoding);
 
 }  // namespace cantorelle::songimport

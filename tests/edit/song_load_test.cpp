@@ -275,6 +275,61 @@ TEST(SongSave, AFailedSaveLeavesTheDocumentModifiedWithItsPath) {
   EXPECT_TRUE(document.IsModified());
 }
 
+TEST(SongSave, SaveAsChoicesAreWrittenAndKeptForTheNextSave) {
+  SongDocument document;
+  document.Open(MidSong());
+  ASSERT_EQ(document.CurrentSong().TextEncoding, "windows-1252");
+  ASSERT_TRUE(document.Apply(SetLyric{3, "☃"}).Ok());
+  Bytes written;
+  const FileWriter keep = [&](const std::string&, std::span<const uint8_t> bytes) {
+    written.assign(bytes.begin(), bytes.end());
+    return Result<Done>(Done{});
+  };
+  // A choice the text cannot be written in: refused, and the song keeps its own format.
+  const auto refused =
+      SaveDocument(document, "out.kar", keep, {}, SaveChoices{"windows-1251", true});
+  ASSERT_FALSE(refused.Ok());
+  EXPECT_NE(refused.Message().find("in windows-1251"), std::string::npos) << refused.Message();
+  EXPECT_EQ(document.CurrentSong().TextEncoding, "windows-1252");
+  EXPECT_FALSE(document.CurrentSong().WritesLyricEvents);
+
+  ASSERT_TRUE(SaveDocument(document, "out.kar", keep, {}, SaveChoices{"utf8", true}).Ok());
+  EXPECT_EQ(document.CurrentSong().TextEncoding, "UTF-8");
+  EXPECT_TRUE(document.CurrentSong().WritesLyricEvents);
+  const Bytes saveAs = written;
+  auto back = ReadSong(saveAs, LoadRequest{"out.kar", true, 0});
+  ASSERT_TRUE(back.Ok());
+  EXPECT_EQ(back->Tracks.back().Name, "Lyrics");  // the lyric events' track, behind the notes
+  // Load KAR File reads windows-1252: the UTF-8 bytes of the snowman as three characters.
+  EXPECT_EQ(back->Lyrics.Text[3], "\u00E2\u02DC\u0192");
+
+  // Save: the same file again.
+  ASSERT_TRUE(SaveDocument(document, "out.kar", keep).Ok());
+  EXPECT_EQ(written, saveAs);
+
+  // Loaded again, the file keeps its lyric events: a save writes them anew, for the new lyrics.
+  EXPECT_TRUE(back->WritesLyricEvents);
+  SongDocument reloaded;
+  reloaded.Open(std::move(back.Value()));
+  ASSERT_TRUE(reloaded.Apply(SetLyric{5, "la"}).Ok());
+  ASSERT_TRUE(SaveDocument(reloaded, "out.kar", keep).Ok());
+  auto again = ReadSong(written, LoadRequest{"out.kar", true, 0});
+  ASSERT_TRUE(again.Ok());
+  EXPECT_EQ(again->Tracks.size(), reloaded.CurrentSong().Tracks.size());  // one "Lyrics" track
+  EXPECT_EQ(again->Lyrics.Text[5], "la");
+  EXPECT_TRUE(again->WritesLyricEvents);
+}
+
+TEST(SongSave, SaveAsOffersWindows1252TheSongsOwnEncodingAndUtf8) {
+  Song song;
+  using List = std::vector<std::string>;
+  EXPECT_EQ(SaveAsEncodings(song), (List{"windows-1252", "UTF-8"}));
+  song.TextEncoding = "KOI8-R";
+  EXPECT_EQ(SaveAsEncodings(song), (List{"windows-1252", "KOI8-R", "UTF-8"}));
+  song.TextEncoding = "UTF-8";
+  EXPECT_EQ(SaveAsEncodings(song), (List{"windows-1252", "UTF-8"}));
+}
+
 TEST(SongSave, NoSongNoBytes) {
   SongDocument document;
   const auto built = SaveBytes(document);

@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
+#include "kar/lyric_event_track.h"
 #include "model/midi_reader.h"
 #include "model/text_codec.h"
-#include "songimport/lyric_event_track.h"
 #include "songimport/song_import.h"
 
 namespace {
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& text : song.Loaded.Lyrics.Text) {
       Require(cantorelle::IsValidUtf8(text));
     }
-    const auto track = cantorelle::songimport::BuildLyricEventTrack(
-        song.Loaded.Lyrics.Text, song.Loaded.Division, "windows-1251");
+    const auto track = cantorelle::kar::BuildLyricEventTrack(song.Loaded.Lyrics.Text,
+                                                             song.Loaded.Division, "windows-1251");
     Require(track.Ok() || !track.Message().empty());
   }
   const std::string_view encoding =

@@ -1,6 +1,7 @@
 // Loads any bytes as a .MID and as a .KAR file, saves each song that loads as a karaoke file
-// and reads the result back. A save either fails with a message or gives a file that loads with
-// the song's notes, division, non-empty information lines and lyrics.
+// (in a text encoding and with or without a track of lyric events, as the input chooses) and
+// reads the result back. A save either fails with a message or gives a file that loads with the
+// song's notes, division, non-empty information lines and lyrics.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include "kar/kar_reader.h"
 #include "kar/kar_writer.h"
 #include "model/midi_reader.h"
+#include "model/text_codec.h"
 
 namespace {
 
@@ -74,6 +76,13 @@ void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
   input.Lyrics = &song.Lyrics;
   input.FileInfoLines = song.FileInfoLines;
   input.SongInfoLines = song.SongInfoLines;
+  // A karaoke file's own texts are windows-1252; the syllables of a .MID song are ASCII, which
+  // every listed encoding holds.
+  const auto encodings = cantorelle::TextEncodings();
+  const std::string_view encoding =
+      sourceIsKar ? std::string_view("windows-1252") : encodings[bytes.size() % encodings.size()];
+  input.TextEncoding = std::string(encoding);
+  input.LyricEvents = bytes.size() % 3 == 0;
   const auto saved = cantorelle::SaveKarFile(input);
   if (!saved.Ok()) {
     Check(!saved.Message().empty());
@@ -93,7 +102,8 @@ void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
   for (std::size_t t = 0; t < reloaded->Tracks.size() && t < midi->Tracks.size(); ++t) {
     Check(reloaded->Tracks[t].Notes == midi->Tracks[t].Notes);
   }
-  const auto layer = cantorelle::LoadKarLyrics(out, "fuzz.kar", midi->Division, midi->Length);
+  const auto layer =
+      cantorelle::LoadKarLyrics(out, "fuzz.kar", midi->Division, midi->Length, encoding);
   Check(layer.Ok());
   Check(layer->FileInfoLines == NonEmptyFirst(song.FileInfoLines));
   Check(layer->SongInfoLines == NonEmptyFirst(song.SongInfoLines));

@@ -97,13 +97,16 @@ TEST(ImportEncodingTest, DecodingAgainReplacesTheTexts) {
       Import(SongWithLyrics("x", {Encoded("При", "windows-1251"), Encoded("вет", "windows-1251")}),
              "windows-1251");
   EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "При"}, {4, "вет"}}));
+  EXPECT_EQ(song.Loaded.TextEncoding, "windows-1251");  // a save writes what was read
   ASSERT_TRUE(DecodeTexts(song, "windows-1252"));
   EXPECT_EQ(song.Encoding, "windows-1252");
+  EXPECT_EQ(song.Loaded.TextEncoding, "windows-1252");
   EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "Ïðè"}, {4, "âåò"}}));
   ASSERT_TRUE(DecodeTexts(song, "cp1251"));
   EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "При"}, {4, "вет"}}));
   EXPECT_FALSE(DecodeTexts(song, "EBCDIC"));
   EXPECT_EQ(song.Encoding, "windows-1251");
+  EXPECT_EQ(song.Loaded.TextEncoding, "windows-1251");
 }
 
 TEST(ImportEncodingTest, DetectedCodePagesMapToTheListedOneOfTheirScript) {

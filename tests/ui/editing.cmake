@@ -35,3 +35,11 @@ endif()
 if(TARGET cantorelle_ui_lyrics)
   include(${CMAKE_CURRENT_LIST_DIR}/lyrics_dialogs.cmake)
 endif()
+# The Import Song dialog on the offscreen platform.
+add_executable(test_ui_import_song_dialog ${CMAKE_CURRENT_LIST_DIR}/import_song_dialog_test.cpp)
+set_target_properties(test_ui_import_song_dialog PROPERTIES AUTOMOC ON)
+target_link_libraries(test_ui_import_song_dialog PRIVATE cantorelle_ui_import
+                                                         cantorelle_test_support Qt6::Test)
+cantorelle_warnings(test_ui_import_song_dialog)
+add_test(NAME test_ui_import_song_dialog COMMAND test_ui_import_song_dialog)
+set_tests_properties(test_ui_import_song_dialog PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -1,20 +1,21 @@
-#include "songimport/lyric_event_track.h"
+#include "kar/lyric_event_track.h"
 
 #include <limits>
 
 #include "kar/kar_bytes.h"
+#include "model/song.h"
 #include "model/text_codec.h"
 
-namespace cantorelle::songimport {
+namespace cantorelle::kar {
 namespace {
 
 constexpr uint8_t kLyric = 0x05;
 
 void AppendLyric(std::vector<uint8_t>& body, uint64_t delta, std::string_view bytes) {
-  kar::AppendVlq(body, delta);
+  AppendVlq(body, delta);
   body.insert(body.end(), {0xFF, kLyric});
-  kar::AppendVlq(body, bytes.size());
-  kar::AppendText(body, bytes);
+  AppendVlq(body, bytes.size());
+  AppendText(body, bytes);
 }
 
 }  // namespace
@@ -24,10 +25,10 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
   using R = Result<std::vector<uint8_t>>;
   const std::string_view listed = ListedEncoding(encoding).value_or(encoding);
   std::vector<uint8_t> body;
-  kar::AppendVlq(body, 0);
+  AppendVlq(body, 0);
   body.insert(body.end(), {0xFF, 0x03});
-  kar::AppendVlq(body, 6);
-  kar::AppendText(body, "Lyrics");
+  AppendVlq(body, kLyricEventTrackName.size());
+  AppendText(body, kLyricEventTrackName);
   int64_t last = 0;
   for (std::size_t step = 0; step < lyrics.size(); ++step) {
     std::string_view text = lyrics[step];
@@ -35,7 +36,7 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
       continue;
     }
     const std::string what = "The lyric at step " + std::to_string(step);
-    const int64_t tick = int64_t{division} * static_cast<int64_t>(step) / 4;
+    const int64_t tick = StepStartTick(division, static_cast<int64_t>(step));
     if (tick > std::numeric_limits<int32_t>::max()) {
       return R::Failure(what + " lies further into the song than a file can reach.");
     }
@@ -56,13 +57,13 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
     }
     AppendLyric(body, delta, *encoded.Bytes);
   }
-  kar::AppendVlq(body, 0);
+  AppendVlq(body, 0);
   body.insert(body.end(), {0xFF, 0x2F, 0x00});
   std::vector<uint8_t> chunk;
-  kar::AppendText(chunk, "MTrk");
-  kar::AppendU32(chunk, static_cast<uint32_t>(body.size()));
+  AppendText(chunk, "MTrk");
+  AppendU32(chunk, static_cast<uint32_t>(body.size()));
   chunk.insert(chunk.end(), body.begin(), body.end());
   return chunk;
 }
 
-}  // namespace cantorelle::songimport
+}  // namespace cantorelle::kar

@@ -1,12 +1,12 @@
 // The "Lyrics" track of lyric events in the recommended-practice form.
-#include "songimport/lyric_event_track.h"
+#include "kar/lyric_event_track.h"
 
 #include <gtest/gtest.h>
 
 #include "model/smf_events.h"
 #include "tests/support/smf_builder.h"
 
-namespace cantorelle::songimport {
+namespace cantorelle::kar {
 namespace {
 
 using Events = std::vector<std::tuple<int32_t, int, std::string>>;
@@ -54,11 +54,12 @@ TEST(LyricEventTrackTest, TextsInTheGivenEncodingAndTheTicksOfTheDivision) {
   grid[3] = "вет";
   const auto chunk = BuildLyricEventTrack(grid, 30, "windows-1251");
   ASSERT_TRUE(chunk.Ok()) << chunk.Message();
-  // Step s at tick 30 * s / 4, truncated: 7 and 22.
+  // Step s at its first tick, where the "Words" track puts its text: 8 and 23 (7 and 22, the
+  // products truncated, lie in steps 0 and 2).
   EXPECT_EQ(ReadBack(chunk.Value()), (Events{{0, 0x03, "Lyrics"},
-                                             {7, 0x05, "\xCF\xF0\xE8"},
-                                             {22, 0x05, "\xE2\xE5\xF2"},
-                                             {22, 0x2F, ""}}));
+                                             {8, 0x05, "\xCF\xF0\xE8"},
+                                             {23, 0x05, "\xE2\xE5\xF2"},
+                                             {23, 0x2F, ""}}));
 }
 
 TEST(LyricEventTrackTest, ATextTheEncodingCannotHoldIsRefusedNamingIt) {
@@ -72,4 +73,4 @@ TEST(LyricEventTrackTest, ATextTheEncodingCannotHoldIsRefusedNamingIt) {
 }
 
 }  // namespace
-}  // namespace cantorelle::songimport
+}  // namespace cantorelle::kar
