@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "lyrics/melody_track.h"
+
 namespace cantorelle {
 
 SongDocument::SongDocument(std::size_t historyLimitBytes) : history_(historyLimitBytes) {}
@@ -10,6 +12,8 @@ SongDocument::SongDocument(std::size_t historyLimitBytes) : history_(historyLimi
 void SongDocument::Open(Song song) {
   song_ = std::move(song);
   history_.Clear();
+  melodyTrack_ = PickMelodyTrack(song_);
+  waiting_.clear();
   Notify(ChangeCause::Open, nullptr);
 }
 

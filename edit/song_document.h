@@ -79,6 +79,16 @@ class SongDocument {
   // The song for the drawing passes, which move the tracks' drawing cursors and nothing else.
   Song& SongForDrawing() { return song_; }
 
+  // The melody: the note track (1-based; 0 for none) whose note starts receive the syllables of
+  // a lyrics import, tap sync's snapping and the pitches of an UltraStar export. Picked when the
+  // song opens (PickMelodyTrack); the user's choice is kept while the song is open.
+  int32_t MelodyTrack() const { return melodyTrack_; }
+  void SetMelodyTrack(int32_t track) { melodyTrack_ = track; }
+  // The syllables a lyrics import could not place (more syllables than notes): they wait as the
+  // next ones to place, by tap sync. Emptied when a song opens.
+  const std::vector<std::string>& WaitingSyllables() const { return waiting_; }
+  void SetWaitingSyllables(std::vector<std::string> syllables) { waiting_ = std::move(syllables); }
+
   // Counts every change; a view that polls repaints when it differs from the one it drew.
   uint64_t Revision() const { return revision_; }
   // Observers are told of every change, in the order they were added.
@@ -95,6 +105,8 @@ class SongDocument {
   Song song_;
   UndoHistory history_;
   uint64_t revision_ = 0;
+  int32_t melodyTrack_ = 0;
+  std::vector<std::string> waiting_;
   struct Registered {
     ObserverId Id;
     Observer Callback;

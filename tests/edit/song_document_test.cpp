@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "edit/song_document.h"
+#include "lyrics/melody_track.h"
 #include "tests/edit/edit_fixtures.h"
 
 namespace cantorelle {
@@ -274,10 +275,21 @@ TEST_F(DocumentTest, NothingToUndoOrRedoChangesNothing) {
 TEST_F(DocumentTest, ViewStateChangesWithoutAStep) {
   document.SetEditCursor(7);
   document.SetOctaveShift(-1);
+  const int32_t picked = document.MelodyTrack();
+  EXPECT_EQ(picked, PickMelodyTrack(document.CurrentSong()));
+  document.SetMelodyTrack(picked + 1);
+  document.SetWaitingSyllables({"twin", "kle"});
   EXPECT_EQ(document.CurrentSong().Lyrics.Current, 7);
   EXPECT_EQ(document.CurrentSong().OctaveShift, -1);
+  EXPECT_EQ(document.MelodyTrack(), picked + 1);
+  EXPECT_EQ(document.WaitingSyllables(), (std::vector<std::string>{"twin", "kle"}));
   EXPECT_FALSE(document.CanUndo());
   EXPECT_FALSE(document.IsModified());
+  // A song opened anew has its own melody pick and nothing waiting.
+  Song again = document.CurrentSong();
+  document.Open(std::move(again));
+  EXPECT_EQ(document.MelodyTrack(), picked);
+  EXPECT_TRUE(document.WaitingSyllables().empty());
 }
 
 // Steps of one 1000-character lyric each: the bound keeps the newest that fit.
