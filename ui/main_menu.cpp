@@ -1,5 +1,5 @@
-// The menus of the main window: File, Edit, Options and KAR Info, with their access letters and
-// Ctrl shortcuts.
+// The menus of the main window: File, Edit, Options, KAR Info, Lyrics and View, with their access
+// letters and Ctrl shortcuts.
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,7 +23,7 @@ QAction* MainWindow::AddMenuCommand(QMenu* menu, const char* name, const QString
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
 
-  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  QMenu* file = fileMenu_ = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("FileMenu"));
   AddMenuCommand(file, "LoadMID", QStringLiteral("Load &MID File"), QKeySequence("Ctrl+M"),
                  &MainWindow::LoadMidClick);
@@ -65,6 +65,18 @@ void MainWindow::BuildMenus() {
                  &MainWindow::FileInfoClick);
   AddMenuCommand(karInfo, "SongInfo", QStringLiteral("&Song Info"), QKeySequence("Ctrl+I"),
                  &MainWindow::SongInfoClick);
+
+  // Filled by the feature commands (ui/feature_commands.cpp).
+  lyricsMenu_ = bar->addMenu(QStringLiteral("&Lyrics"));
+  lyricsMenu_->setObjectName(QStringLiteral("LyricsMenu"));
+  viewMenu_ = bar->addMenu(QStringLiteral("&View"));
+  viewMenu_->setObjectName(QStringLiteral("ViewMenu"));
+}
+
+void MainWindow::AddWindowCommand(QAction* action) {
+  action->setShortcutContext(Qt::WindowShortcut);
+  if (!menuCommands_.contains(action))
+    menuCommands_.append(action);
 }
 
 bool MainWindow::IsDocumentUndoKey(const QKeyEvent& key) const {

@@ -14,6 +14,7 @@
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "ui/app_icon.h"
+#include "ui/feature_commands.h"
 #include "ui/file_names.h"
 #include "ui/message_boxes.h"
 #include "ui/page_repaint.h"
@@ -23,11 +24,6 @@ namespace {
 
 // The window's layout is given in twips; Qt's logical pixels are 96 to the inch, 15 twips each.
 constexpr int kTwipsPerPixel = 15;
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-               height / kTwipsPerPixel);
-}
 
 // The window is 7575 x 5265 twips including its caption and menu bar, which the window manager
 // and Qt size themselves. The client area below the menu bar is made 7575 x 5265 twips as well,
@@ -70,6 +66,7 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   fileInfoDialog_ = new FileInfoDialog(this);
   songInfoDialog_ = new SongInfoDialog(this);
   ConnectDialogs();
+  InstallFeatureCommands(*this);
   document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
   UpdateEditMenu();
 
@@ -83,7 +80,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildControls(QWidget* transport) {
-  auto* client = new QWidget(this);
+  auto* client = client_ = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   client->setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
   setCentralWidget(client);
@@ -94,7 +91,7 @@ void MainWindow::BuildControls(QWidget* transport) {
 
   hscroll1_ = new QScrollBar(Qt::Horizontal, client);
   hscroll1_->setObjectName(QStringLiteral("HScroll1"));
-  hscroll1_->setGeometry(TwipsRect(0, 4200, 7575, 255));
+  PlaceInTwips(hscroll1_, QRect(0, 4200, 7575, 255));
   hscroll1_->setRange(0, 0);
   hscroll1_->setSingleStep(1);
   hscroll1_->setPageStep(12);
@@ -104,7 +101,7 @@ void MainWindow::BuildControls(QWidget* transport) {
 
   text1_ = new QLineEdit(client);
   text1_->setObjectName(QStringLiteral("Text1"));
-  text1_->setGeometry(TwipsRect(120, 4680, 2175, 480));
+  PlaceInTwips(text1_, QRect(120, 4680, 2175, 480));
   text1_->setFont(LyricBoxFont());
   // A lyric's length in the file is a variable-length quantity of up to 2^28 bytes: the box
   // holds as much as its limit allows rather than QLineEdit's default 32,767, which would cut a
@@ -114,7 +111,7 @@ void MainWindow::BuildControls(QWidget* transport) {
 
   command1_ = new QPushButton(QStringLiteral("Add Lyric"), client);
   command1_->setObjectName(QStringLiteral("Command1"));
-  command1_->setGeometry(TwipsRect(2400, 4680, 1215, 495));
+  PlaceInTwips(command1_, QRect(2400, 4680, 1215, 495));
   command1_->setDefault(true);
   connect(command1_, &QPushButton::clicked, this, [this] {
     lyricEntry_.AddLyric();
@@ -123,7 +120,7 @@ void MainWindow::BuildControls(QWidget* transport) {
 
   command2_ = new QPushButton(QStringLiteral("Clear Lyric"), client);
   command2_->setObjectName(QStringLiteral("Command2"));
-  command2_->setGeometry(TwipsRect(3600, 4680, 1215, 495));
+  PlaceInTwips(command2_, QRect(3600, 4680, 1215, 495));
   connect(command2_, &QPushButton::clicked, this, [this] {
     lyricEntry_.ClearLyric();
     ShowPicture();
@@ -132,7 +129,13 @@ void MainWindow::BuildControls(QWidget* transport) {
   mmcontrol1_ = transport != nullptr ? transport : new QWidget;
   mmcontrol1_->setParent(client);
   mmcontrol1_->setObjectName(QStringLiteral("MMControl1"));
-  mmcontrol1_->setGeometry(TwipsRect(6000, 4680, 1440, 495));
+  PlaceInTwips(mmcontrol1_, QRect(6000, 4680, 1440, 495));
+}
+
+void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
+  widget->setProperty("twipsRect", twips);
+  widget->setGeometry(twips.left() / kTwipsPerPixel, twips.top() / kTwipsPerPixel,
+                      twips.width() / kTwipsPerPixel, twips.height() / kTwipsPerPixel);
 }
 
 void MainWindow::ConnectDialogs() {
@@ -216,6 +219,12 @@ void MainWindow::StatusUpdate() {
   if (playback_.PictureChanged() || drawnSinceStatusUpdate_)
     picture1_->update();
   drawnSinceStatusUpdate_ = false;
+  TellStatusWatchers();
+}
+
+void MainWindow::TellStatusWatchers() {
+  for (const auto& watcher : statusWatchers_)
+    watcher();
 }
 
 void MainWindow::UpdatesOn() {
@@ -224,6 +233,7 @@ void MainWindow::UpdatesOn() {
 
 void MainWindow::UpdatesOff() {
   playback_.UpdatesOff();
+  TellStatusWatchers();
 }
 
 void MainWindow::Rewind(bool& cancel) {
@@ -234,6 +244,7 @@ void MainWindow::Rewind(bool& cancel) {
 void MainWindow::Restore() {
   playback_.Restore();
   ShowPicture();
+  TellStatusWatchers();
 }
 
 // ---- the score picture and the scroll bar

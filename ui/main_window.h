@@ -4,13 +4,16 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollBar>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "edit/song_document.h"
 #include "model/error.h"
@@ -28,9 +31,9 @@ namespace cantorelle {
 
 // MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
-// the sequencer's transport control MMControl1 and the File, Edit, Options and KAR Info menus. It
-// holds the open song as a document (every edit one step of Undo) and the three dialogs, which
-// live as long as it does.
+// the sequencer's transport control MMControl1 and the File, Edit, Options, KAR Info, Lyrics and
+// View menus. It holds the open song as a document (every edit one step of Undo) and the three
+// dialogs, which live as long as it does.
 //
 // The sequencer is injected and must outlive the window. The transport control, when given, is
 // placed at MMControl1's place; whoever made it connects its notifications to the window (the
@@ -77,6 +80,22 @@ class MainWindow : public QMainWindow,
   QString LastDialogPath() const { return lastDialogPath_; }
   // For tests: runs on the load's worker thread before each file is read (to make a load slow).
   void SetBeforeReadForTests(std::function<void()> hook) { beforeReadForTests_ = std::move(hook); }
+
+  // For the feature commands (ui/*_commands.cpp), each of which adds its own menu entries and
+  // widgets: the menus, the client area below the menu bar, and a control's place in twips
+  // (remembered on the widget, so that a zoom can place it again).
+  QMenu* FileMenu() const { return fileMenu_; }
+  QMenu* LyricsMenu() const { return lyricsMenu_; }
+  QMenu* ViewMenu() const { return viewMenu_; }
+  QWidget* Client() const { return client_; }
+  void PlaceInTwips(QWidget* widget, const QRect& twips);
+  // Called after every status update of the sequencer, and after updates-off and restore: the
+  // features that follow the song while it plays.
+  void AddStatusWatcher(std::function<void()> watcher) {
+    statusWatchers_.push_back(std::move(watcher));
+  }
+  // Registers a feature's menu command, so that its shortcut works in the lyric box too.
+  void AddWindowCommand(QAction* action);
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -165,6 +184,7 @@ class MainWindow : public QMainWindow,
   QString AskSavePath();
   QString AskPath(QFileDialog& dialog);
   void SendCloseOnce();
+  void TellStatusWatchers();
 
   Sequencer& device_;
   Surface* injectedSurface_;
@@ -182,6 +202,11 @@ class MainWindow : public QMainWindow,
   FileInfoDialog* fileInfoDialog_ = nullptr;
   SongInfoDialog* songInfoDialog_ = nullptr;
   QList<QAction*> menuCommands_;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* lyricsMenu_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QWidget* client_ = nullptr;
+  std::vector<std::function<void()>> statusWatchers_;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
 

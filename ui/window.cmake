@@ -3,19 +3,33 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/app_icon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_icon.h
   ${CMAKE_CURRENT_LIST_DIR}/busy_pointer.h
+  ${CMAKE_CURRENT_LIST_DIR}/export_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/export_commands.h
+  ${CMAKE_CURRENT_LIST_DIR}/feature_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_names.h
+  ${CMAKE_CURRENT_LIST_DIR}/import_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/load_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_progress.h
+  ${CMAKE_CURRENT_LIST_DIR}/lyrics_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lyrics_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/main_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.h
   ${CMAKE_CURRENT_LIST_DIR}/message_boxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_boxes.h
-  ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tap_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tap_commands.h
+  ${CMAKE_CURRENT_LIST_DIR}/view_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view_commands.h)
 set_target_properties(cantorelle_ui PROPERTIES AUTOMOC ON)
 target_include_directories(cantorelle_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cantorelle_ui PUBLIC Qt6::Widgets cantorelle_ui_core cantorelle_ui_editing
-                      cantorelle_surface cantorelle_files cantorelle_model cantorelle_kar)
+                      cantorelle_surface cantorelle_files cantorelle_model cantorelle_kar
+                      cantorelle_ui_lyrics cantorelle_ui_import cantorelle_karaoke_preview
+                      cantorelle_exports cantorelle_songimport cantorelle_lyrics)
 cantorelle_warnings(cantorelle_ui)

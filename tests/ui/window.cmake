@@ -1,17 +1,22 @@
 # The main window on the offscreen platform: its layout, menus and shortcuts, the file commands,
 # and the score refresh, on the scripted sequencer drawing onto the recording surface.
-if(TARGET cantorelle_ui)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  foreach(name layout files file_faults navigation preview edit)
-    add_executable(test_ui_window_${name} ${CMAKE_CURRENT_LIST_DIR}/window_${name}_test.cpp)
-    set_target_properties(test_ui_window_${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_ui cantorelle_test_support
-                          Qt6::Test)
-    cantorelle_warnings(test_ui_window_${name})
-    add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
-    set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-  endforeach()
-endif()
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+# A test of the window on the offscreen platform, from window_NAME_test.cpp.
+function(cantorelle_window_test name)
+  add_executable(test_ui_window_${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/window_${name}_test.cpp)
+  set_target_properties(test_ui_window_${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_ui cantorelle_test_support
+                        Qt6::Test)
+  cantorelle_warnings(test_ui_window_${name})
+  add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
+  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()
+cantorelle_window_test(layout)
+cantorelle_window_test(files)
+cantorelle_window_test(file_faults)
+cantorelle_window_test(navigation)
+cantorelle_window_test(preview)
+cantorelle_window_test(edit)
 
 # The window on the real sequencer device, playing on its silent clock.
 if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)

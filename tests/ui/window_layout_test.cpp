@@ -65,14 +65,22 @@ class WindowLayoutTest : public QObject {
     QStringList titles;
     for (QAction* top : h.window->menuBar()->actions())
       titles << top->menu()->title() + "=" + top->menu()->objectName();
-    QCOMPARE(titles, (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
-                                  "&KAR Info=KARInfoMenu"}));
+    QCOMPARE(titles,
+             (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
+                          "&KAR Info=KARInfoMenu", "&Lyrics=LyricsMenu", "&View=ViewMenu"}));
+    // The first editor's commands, in their order; the commands that came later stand among
+    // them where their own tests say.
+    const QStringList first = {
+        "LoadMID",   "LoadKAR",    "Separator",     "SaveKAR",     "Save",          "Separator1",
+        "Exit",      "Undo",       "Redo",          "TransposeUp", "TransposeDown", "Separator2",
+        "TrackView", "Separator3", "RefreshWindow", "FileInfo",    "SongInfo"};
     QStringList entries;
-    for (QAction* top : h.window->menuBar()->actions()) {
+    for (QAction* top : h.window->menuBar()->actions().mid(0, 4)) {
       for (QAction* a : top->menu()->actions())
-        entries << (a->isSeparator()
-                        ? "-" + a->objectName()
-                        : a->objectName() + "|" + a->text() + "|" + a->shortcut().toString());
+        if (first.contains(a->objectName()))
+          entries << (a->isSeparator()
+                          ? "-" + a->objectName()
+                          : a->objectName() + "|" + a->text() + "|" + a->shortcut().toString());
     }
     QCOMPARE(entries, (QStringList{
                           "LoadMID|Load &MID File|Ctrl+M",
