@@ -189,6 +189,9 @@ void LyricsCommands::ImportLyrics() {
   input.CursorStep = song.Lyrics.Current;
   input.Encoding = EncodingOf(song);
   std::optional<ImportLyricsResult> result = ImportLyricsDialog::Run(&window_, input);
+  // The keys go to the window again (Ctrl+Z right after the import), also where no window
+  // manager hands the activation back to the dialog's parent.
+  window_.activateWindow();
   if (!result)
     return;
   const int32_t start = result->Flow.StartStep;

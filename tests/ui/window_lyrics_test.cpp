@@ -166,6 +166,8 @@ class WindowLyricsTest : public QObject {
     QCOMPARE(h.Action("Undo")->text(), QString("&Undo Import Lyrics"));
     QVERIFY(h.window->isWindowModified());
 
+    // The window is active again once the dialog has gone.
+    QTRY_VERIFY(h.window->isActiveWindow());
     h.window->Text1()->setFocus();
     QTRY_VERIFY(h.window->Text1()->hasFocus());
     h.surface.ResetLog();
