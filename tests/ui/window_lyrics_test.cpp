@@ -367,6 +367,46 @@ class WindowLyricsTest : public QObject {
     QVERIFY(h.window->Document().WaitingSyllables().empty());
   }
 
+  // What the song's text encoding cannot hold is refused before anything is stored, by the
+  // import and by Insert Syllable Here; a song saved in UTF-8 takes it.
+  void theSongsTextEncodingDecidesWhatCanBeStored() {
+    WindowHarness h;
+    ModalDriver driver;
+    h.Load(driver, h.Put("song.kar", KaraokeSong()), true);
+    const QString snow = QString::fromUtf8("let it \u2603");
+    QString summary;
+    driver.Then([&](QWidget* w) {
+      auto* dialog = qobject_cast<ImportLyricsDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      dialog->TextBox()->setPlainText(snow);
+      summary = dialog->SummaryLabel()->text();
+      QVERIFY(!dialog->OkButton()->isEnabled());
+      dialog->reject();
+    });
+    h.Action("ImportLyrics")->trigger();
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(summary,
+             QString::fromUtf8("Line 1, word \"\u2603\": the character \"\u2603\" cannot be "
+                               "stored in the file's windows-1252 text."));
+    QCOMPARE(LyricsOf(*h.window), (Lyrics{{0, "Hel"}, {30, "lo"}}));
+
+    h.window->Text1()->setText(QString::fromUtf8("\u2603"));
+    driver.Then(ModalDriver::Ok());
+    h.Action("InsertSyllable")->trigger();
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(MessagesSeen(driver).size(), 1);
+    QVERIFY2(MessagesSeen(driver).first().contains("windows-1252"),
+             qPrintable(MessagesSeen(driver).first()));
+    QCOMPARE(LyricsOf(*h.window), (Lyrics{{0, "Hel"}, {30, "lo"}}));
+    QVERIFY(!h.window->Document().CanUndo());
+
+    h.window->Document().SetSaveFormat("UTF-8", false);
+    driver.Then(ImportText(snow, 1, 0));
+    h.Action("ImportLyrics")->trigger();
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(LyricsOf(*h.window), (Lyrics{{0, "let"}, {4, " it"}, {8, " \xE2\x98\x83"}}));
+  }
+
   // The sample song's words, pasted: Ctrl+L, Ctrl+V, Tab (out of the text box) and Enter lyric
   // the whole song, each key sent to the widget that has the focus.
   void fourKeysLyricASongFromItsText() {
