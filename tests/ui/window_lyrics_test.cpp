@@ -4,6 +4,8 @@
 // lyric box.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -435,6 +437,53 @@ class WindowLyricsTest : public QObject {
                                           {16, "/lit"},
                                           {20, "tle"},
                                           {24, " star"}}));
+  }
+
+  // The closing count of the sample song: its words from samples/sample-lyrics.txt, pasted
+  // into the dialog that Ctrl+L opens, Tab and Enter put every syllable on the step that the
+  // sample's own lyrics list (samples/sample-lyrics.tsv) gives it, which typing takes one
+  // syllable and one Enter for each step to the last syllable.
+  void theSampleSongIsLyricedWithFourKeys() {
+    const QDir samples(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../samples");
+    const QString mid = samples.filePath("sample.mid");
+    const Bytes text = ReadFile(samples.filePath("sample-lyrics.txt"));
+    const Bytes tsv = ReadFile(samples.filePath("sample-lyrics.tsv"));
+    QVERIFY2(!text.empty() && !tsv.empty(), qPrintable(samples.absolutePath()));
+    // The sample's lyrics without their spaces and line marks, by step.
+    Lyrics expected;
+    for (const QString& line : QString::fromUtf8(reinterpret_cast<const char*>(tsv.data()),
+                                                 static_cast<qsizetype>(tsv.size()))
+                                   .split('\n', Qt::SkipEmptyParts)) {
+      const QStringList fields = line.split('\t');
+      QCOMPARE(fields.size(), 2);
+      expected[fields[0].toInt()] = QString(fields[1]).remove(' ').remove('/').toStdString();
+    }
+    QCOMPARE(static_cast<int>(expected.size()), 30);
+
+    WindowHarness h;
+    ModalDriver driver;
+    h.Load(driver, mid, false);
+    ShowActive(*h.window);
+    QApplication::clipboard()->setText(QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
+                                                         static_cast<qsizetype>(text.size())));
+    driver.Then([](QWidget* w) {
+      QVERIFY(qobject_cast<ImportLyricsDialog*>(w) != nullptr);
+      QTRY_VERIFY(qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()) != nullptr);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    h.window->Text1()->setFocus();
+    QTRY_VERIFY(h.window->Text1()->hasFocus());
+    QTest::keyClick(h.window->Text1(), Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(driver.AllAnswered());
+    QCOMPARE(MessagesSeen(driver), QStringList{});
+    Lyrics placed;
+    for (const auto& [step, lyric] : LyricsOf(*h.window))
+      placed[step] = QString::fromStdString(lyric).remove(' ').remove('/').toStdString();
+    QCOMPARE(placed, expected);
+    QCOMPARE(h.window->CurrentSong().Lyrics.Text[32], std::string("/Toch"));
+    QCOMPARE(h.window->CurrentSong().Lyrics.Text[8], std::string(" sch\xC3\xB6"));
   }
 };
 
