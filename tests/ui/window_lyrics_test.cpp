@@ -50,8 +50,8 @@ Lyrics LyricsOf(const std::vector<std::string>& grid) {
   }
   return out;
 }
-Lyrics LyricsOf(const MainWindow& window) {
-  return LyricsOf(const_cast<MainWindow&>(window).CurrentSong().Lyrics.Text);
+Lyrics LyricsOf(MainWindow& window) {
+  return LyricsOf(window.CurrentSong().Lyrics.Text);
 }
 
 // The lyrics of a saved karaoke file, read back by the karaoke reader.
