@@ -106,59 +106,22 @@ void LyricsCommands::FillMelodyMenu() {
 }
 
 void LyricsCommands::DocumentChanged(const DocumentChange& change) {
-  SongDocument& document = window_.Document();
-  switch (change.Cause) {
-    case ChangeCause::Open:
-      done_.clear();
-      undone_.clear();
-      FillMelodyMenu();
-      UpdateEnabled();
-      break;
-    case ChangeCause::Edit:
-      // A new step drops the steps that could be redone, this menu's among them.
-      undone_.clear();
-      if (pending_ != nullptr) {
-        done_.push_back(*pending_);
-        pending_ = nullptr;
-      }
-      break;
-    case ChangeCause::Undo:
-      if (!done_.empty() &&
-          (change.Caption == kImportLyricsCaption || change.Caption == kInsertSyllableCaption ||
-           change.Caption == kDeleteSyllableCaption)) {
-        document.SetWaitingSyllables(done_.back().Before);
-        undone_.push_back(std::move(done_.back()));
-        done_.pop_back();
-      }
-      break;
-    case ChangeCause::Redo:
-      if (!undone_.empty() &&
-          (change.Caption == kImportLyricsCaption || change.Caption == kInsertSyllableCaption ||
-           change.Caption == kDeleteSyllableCaption)) {
-        document.SetWaitingSyllables(undone_.back().After);
-        done_.push_back(std::move(undone_.back()));
-        undone_.pop_back();
-      }
-      break;
-    case ChangeCause::Save:
-      break;
+  if (change.Cause == ChangeCause::Open) {
+    FillMelodyMenu();
+    UpdateEnabled();
   }
 }
 
 bool LyricsCommands::ApplyStep(const char* caption, std::vector<LyricChange> changes,
                                std::vector<std::string> waiting) {
-  SongDocument& document = window_.Document();
-  const WaitingChange record{document.WaitingSyllables(), waiting};
-  pending_ = &record;
-  const Result<EditEffect> applied = document.Apply(SetLyrics{caption, std::move(changes)});
-  pending_ = nullptr;
+  // The syllables that did not fit wait as part of the step: its undo brings back the list
+  // before it, also when the flow changed no lyric of the grid.
+  const Result<EditEffect> applied =
+      window_.Document().Apply(SetLyrics{caption, std::move(changes), std::move(waiting)});
   if (!applied) {
     window_.ShowWarning(applied.Error().Message);
     return false;
   }
-  // A flow that changes no lyric (the notes all taken by the same syllables, or none left) is
-  // no step, but what did not fit still waits.
-  document.SetWaitingSyllables(std::move(waiting));
   return true;
 }
 

@@ -49,16 +49,6 @@ class LyricsCommands : public QObject {
   QMenu* melody_ = nullptr;
   QAction* insert_ = nullptr;
   QAction* delete_ = nullptr;
-
-  // The waiting syllables before and after each step of this menu that is done, oldest first;
-  // undone steps move to `undone_`, newest last, and come back with their redo.
-  struct WaitingChange {
-    std::vector<std::string> Before;
-    std::vector<std::string> After;
-  };
-  std::vector<WaitingChange> done_;
-  std::vector<WaitingChange> undone_;
-  const WaitingChange* pending_ = nullptr;  // the step being applied
 };
 
 }  // namespace cantorelle
