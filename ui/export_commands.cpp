@@ -117,12 +117,15 @@ void ExportCommands::Export(Format format) {
   const QString path = AskTarget(format);
   if (path.isEmpty())
     return;
-  const std::string native = NativePath(path);
-  for (const std::string& own : {song.SourcePath, song.SavePath}) {
-    if (!own.empty() && IsSameFile(native, own)) {
-      Fail(path, "It is the song itself; give the exported file another name.");
-      return;
-    }
+  // The song's own file is never replaced by an export (nor by the WAV beside a song text).
+  const auto isTheSong = [&song](const QString& file) {
+    const std::string native = NativePath(file);
+    return (!song.SourcePath.empty() && IsSameFile(native, song.SourcePath)) ||
+           (!song.SavePath.empty() && IsSameFile(native, song.SavePath));
+  };
+  if (isTheSong(path)) {
+    Fail(path, "It is the song itself; give the exported file another name.");
+    return;
   }
   Result<std::string> text = Result<std::string>::Failure();
   QString wav;
@@ -139,6 +142,12 @@ void ExportCommands::Export(Format format) {
         Fail(path,
              "It is the name of the song's WAV file beside the UltraStar text; give the "
              "text another name, such as song.txt.");
+        return;
+      }
+      if (isTheSong(wav)) {
+        Fail(path, DisplayPath(wav).toStdString() +
+                       ", the WAV file beside the UltraStar text, is the song itself; give the "
+                       "text another name.");
         return;
       }
       text = exports::ExportUltraStar(song, tempo.Value(), document.MelodyTrack(),

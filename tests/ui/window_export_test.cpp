@@ -545,6 +545,12 @@ class WindowExportTest : public QObject {
                                               << "writing"
                                               << "song.kar"
                                               << "It is the song itself";
+    QTest::newRow("UltraStar whose WAV would be the song")
+        << "ExportUltraStar"
+        << "song.txt"
+        << "writing"
+        << "song.txt"
+        << "the WAV file beside the UltraStar text, is the song itself";
     QTest::newRow("UltraStar text named as its own WAV") << "ExportUltraStar"
                                                          << "old.wav"
                                                          << "writing"
@@ -575,6 +581,8 @@ class WindowExportTest : public QObject {
     h.Put("plain.txt", Bytes{'x'});
     h.Put("old.txt", old);
     h.Put("old.wav", old);
+    // song.wav is another name of the song itself.
+    QVERIFY(QFile::link(h.song, h.PathOf("song.wav")));
     QVERIFY(QDir(h.folder.path()).mkdir("locked"));
     h.Put("locked/old.lrc", old);
     const QString locked = h.PathOf("locked");
