@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,9 @@
 #include "platform/file_store.h"
 #include "tests/ui/window_harness.h"
 #include "ui/export_commands.h"
+#ifdef CANTORELLE_WITH_SYNTH
+#include "platform/song_wav.h"
+#endif
 
 namespace cantorelle::testing {
 namespace {
@@ -454,6 +458,26 @@ class WindowExportTest : public QObject {
       }
     }
   }
+
+#ifdef CANTORELLE_WITH_SYNTH
+  // With the synthesizer's renderer, as the program gives it: the WAV beside the text holds the
+  // whole song, 8 s of 16-bit stereo at 44.1 kHz through its tempo change.
+  void ultraStarRendersTheSongWithTheSynthesizer() {
+    ExportHarness h;
+    QVERIFY(h.Ready());
+    h.Commands().SetWavRenderer(&RenderSongBytesToWav);
+    const QString target = h.PathOf("sung.txt");
+    h.Export("ExportUltraStar", target);
+    QTRY_VERIFY(QFile::exists(target));
+    QCOMPARE(MessagesSeen(h.driver), QStringList());
+    QCOMPARE(ParseUltraStar(TextOf(target)).tags.at("MP3"), QString("sung.wav"));
+    const Bytes wav = ReadFile(h.PathOf("sung.wav"));
+    const size_t frames = static_cast<size_t>(std::lround(SecondsOf(kSongSteps) * 44100));
+    QCOMPARE(wav.size(), 44 + frames * 4);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(wav.data()), 4), QByteArray("RIFF"));
+    QVERIFY(std::any_of(wav.begin() + 44, wav.end(), [](uint8_t b) { return b != 0; }));
+  }
+#endif
 
   // Ctrl+E exports LRC also while the lyric box has the focus.
   void ctrlEExportsLrcFromTheLyricBox() {
