@@ -18,6 +18,9 @@ cantorelle_window_test(navigation)
 cantorelle_window_test(preview)
 cantorelle_window_test(edit)
 cantorelle_window_test(lyrics)
+cantorelle_window_test(export)
+# The UltraStar export also renders through the synthesizer itself, as the program does.
+target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
 
 # The window on the real sequencer device, playing on its silent clock.
 if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
