@@ -18,6 +18,7 @@ cantorelle_window_test(navigation)
 cantorelle_window_test(preview)
 cantorelle_window_test(edit)
 cantorelle_window_test(lyrics)
+cantorelle_window_test(import)
 
 # The window on the real sequencer device, playing on its silent clock.
 if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
