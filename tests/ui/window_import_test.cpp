@@ -304,6 +304,38 @@ class WindowImportTest : public QObject {
     QCOMPARE(h.window->CurrentSong().Lyrics.Text[2], std::string("la"));  // tick 48
   }
 
+  // A format-0 song on all 16 channels becomes 16 note tracks: the message after the import
+  // says that those the score does not show still play and are saved, and they are in the bytes
+  // the device plays.
+  void tracksBeyondTheScoresFifteenAreNamedAfterTheImport() {
+    WindowHarness h;
+    ModalDriver driver;
+    Track track;
+    track.Tempo(0, 500000);
+    for (int channel = 0; channel < 16; ++channel)
+      track.NoteOn(0, channel, 60 + channel);
+    for (int channel = 0; channel < 16; ++channel)
+      track.NoteOff(channel == 0 ? 24 : 0, channel, 60 + channel);
+    track.End(72);
+    const Bytes source = MidiFile({TrackChunk(track)}, 96, 0);
+    const QString path = h.Put("sixteen.mid", source);
+    OpenLengthOf(h, source);
+    ImportByMenu(h, driver, path, [&driver](QWidget* w) {
+      static_cast<QDialog*>(w)->accept();
+      driver.Then(ModalDriver::Ok());
+    });
+    QTRY_VERIFY(driver.AllAnswered());
+    QCOMPARE(driver.strays, 0);
+    QCOMPARE(driver.seen.size(), 3);
+    const QString message = driver.seen[2].text;
+    QVERIFY2(message.startsWith(h.PathOf("sixteen.mid") + " was imported.") &&
+                 message.contains("16 note tracks") && message.contains("still play and are saved"),
+             qPrintable(message));
+    QCOMPARE(h.window->CurrentSong().TrackCount, 15);  // the tracks the score shows
+    const Bytes& opened = h.device.openedBytes;
+    QCOMPARE(opened.size() > 12 ? (opened[10] << 8) | opened[11] : -1, 17);  // conductor + 16
+  }
+
   // Cancelling the Import Song dialog, or a file the import refuses, leaves the open song, its
   // page and the device as they were; a refusal names the file and the reason.
   void refusedOrCancelledImportLeavesTheOpenSong() {
