@@ -42,7 +42,7 @@ struct ImportJob {
   std::string shown;  // the file's name as the user sees it, for the import's messages
   FileStamp stamp;
   std::optional<songimport::ImportedSong> song;
-  std::string failure;  // why the file was refused
+  std::string failure;  // the message naming the file and why it was refused
 };
 
 // Reads the whole file through the file module, with the limits of every load (a regular file
@@ -53,12 +53,13 @@ void RunImport(ImportJob& job) {
     // The module's message is "cannot read PATH: reason"; the message names the file itself.
     const std::string prefix = "cannot read " + job.native + ": ";
     const std::string& message = bytes.Message();
-    job.failure = message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+    job.failure = job.shown + " cannot be imported.\n" +
+                  (message.starts_with(prefix) ? message.substr(prefix.size()) : message);
     return;
   }
   Result<songimport::ImportedSong> imported = songimport::ImportSong(bytes.Value(), job.shown);
   if (!imported) {
-    job.failure = imported.Message();
+    job.failure = imported.Message();  // names the file as shown
     return;
   }
   job.song = std::move(imported.Value());
@@ -113,10 +114,7 @@ bool ImportCommands::ImportFile(const QString& path) {
   if (!finished)
     return false;  // cancelled: the worker's result is dropped with the job
   if (!job->song) {
-    ShowMessage(&window_,
-                QString::fromStdString(job->shown) + QStringLiteral(" cannot be imported.\n") +
-                    QString::fromStdString(job->failure),
-                title, QMessageBox::Warning);
+    ShowMessage(&window_, QString::fromStdString(job->failure), title, QMessageBox::Warning);
     return false;
   }
   std::optional<songimport::ImportedSong> chosen =

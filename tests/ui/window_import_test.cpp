@@ -2,6 +2,8 @@
 // Cyrillic lyric events, a damaged file, refused files), imported through Ctrl+O and the Import
 // Song dialog, what reaches the score and the lyric box, and Save As with its text encoding and
 // lyric-event choices, the saved file read back with a reader of this test's own.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include "songimport/song_import.h"
 #include "tests/ui/window_harness.h"
+#include "ui/import_commands.h"
 #include "ui/import_song_dialog.h"
 
 namespace cantorelle::testing {
@@ -389,6 +392,36 @@ class WindowImportTest : public QObject {
       QCOMPARE(h.window->Text1()->text(), QString("typed"));
       QVERIFY(h.window->windowTitle().startsWith("open.mid"));
     }
+  }
+
+  // A file that cannot be read as a whole regular file (gone, or a pipe, which would block the
+  // window) is refused before the import, with the file module's reason.
+  void unreadableFileIsRefusedWithTheReason() {
+    WindowHarness h;
+    ModalDriver driver;
+    const Bytes open = CyrillicFormat0();
+    const QString openPath = h.Put("open.mid", open);
+    OpenLengthOf(h, open);
+    ImportByMenu(h, driver, openPath, [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    QTRY_VERIFY(driver.AllAnswered());
+    const QString pipe = h.PathOf("pipe.mid");
+    QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    auto* commands = h.window->findChild<ImportCommands*>("ImportCommands");
+    QVERIFY(commands != nullptr);
+    for (const QString& path : {h.PathOf("gone.mid"), pipe}) {
+      const size_t seenBefore = driver.seen.size();
+      driver.Then(ModalDriver::Ok());
+      QVERIFY(!commands->ImportFile(path));
+      QTRY_VERIFY(driver.AllAnswered());
+      QCOMPARE(driver.seen.size(), seenBefore + 1);
+      const QString message = driver.seen.last().text;
+      QVERIFY2(message.startsWith(path + " cannot be imported.\n") &&
+                   message.size() > path.size() + 22 && !message.contains("cannot read"),
+               qPrintable(message));
+      QCOMPARE(h.window->CurrentSong().SourcePath, openPath.toStdString());
+      QVERIFY(h.device.openedBytes == h.window->CurrentSong().SourceBytes);
+    }
+    QCOMPARE(driver.strays, 0);
   }
 
   // Save As offers windows-1252, the imported encoding and UTF-8, lyric events off; saved in
