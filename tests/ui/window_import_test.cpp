@@ -394,6 +394,43 @@ class WindowImportTest : public QObject {
     }
   }
 
+  // Changed lyrics are never dropped without asking: Cancel stops the command before its file
+  // dialog; Discard goes on to the import, which replaces the song.
+  void importAsksToSaveChangedLyricsFirst() {
+    WindowHarness h;
+    ModalDriver driver;
+    const Bytes open = CyrillicFormat0();
+    const QString openPath = h.Put("open.mid", open);
+    OpenLengthOf(h, open);
+    ImportByMenu(h, driver, openPath, [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    QTRY_VERIFY(driver.AllAnswered());
+    h.window->Document().Apply(SetLyric{3, "typed"});
+    QVERIFY(h.window->IsModified());
+
+    const size_t seenBefore = driver.seen.size();
+    driver.Then(ModalDriver::Click(QMessageBox::Cancel));
+    h.Action("ImportSong")->trigger();
+    QTRY_VERIFY(driver.AllAnswered());
+    QCOMPARE(driver.seen.size(), seenBefore + 1);
+    QVERIFY2(driver.seen.last().text.contains("open.mid have changed"),
+             qPrintable(driver.seen.last().text));
+    QCOMPARE(h.window->CurrentSong().Lyrics.Text[3], std::string("typed"));
+
+    const QString other = h.Put("other.mid", DamagedFile());
+    driver.Then(ModalDriver::Click(QMessageBox::Discard));
+    driver.Then(ModalDriver::ChooseFile(other));
+    driver.Then([&driver](QWidget* w) {
+      static_cast<QDialog*>(w)->accept();
+      driver.Then(ModalDriver::Ok());  // the repairs
+    });
+    h.Action("ImportSong")->trigger();
+    QTRY_VERIFY(driver.AllAnswered());
+    QCOMPARE(driver.strays, 0);
+    QCOMPARE(driver.seen.size(), seenBefore + 5);
+    QCOMPARE(h.window->CurrentSong().SourcePath, other.toStdString());
+    QVERIFY(!h.window->IsModified());
+  }
+
   // A file that cannot be read as a whole regular file (gone, or a pipe, which would block the
   // window) is refused before the import, with the file module's reason.
   void unreadableFileIsRefusedWithTheReason() {
