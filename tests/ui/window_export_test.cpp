@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "platform/file_store.h"
-#include "tests/ui/window_harness.h"
 #include "platform/song_wav.h"
+#include "tests/ui/window_harness.h"
 #include "ui/export_commands.h"
 
 namespace cantorelle::testing {
@@ -260,9 +260,13 @@ class WindowExportTest : public QObject {
   void theExportMenuFollowsSave() {
     WindowHarness h;
     const QList<QAction*> file = h.window->FileMenu()->actions();
+    // The File menu's own commands and Export, in order (Import Song is checked by its own test).
     QStringList names;
-    for (const QAction* a : file)
-      names << (a->menu() != nullptr ? a->menu()->objectName() : a->objectName());
+    for (const QAction* a : file) {
+      const QString name = a->menu() != nullptr ? a->menu()->objectName() : a->objectName();
+      if (name != "ImportSong")
+        names << name;
+    }
     QCOMPARE(names, (QStringList{"LoadMID", "LoadKAR", "Separator", "SaveKAR", "Save", "Export",
                                  "Separator1", "Exit"}));
     QMenu* menu = h.window->FileMenu()->findChild<QMenu*>("Export");
