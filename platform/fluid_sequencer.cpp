@@ -230,6 +230,13 @@ void FluidSequencer::SetWait(bool wait) {
 bool FluidSequencer::Wait() const {
   return wait_;
 }
+// The speed is the engine's: it holds for the songs opened later, and at once for one playing.
+void FluidSequencer::SetSpeed(int32_t percent) {
+  engine_->SetSpeed(percent);
+}
+int32_t FluidSequencer::Speed() const {
+  return engine_->Speed();
+}
 bool FluidSequencer::CanPlay() const {
   if (Opening())
     return openingLength_.has_value();

@@ -22,10 +22,10 @@ class AudioOutput;
 // The MIDI sequencer device: plays the Standard MIDI File whose bytes were opened on a FluidSynth
 // synthesizer with a General MIDI soundfont, through the sound system (PulseAudio, then ALSA) or,
 // where no audio output opens, on a silent clock that keeps real-time pace. Positions, From, To and
-// the length count sixteenth-note steps. Every call and every notification happens on the thread
-// that owns the object (the window thread); the audio runs on its own thread, and "Open" builds the
-// song's schedule on another, from a copy of its bytes that lives only as long as that build, which
-// the next call that needs the song waits for.
+// the length count sixteenth-note steps, also at a slower play speed. Every call and every
+// notification happens on the thread that owns the object (the window thread); the audio runs on
+// its own thread, and "Open" builds the song's schedule on another, from a copy of its bytes that
+// lives only as long as that build, which the next call that needs the song waits for.
 //
 // The status update is raised by a timer every update interval (ms) while the interval is not 0
 // and a listener is set, whether or not the song is playing.
@@ -52,6 +52,8 @@ class FluidSequencer : public QObject, public Sequencer {
   int32_t To() const override;
   void SetWait(bool wait) override;
   bool Wait() const override;
+  void SetSpeed(int32_t percent) override;
+  int32_t Speed() const override;
   bool CanPlay() const override;
   int32_t Position() const override;
   SequencerMode State() const override;

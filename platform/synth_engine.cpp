@@ -94,6 +94,7 @@ void SynthEngine::Install(PreparedSong song) {
   open_ = true;
   cursor_ = 0;
   frame_ = startFrame_ = endFrame_ = 0;
+  frameHundredths_ = 0;
   stoppedStep_ = endStep_ = 0;
 }
 
@@ -143,6 +144,7 @@ void SynthEngine::StartLocked(int32_t fromStep, int32_t toStep) {
 
   ChaseLocked(fromTick);
   frame_ = startFrame_ = std::llround(song_.FrameAtTick(fromTick));
+  frameHundredths_ = 0;
   endFrame_ = std::llround(song_.FrameAtTick(endTick));
   endStep_ = toStep;
   state_ = EngineState::Playing;
@@ -155,6 +157,7 @@ void SynthEngine::ChaseLocked(int64_t beforeTick) {
   fluid_synth_system_reset(synth_);
   cursor_ = 0;
   frame_ = 0;
+  frameHundredths_ = 0;
   startFrame_ = 0;
   while (cursor_ < song_.EventCount() && song_.TickOf(cursor_) < beforeTick) {
     if (!IsNoteEvent(song_.StatusOf(cursor_)))
@@ -252,6 +255,29 @@ void SynthEngine::SetStoppedPosition(int32_t step) {
   stateChanged_.notify_all();
 }
 
+void SynthEngine::SetSpeed(int32_t percent) {
+  std::lock_guard lock(mutex_);
+  speed_ = std::clamp(percent, 1, 100);
+}
+
+int32_t SynthEngine::Speed() const {
+  std::lock_guard lock(mutex_);
+  return speed_;
+}
+
+// The render head moves in hundredths of the song's frames: at 75 % each frame rendered moves
+// it 75 hundredths, exactly, so that no rounding adds up over a long song.
+int64_t SynthEngine::FramesUntilLocked(int64_t target) const {
+  const int64_t behind = (target - frame_) * 100 - frameHundredths_;
+  return behind <= 0 ? 0 : (behind + speed_ - 1) / speed_;
+}
+
+void SynthEngine::AdvanceLocked(int64_t rendered) {
+  const int64_t hundredths = frameHundredths_ + rendered * speed_;
+  frame_ += hundredths / 100;
+  frameHundredths_ = hundredths % 100;
+}
+
 EngineState SynthEngine::State() const {
   std::lock_guard lock(mutex_);
   return state_;
@@ -265,7 +291,8 @@ int32_t SynthEngine::PositionStep() const {
 int32_t SynthEngine::HeardStepLocked() const {
   if (state_ == EngineState::Stopped)
     return stoppedStep_;
-  const int64_t heard = std::max(startFrame_, frame_ - latency_);
+  // The output's buffered frames hold that many frames of the song at the speed set.
+  const int64_t heard = std::max(startFrame_, frame_ - int64_t{latency_} * speed_ / 100);
   return std::min(song_.StepAtFrame(static_cast<double>(heard)), endStep_);
 }
 
@@ -298,7 +325,7 @@ int SynthEngine::ActiveVoices() const {
 
 int64_t SynthEngine::RemainingFrames() const {
   std::lock_guard lock(mutex_);
-  return state_ == EngineState::Stopped ? 0 : std::max<int64_t>(0, endFrame_ - frame_);
+  return state_ == EngineState::Stopped ? 0 : FramesUntilLocked(endFrame_);
 }
 
 int64_t SynthEngine::FramesIntoRange() const {
@@ -329,10 +356,10 @@ int SynthEngine::Render(float* left, float* right, int frames) {
       int64_t until = endFrame_;
       if (cursor_ < events)
         until = std::min(until, song_.FrameOf(cursor_));
-      const int n = static_cast<int>(std::min<int64_t>(frames - done, until - frame_));
+      const int n = static_cast<int>(std::min<int64_t>(frames - done, FramesUntilLocked(until)));
       fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
       done += n;
-      frame_ += n;
+      AdvanceLocked(n);
     }
     if (done < frames)
       fluid_synth_write_float(synth_, frames - done, left, done, 1, right, done, 1);

@@ -71,6 +71,12 @@ class SynthEngine {
   void Resume();
   // Stops and sets the reported position.
   void SetStoppedPosition(int32_t step);
+  // The play speed in percent of the song's tempo (1..100; others are taken as the nearest):
+  // each frame rendered moves the song on by percent / 100 of its frames, so tempo changes, the
+  // range end and the position keep to the song's time while the output runs slower. Holds from
+  // the next frame rendered, also in the middle of a range.
+  void SetSpeed(int32_t percent);
+  int32_t Speed() const;
 
   EngineState State() const;
   // The step being heard: the render head less the output latency.
@@ -95,13 +101,16 @@ class SynthEngine {
   bool RenderPlayingRange(const std::function<bool(std::span<const int16_t>)>& sink);
 
   // For tests and measurements: every channel or system-exclusive event sent to the synthesizer
-  // (chased ones included), with the frame of the range at which it was sent.
+  // (chased ones included), with the frame of the range at which it was sent (the song's frame:
+  // at 100 % the frames rendered).
   void SetEventObserver(std::function<void(const ScheduledEvent&, int64_t frame)> observer);
   // Voices the synthesizer is sounding now.
   int ActiveVoices() const;
-  // Frames left until the range being played ends; 0 when not playing.
+  // Frames left to render until the range being played ends, at the speed set; 0 when not
+  // playing.
   int64_t RemainingFrames() const;
-  // The range's frames rendered so far (the render head less the range's first frame).
+  // The song's frames of the range played so far (the render head less the range's first
+  // frame): the frames rendered, at 100 %.
   int64_t FramesIntoRange() const;
   // The song's tempo map and events, for measurements.
   const SongSchedule& Schedule() const { return song_; }
@@ -113,6 +122,10 @@ class SynthEngine {
   void ChaseLocked(int64_t beforeTick);
   void SendLocked(const ScheduledEvent& event);
   int32_t HeardStepLocked() const;
+  // Frames to render until the render head reaches the song's frame `target` (0 when it has).
+  int64_t FramesUntilLocked(int64_t target) const;
+  // Moves the render head on by the song's share of that many rendered frames.
+  void AdvanceLocked(int64_t rendered);
 
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
@@ -125,10 +138,12 @@ class SynthEngine {
   int32_t length_ = 0;
   EngineState state_ = EngineState::Stopped;
   size_t cursor_ = 0;
-  int64_t frame_ = 0;       // render head, in frames from tick 0
-  int64_t startFrame_ = 0;  // first frame of the range
-  int64_t endFrame_ = 0;    // frame at which the range ends
-  int32_t endStep_ = 0;     // position reported after the range ends
+  int64_t frame_ = 0;            // render head, in the song's frames from tick 0
+  int64_t frameHundredths_ = 0;  // and the hundredths of a frame it is past frame_ (0..99)
+  int32_t speed_ = 100;          // percent of the song's tempo
+  int64_t startFrame_ = 0;       // first frame of the range
+  int64_t endFrame_ = 0;         // frame at which the range ends
+  int32_t endStep_ = 0;          // position reported after the range ends
   int32_t stoppedStep_ = 0;
   int latency_ = 0;
   std::function<void()> finished_;

@@ -24,6 +24,10 @@ inline constexpr int32_t kModeStopped = 525;
 inline constexpr int32_t kModePlaying = 526;
 inline constexpr int32_t kModePaused = 529;
 
+// The play speeds a device takes, in percent of the song's tempo.
+inline constexpr int32_t kSlowestSpeed = 1;
+inline constexpr int32_t kFullSpeed = 100;
+
 constexpr int32_t ModeNumber(SequencerMode mode) {
   switch (mode) {
     case SequencerMode::Playing:
@@ -99,6 +103,12 @@ class Sequencer : public SequencerState {
   }
   virtual void SetWait(bool wait) = 0;
   virtual bool Wait() const = 0;
+  // The play speed in percent of the song's tempo (the window offers 100, 75 and 50): the
+  // song's tempo map scaled, so that at 50 % every step lasts twice as long. Positions, From,
+  // To and the length still count the song's steps. It holds for every later "Play" and, while
+  // a range plays, from that moment on. A speed outside 1..100 is taken as the nearest of them.
+  virtual void SetSpeed(int32_t percent) = 0;
+  virtual int32_t Speed() const = 0;
   // True while a song is open.
   virtual bool CanPlay() const = 0;
   // The step being heard.

@@ -161,6 +161,56 @@ TEST_F(DeviceTest, ThePositionKeepsRealTimePace) {
   EXPECT_EQ(device.Mode(), kModePlaying);
 }
 
+// On the silent clock, a slower speed stretches the time a range takes by 100 / speed, while
+// the position goes on counting the song's steps: at 50 % the range 3..7 takes a second and
+// still ends on step 7.
+TEST_F(DeviceTest, ASlowerSpeedStretchesTheRangeInTheSongsSteps) {
+  Open(path_);
+  EXPECT_EQ(device.Speed(), 100);
+  for (int32_t speed : {50, 75, 100}) {
+    device.SetSpeed(speed);
+    EXPECT_EQ(device.Speed(), speed);
+    const double rangeMs = 4 * kStepMs * 100 / speed;
+    QElapsedTimer clock;
+    clock.start();
+    PlayRange(3, 7, true);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, rangeMs - 5) << speed << " %";
+    EXPECT_LT(elapsed, rangeMs + 1500) << speed << " %";
+    EXPECT_EQ(device.Mode(), kModeStopped);
+    EXPECT_EQ(device.Position(), 7) << speed << " %";
+  }
+}
+
+TEST_F(DeviceTest, AtHalfSpeedThePositionKeepsHalfThePace) {
+  Open(path_);
+  device.SetSpeed(50);
+  QElapsedTimer clock;
+  clock.start();
+  PlayRange(0, 32, false);
+  int32_t last = 0;
+  bool monotonic = true;
+  bool ahead = false;
+  const bool reached = QTest::qWaitFor(
+      [&] {
+        const int32_t position = device.Position();
+        const double elapsedSteps = clock.elapsed() / (2 * kStepMs);
+        monotonic = monotonic && position >= last;
+        ahead = ahead || position > elapsedSteps + 0.1;
+        last = position;
+        return position >= 4;
+      },
+      kDeadlineMs);
+  ASSERT_TRUE(reached);
+  EXPECT_TRUE(monotonic);
+  EXPECT_FALSE(ahead);
+  EXPECT_GE(clock.elapsed(), 8 * kStepMs - 5);
+  device.SetCommand("Stop");
+  // The speed is the device's: it holds for the next song opened.
+  Open(path_);
+  EXPECT_EQ(device.Speed(), 50);
+}
+
 TEST_F(DeviceTest, ModeIsStoppedAsSoonAsTheRangeEnds) {
   Open(path_);
   QSignalSpy finished(&device, &FluidSequencer::PlaybackFinished);

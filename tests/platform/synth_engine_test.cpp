@@ -332,6 +332,103 @@ TEST_F(EngineTest, ARangeAfterAProgramChangeSoundsInThatProgram) {
   EXPECT_LT(same * 5, different) << "same program " << same << ", other program " << different;
 }
 
+// At a slower speed the song's tempo map is scaled: a range lasts 100 / speed times as many
+// frames, through the tempo change, and its notes start at their scaled times.
+TEST_F(EngineTest, ASlowerSpeedScalesTheRangeAndItsNotes) {
+  Open(TempoChange());
+  const double fast = kFramesPerStep / 2;  // steps from 8 on
+  const auto frameOfStep = [fast](int32_t step) {
+    return step < 8 ? step * kFramesPerStep : 8 * kFramesPerStep + (step - 8) * fast;
+  };
+  struct Case {
+    int32_t speed, from, to;
+    double framesAtFullSpeed;
+  };
+  for (Case c : {Case{100, 4, 12, 4 * kFramesPerStep + 4 * fast},
+                 Case{75, 4, 12, 4 * kFramesPerStep + 4 * fast},
+                 Case{50, 4, 12, 4 * kFramesPerStep + 4 * fast}, Case{50, 0, 8, 8 * kFramesPerStep},
+                 Case{75, 8, 16, 8 * fast}, Case{50, 6, 6, 0}}) {
+    engine.SetSpeed(c.speed);
+    std::vector<int64_t> noteOnFrames;  // frames rendered when each note-on was sent
+    int64_t rendered = 0;
+    engine.SetEventObserver([&](const ScheduledEvent& e, int64_t) {
+      if ((e.Status & 0xF0) == 0x90)
+        noteOnFrames.push_back(rendered);
+    });
+    engine.Play(c.from, c.to);
+    const int64_t remaining = engine.RemainingFrames();
+    // Blocks of 64 frames, the synthesizer's own: a note-on is seen within a block of its time.
+    std::vector<float> left(64), right(64);
+    while (engine.State() == EngineState::Playing)
+      rendered += engine.Render(left.data(), right.data(), 64);
+    engine.SetEventObserver({});
+    const double expected = c.framesAtFullSpeed * 100 / c.speed;
+    EXPECT_NEAR(static_cast<double>(rendered), expected, 1.0) << c.speed << " %, " << c.from;
+    EXPECT_NEAR(static_cast<double>(remaining), expected, 1.0) << c.speed << " %, " << c.from;
+    EXPECT_EQ(engine.PositionStep(), c.to) << c.speed << " %";
+    ASSERT_EQ(noteOnFrames.size(), static_cast<size_t>(c.to - c.from)) << c.speed << " %";
+    for (int32_t step = c.from; step < c.to; ++step) {
+      const double songFrames = frameOfStep(step) - frameOfStep(c.from);
+      EXPECT_NEAR(static_cast<double>(noteOnFrames[static_cast<size_t>(step - c.from)]),
+                  songFrames * 100 / c.speed, 64.0)
+          << c.speed << " %, step " << step;
+    }
+  }
+}
+
+// The position counts the song's steps whatever the speed: after n frames rendered at 50 % it
+// is the step of n / 2 of the song's frames, and the output's latency holds half as much.
+TEST_F(EngineTest, AtASlowerSpeedThePositionStaysInTheSongsSteps) {
+  Open(TempoChange());
+  std::vector<float> left(4096), right(4096);
+  struct Case {
+    int32_t speed;
+    int latency;
+    int64_t frames;  // rendered since the start of the range 0..16
+    int32_t step;
+  };
+  for (Case c :
+       {Case{50, 0, 11024, 0}, Case{50, 0, 11028, 1}, Case{50, 0, 88200, 8}, Case{75, 0, 58800, 8},
+        Case{75, 0, 58800 + 3676, 9}, Case{50, 2048, 11028 + 2048, 1},
+        Case{50, 2048, 11028 + 2040, 0}, Case{100, 1024, 5514 + 1024, 1}}) {
+    engine.SetSpeed(c.speed);
+    engine.SetOutputLatency(c.latency);
+    engine.Play(0, 16);
+    int64_t leftToRender = c.frames;
+    while (leftToRender > 0) {
+      const int n = static_cast<int>(std::min<int64_t>(leftToRender, 4096));
+      engine.Render(left.data(), right.data(), n);
+      leftToRender -= n;
+    }
+    EXPECT_EQ(engine.PositionStep(), c.step)
+        << c.frames << " frames at " << c.speed << " %, latency " << c.latency;
+    EXPECT_EQ(engine.FramesIntoRange(), c.frames * c.speed / 100) << c.speed << " %";
+  }
+}
+
+// A speed set while a range plays holds from the next frame on; speeds outside 1..100 are taken
+// as the nearest.
+TEST_F(EngineTest, TheSpeedChangesInTheMiddleOfARange) {
+  Open(NotesAndRests());
+  std::vector<float> left(4096), right(4096);
+  engine.Play(0, 8);
+  const int64_t whole = engine.RemainingFrames();
+  EXPECT_NEAR(static_cast<double>(whole), 8 * kFramesPerStep, 1.0);
+  ASSERT_EQ(engine.Render(left.data(), right.data(), 4096), 4096);
+  engine.SetSpeed(50);
+  EXPECT_EQ(engine.RemainingFrames(), 2 * (whole - 4096));
+  engine.SetSpeed(0);
+  EXPECT_EQ(engine.Speed(), 1);
+  engine.SetSpeed(250);
+  EXPECT_EQ(engine.Speed(), 100);
+  engine.SetSpeed(75);
+  int64_t rendered = 4096;
+  while (engine.State() == EngineState::Playing)
+    rendered += engine.Render(left.data(), right.data(), 4096);
+  EXPECT_NEAR(static_cast<double>(rendered), 4096 + (whole - 4096) * 100.0 / 75, 1.0);
+  EXPECT_EQ(engine.PositionStep(), 8);
+}
+
 TEST_F(EngineTest, RejectsUnreadableBytesAndPlaysNothingWhenClosed) {
   std::string error;
   EXPECT_FALSE(engine.Open(std::vector<uint8_t>{'n', 'o', 'p', 'e'}, &error));

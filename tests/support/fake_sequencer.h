@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -104,6 +105,11 @@ class FakeSequencer : public Sequencer {
     wait_ = wait;
   }
   bool Wait() const override { return wait_; }
+  void SetSpeed(int32_t percent) override {
+    log.push_back("Speed=" + std::to_string(percent));
+    speed_ = std::clamp(percent, kSlowestSpeed, kFullSpeed);
+  }
+  int32_t Speed() const override { return speed_; }
   bool CanPlay() const override { return canPlay; }
   int32_t Position() const override { return position; }
   SequencerMode State() const override {
@@ -123,6 +129,7 @@ class FakeSequencer : public Sequencer {
   int32_t from_ = 0;
   int32_t to_ = 0;
   bool wait_ = false;
+  int32_t speed_ = kFullSpeed;
 };
 
 }  // namespace cantorelle::testing
