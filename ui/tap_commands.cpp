@@ -1,11 +1,411 @@
 #include "ui/tap_commands.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
+
+#include "edit/document_change.h"
+#include "lyrics/melody_track.h"
+#include "lyrics/tap_time.h"
+#include "score/score_layout.h"
 #include "ui/main_window.h"
+#include "ui/page_repaint.h"
 
 namespace cantorelle {
+namespace {
+
+// The speed choice sits in the gap between Clear Lyric (ending at 4815 twips) and the transport
+// (from 6000); the Tap button covers Add Lyric and Clear Lyric, which cannot be used while
+// tapping.
+const QRect kSpeedBoxTwips(4890, 4680, 1035, 495);
+const QRect kTapButtonTwips(2400, 4680, 2415, 495);
+
+QString SpeedCaption(int32_t percent) {
+  return QString::number(percent) + QStringLiteral(" %");
+}
+
+bool IsInputEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsMouseEvent(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick || type == QEvent::Wheel ||
+         type == QEvent::ContextMenu;
+}
+
+}  // namespace
 
 TapCommands::TapCommands(MainWindow& window) : QObject(&window), window_(window) {
   setObjectName(QStringLiteral("TapCommands"));
+
+  speedBox_ = new QComboBox(window_.Client());
+  speedBox_->setObjectName(QStringLiteral("SpeedBox"));
+  speedBox_->setToolTip(QStringLiteral("Play speed"));
+  for (int32_t percent : kPlaySpeeds)
+    speedBox_->addItem(SpeedCaption(percent), percent);
+  const auto* at = std::find(kPlaySpeeds.begin(), kPlaySpeeds.end(), window_.Device().Speed());
+  speedBox_->setCurrentIndex(at == kPlaySpeeds.end() ? 0
+                                                     : static_cast<int>(at - kPlaySpeeds.begin()));
+  window_.PlaceInTwips(speedBox_, kSpeedBoxTwips);
+  connect(speedBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0)
+      window_.Device().SetSpeed(speedBox_->itemData(index).toInt());
+  });
+
+  tapButton_ = new QPushButton(QStringLiteral("Tap (Space)"), window_.Client());
+  tapButton_->setObjectName(QStringLiteral("TapButton"));
+  tapButton_->setFocusPolicy(Qt::NoFocus);
+  window_.PlaceInTwips(tapButton_, kTapButtonTwips);
+  tapButton_->hide();
+  // The press is the tap: the step sounding when the button goes down, not when it comes up.
+  connect(tapButton_, &QPushButton::pressed, this, [this] { Tap(); });
+
+  QMenu* menu = window_.LyricsMenu();
+  if (!menu->isEmpty())
+    menu->addSeparator();
+  connect(AddCommand("TapSync", QStringLiteral("&Tap Sync"), QKeySequence(Qt::CTRL | Qt::Key_J)),
+          &QAction::triggered, this, [this] { StartTapping(); });
+  menu->addSeparator();
+  struct NudgeCommand {
+    const char* name;
+    const char* caption;
+    QKeyCombination keys;
+    bool following;
+    NudgeDirection direction;
+  };
+  const NudgeCommand nudges[] = {
+      {"NudgeEarlier", "Move Lyric &Earlier", Qt::ALT | Qt::Key_Left, false,
+       NudgeDirection::Earlier},
+      {"NudgeLater", "Move Lyric &Later", Qt::ALT | Qt::Key_Right, false, NudgeDirection::Later},
+      {"NudgeAllEarlier", "Move Lyrics From &Here Earlier", Qt::ALT | Qt::SHIFT | Qt::Key_Left,
+       true, NudgeDirection::Earlier},
+      {"NudgeAllLater", "Move Lyrics From He&re Later", Qt::ALT | Qt::SHIFT | Qt::Key_Right, true,
+       NudgeDirection::Later},
+  };
+  for (const NudgeCommand& nudge : nudges) {
+    QAction* action =
+        AddCommand(nudge.name, QString::fromLatin1(nudge.caption), QKeySequence(nudge.keys));
+    connect(action, &QAction::triggered, this,
+            [this, nudge] { Nudge(nudge.following, nudge.direction); });
+  }
+
+  window_.AddStatusWatcher([this] { FollowDevice(); });
+  window_.Document().AddObserver([this](const DocumentChange& change) { FollowHistory(change); });
+}
+
+TapCommands::~TapCommands() {
+  if (session_)
+    qApp->removeEventFilter(this);
+}
+
+QAction* TapCommands::AddCommand(const char* name, const QString& caption,
+                                 const QKeySequence& shortcut) {
+  QAction* action = window_.LyricsMenu()->addAction(caption);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(shortcut);
+  window_.AddWindowCommand(action);
+  return action;
+}
+
+// ---- the session
+
+void TapCommands::StartTapping() {
+  if (session_)
+    return;
+  SongDocument& document = window_.Document();
+  Sequencer& device = window_.Device();
+  const Song& song = document.CurrentSong();
+  if (!device.CanPlay() || song.Lyrics.Text.empty())
+    return;
+  const auto last = static_cast<int32_t>(song.Lyrics.Text.size()) - 1;
+  const int32_t cursor = std::clamp(song.Lyrics.Current, 0, last);
+  const int32_t melody = document.MelodyTrack();
+  const std::vector<int32_t> melodySteps =
+      melody > 0 ? MelodySteps(song, melody) : std::vector<int32_t>();
+  auto session =
+      std::make_unique<TapSession>(song.Lyrics, cursor, melodySteps, document.WaitingSyllables());
+  if (session->SyllableCount() == 0) {
+    window_.ShowWarning(
+        "There is nothing to tap: no lyric lies at or after the edit cursor, and no syllable is "
+        "waiting to be placed.");
+    return;
+  }
+  if (device.Mode() != kModeStopped) {
+    window_.UpdatesOff();
+    device.SetCommand("Stop");
+  }
+  session_ = std::move(session);
+  document.SetEditCursor(cursor);
+  HideGridLyrics();
+
+  playFrom_ = std::max(0, cursor - kTapLeadInSteps);
+  if (window_.FirstVisibleStep() != playFrom_)
+    window_.SetFirstVisibleStep(playFrom_);  // its repaint shows the page without those lyrics
+  else
+    window_.PageRepaint(RepaintForm::Full);
+  device.SetFrom(playFrom_);
+  device.SetTo(device.Length());
+  window_.SetLyricBoxText(session_->NextSyllable());
+  tapButton_->show();
+  tapButton_->raise();
+  qApp->installEventFilter(this);
+  window_.UpdatesOn();
+  device.SetCommand("Play");
+}
+
+// The step is read first: it is the one sounding when the key arrived.
+void TapCommands::Tap() {
+  if (!session_)
+    return;
+  Sequencer& device = window_.Device();
+  const int32_t heard = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
+  const TapResult result = session_->Tap(heard);
+  if (result.Outcome != TapOutcome::Placed)
+    return;
+  const std::string& text = session_->Taps().back().Text;
+  window_.Document().SongForDrawing().Lyrics.Text[static_cast<size_t>(result.Step)] = text;
+  PrintLyricOnPage(result.Step, text, ColumnColour(result.Step, heard));
+  window_.SetLyricBoxText(session_->NextSyllable());
+  window_.Picture1()->update();
+}
+
+void TapCommands::TakeBackTap() {
+  if (!session_ || session_->TapCount() == 0)
+    return;
+  const LyricChange taken = session_->Taps().back();
+  session_->Backspace();
+  Song& song = window_.Document().SongForDrawing();
+  song.Lyrics.Text[static_cast<size_t>(taken.Step)].clear();
+  Sequencer& device = window_.Device();
+  const int32_t heard = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
+  // Erased as Clear Lyric erases, by printing it again in the background colour; the lyrics
+  // beside it, which it may have overlapped, are printed again.
+  PrintLyricOnPage(taken.Step, taken.Text, kBrightWhite);
+  const int32_t first = window_.FirstVisibleStep();
+  for (int32_t s = first; s < first + kStepsPerPage; ++s) {
+    if (s < static_cast<int32_t>(song.Lyrics.Text.size()) && !song.Lyrics.Text[size_t(s)].empty())
+      PrintLyricOnPage(s, song.Lyrics.Text[size_t(s)], ColumnColour(s, heard));
+  }
+  window_.SetLyricBoxText(session_->NextSyllable());
+  window_.Picture1()->update();
+}
+
+void TapCommands::StopTapping() {
+  if (!session_)
+    return;
+  if (window_.Device().Mode() != kModeStopped) {
+    // As the transport's stop button: following ends, the device stops, the view is restored
+    // (whose status watchers end the session).
+    window_.UpdatesOff();
+    window_.Device().SetCommand("Stop");
+    window_.Restore();
+  }
+  EndSession();
+}
+
+void TapCommands::FollowDevice() {
+  if (!session_ || ending_)
+    return;
+  if (window_.Device().Mode() == kModeStopped) {
+    EndSession();
+    return;
+  }
+  // The status update showed the lyric being sung; the box shows the next one to tap instead.
+  const std::string_view next = session_->NextSyllable();
+  if (window_.LyricBoxText() != next)
+    window_.SetLyricBoxText(next);
+}
+
+void TapCommands::EndSession() {
+  if (!session_ || ending_)
+    return;
+  ending_ = true;
+  qApp->removeEventFilter(this);
+  tapButton_->hide();
+  const TapSessionEnd end = session_->Finish();
+  RestoreGridLyrics();
+  session_.reset();
+
+  SongDocument& document = window_.Document();
+  WaitingAround waiting{document.WaitingSyllables(), end.Waiting};
+  document.SetWaitingSyllables(end.Waiting);
+  if (!end.Changes.Empty()) {
+    Result<EditEffect> applied = document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes});
+    if (applied && applied.Value() == EditEffect::Recorded) {
+      sessions_.resize(doneSessions_);
+      sessions_.push_back(std::move(waiting));
+      doneSessions_ = sessions_.size();
+    }
+  }
+  const Song& song = document.CurrentSong();
+  window_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+  window_.PageRepaint(RepaintForm::Full);
+  ending_ = false;
+}
+
+// While tapping, the score shows the session's lyrics: before the start step the grid's own,
+// from it on only the taps (TapSession::LyricAt). They are written into the song that the
+// drawing passes read, so that every repaint of the page (a page turn, the window shown again)
+// shows them; the grid's own lyrics are put back, exactly, before the session's one edit is
+// applied, so the document's history never sees the taps one by one. Nothing else changes the
+// song meanwhile: the session holds the window's keys and clicks.
+void TapCommands::HideGridLyrics() {
+  std::vector<std::string>& text = window_.Document().SongForDrawing().Lyrics.Text;
+  hiddenLyrics_.clear();
+  for (auto s = static_cast<size_t>(session_->StartStep()); s < text.size(); ++s) {
+    if (!text[s].empty())
+      hiddenLyrics_.emplace_back(static_cast<int32_t>(s), std::exchange(text[s], std::string()));
+  }
+}
+
+void TapCommands::RestoreGridLyrics() {
+  std::vector<std::string>& text = window_.Document().SongForDrawing().Lyrics.Text;
+  // The taps taken back are cleared already.
+  for (const LyricChange& tap : session_->Taps())
+    text[static_cast<size_t>(tap.Step)].clear();
+  for (auto& [step, lyric] : hiddenLyrics_)
+    text[static_cast<size_t>(step)] = std::move(lyric);
+  hiddenLyrics_.clear();
+}
+
+int TapCommands::ColumnColour(int32_t step, int32_t heard) const {
+  // Following paints the columns green from the page's first (or the play's first) to the step
+  // being heard.
+  const int32_t greenFrom = std::max(window_.FirstVisibleStep(), playFrom_);
+  return step >= greenFrom && step <= heard ? kLightGreen : kBlack;
+}
+
+void TapCommands::PrintLyricOnPage(int32_t step, const std::string& text, int color) {
+  const int32_t first = window_.FirstVisibleStep();
+  if (step < first || step >= first + kStepsPerPage || step > window_.Device().Length())
+    return;
+  Surface& picture = window_.Picture();
+  picture.SetForeColor(color);
+  picture.SetFontName(kLyricFontName);
+  picture.SetFontSize(kLyricFontSize);
+  picture.SetCurrentX(ColumnX(step, first));
+  picture.SetCurrentY(kLyricRowY);
+  picture.Print(text);
+  picture.SetFontName(kMusicFontName);
+  picture.SetFontSize(kMusicFontSize);
+  picture.SetForeColor(kBlack);
+}
+
+bool TapCommands::TakesClicksWhileTapping(const QWidget* widget) const {
+  for (const QWidget* open : {window_.MMControl1(), static_cast<QWidget*>(speedBox_),
+                              static_cast<QWidget*>(tapButton_)}) {
+    if (widget == open || open->isAncestorOf(widget))
+      return true;
+  }
+  return false;
+}
+
+bool TapCommands::eventFilter(QObject* watched, QEvent* event) {
+  if (!session_)
+    return QObject::eventFilter(watched, event);
+  // Closing the window ends the session first, so that the question about unsaved changes is
+  // asked of the song with the session's edit.
+  if (watched == &window_ && event->type() == QEvent::Close) {
+    EndSession();
+    return QObject::eventFilter(watched, event);
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != &window_ || !IsInputEvent(event->type()))
+    return QObject::eventFilter(watched, event);
+  if (IsMouseEvent(event->type()))
+    return !TakesClicksWhileTapping(widget);
+  if (event->type() == QEvent::InputMethod)
+    return true;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool tapKey = key->modifiers() == Qt::NoModifier &&
+                      (key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace ||
+                       key->key() == Qt::Key_Escape);
+  if (event->type() == QEvent::ShortcutOverride) {
+    // No shortcut runs while tapping (Undo, a menu command); the keys come here as presses.
+    event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && tapKey && !key->isAutoRepeat()) {
+    switch (key->key()) {
+      case Qt::Key_Space:
+        Tap();
+        break;
+      case Qt::Key_Backspace:
+        TakeBackTap();
+        break;
+      default:
+        StopTapping();
+        break;
+    }
+  }
+  return true;
+}
+
+// ---- the nudges
+
+void TapCommands::Nudge(bool following, NudgeDirection direction) {
+  SongDocument& document = window_.Document();
+  const Song& song = document.CurrentSong();
+  if (session_ || !window_.Device().CanPlay() || song.Lyrics.Text.empty())
+    return;
+  const int32_t cursor = song.Lyrics.Current;
+  const LyricNudge nudge = following ? NudgeLyricsFrom(song.Lyrics, cursor, direction)
+                                     : NudgeLyric(song.Lyrics, cursor, direction);
+  if (nudge.Changes.Empty())
+    return;
+  const bool earlier = direction == NudgeDirection::Earlier;
+  const char* caption = following
+                            ? (earlier ? kNudgeLyricsEarlierCaption : kNudgeLyricsLaterCaption)
+                            : (earlier ? kNudgeLyricEarlierCaption : kNudgeLyricLaterCaption);
+  if (!document.Apply(SetLyrics{caption, nudge.Changes.Changes}))
+    return;
+  document.SetEditCursor(nudge.Cursor);
+  window_.SetLyricBoxText(LyricAt(song, nudge.Cursor));
+  // The cursor stays on the page, in its third column when it has to come onto it.
+  const int32_t first = window_.FirstVisibleStep();
+  const int32_t wanted = std::max(0, nudge.Cursor - 2);
+  if ((nudge.Cursor < first || nudge.Cursor > first + 12) && wanted != first)
+    window_.SetFirstVisibleStep(wanted);
+  else
+    window_.PageRepaint(RepaintForm::Full);
+}
+
+// ---- the waiting syllables through Undo and Redo
+
+void TapCommands::FollowHistory(const DocumentChange& change) {
+  if (change.Cause == ChangeCause::Open) {
+    sessions_.clear();
+    doneSessions_ = 0;
+    return;
+  }
+  if (change.Caption != kTapSyncCaption)
+    return;
+  SongDocument& document = window_.Document();
+  if (change.Cause == ChangeCause::Undo && doneSessions_ > 0) {
+    --doneSessions_;
+    document.SetWaitingSyllables(sessions_[doneSessions_].Before);
+  } else if (change.Cause == ChangeCause::Redo && doneSessions_ < sessions_.size()) {
+    document.SetWaitingSyllables(sessions_[doneSessions_].After);
+    ++doneSessions_;
+  }
 }
 
 }  // namespace cantorelle

@@ -22,6 +22,7 @@ cantorelle_window_test(export)
 # The UltraStar export also renders through the synthesizer itself, as the program does.
 target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
 cantorelle_window_test(import)
+cantorelle_window_test(tap)
 
 # The window on the real sequencer device, playing on its silent clock.
 if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
