@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "edit/document_change.h"
@@ -330,8 +331,18 @@ bool TapCommands::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget->window() != &window_ || !IsInputEvent(event->type()))
     return QObject::eventFilter(watched, event);
-  if (IsMouseEvent(event->type()))
-    return !TakesClicksWhileTapping(widget);
+  if (IsMouseEvent(event->type())) {
+    if (!TakesClicksWhileTapping(widget))
+      return true;
+    // The transport's back button stops the song without a status update: the session ends
+    // once the click has run.
+    if (event->type() == QEvent::MouseButtonRelease)
+      QTimer::singleShot(0, this, [this] {
+        if (session_ && window_.Device().Mode() == kModeStopped)
+          EndSession();
+      });
+    return false;
+  }
   if (event->type() == QEvent::InputMethod)
     return true;
   auto* key = static_cast<QKeyEvent*>(event);

@@ -4,12 +4,15 @@
 // speed choice; the four nudges, each one step of Undo.
 #include <QComboBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kar/kar_reader.h"
+#include "model/midi_reader.h"
 #include "score/score_layout.h"
 #include "tests/ui/window_harness.h"
 
@@ -39,6 +42,16 @@ std::map<int32_t, std::string> LyricsOf(MainWindow& window) {
       out[static_cast<int32_t>(s)] = text[s];
   }
   return out;
+}
+
+// The lyrics of a saved karaoke file, step by step.
+std::vector<std::string> LyricsOfFile(const QString& path) {
+  const Bytes bytes = ReadFile(path);
+  Result<MidiLayer> midi = LoadMidiFile(bytes, "saved", true);
+  if (!midi)
+    return {};
+  Result<KarLayer> kar = LoadKarLyrics(bytes, "saved", midi->Division, midi->Length);
+  return kar ? kar->Lyrics : std::vector<std::string>();
 }
 
 const std::map<int32_t, std::string> kLoaded{
@@ -311,6 +324,54 @@ class WindowTapTest : public QObject {
     t.h.Action("Redo")->trigger();
     QCOMPARE(LyricsOf(t.Window()).at(60), std::string("six"));
     QCOMPARE(t.Window().Document().WaitingSyllables(), std::vector<std::string>{"seven"});
+  }
+
+  // Closing the window while tapping ends the session first: the question about unsaved
+  // changes is asked of the song with the session's edit, and Save writes it.
+  void closingTheWindowWhileTappingSavesTheSession() {
+    TapWindow t(40);
+    const QString path = t.h.PathOf("tap.kar");
+    t.Press(Qt::Key_J, Qt::ControlModifier);
+    t.Follow(43);
+    t.Press(Qt::Key_Space);  // "one" on the note of 44
+    t.driver.Then(ModalDriver::Click(QMessageBox::Save));
+    QVERIFY(t.Window().close());
+    QVERIFY(t.driver.AllAnswered());
+    QVERIFY(t.driver.seen.back().text.contains("have changed"));
+    QVERIFY(!t.TapButton()->isVisible());
+    // " two" came from 44, the last tap's step: it goes onto the next note, 48, and " three"
+    // onto the one after.
+    const std::vector<std::string> saved = LyricsOfFile(path);
+    QVERIFY(saved.size() > 52);
+    std::map<int32_t, std::string> lyrics;
+    for (size_t s = 0; s < saved.size(); ++s) {
+      if (!saved[s].empty())
+        lyrics[static_cast<int32_t>(s)] = saved[s];
+    }
+    QCOMPARE(lyrics, (std::map<int32_t, std::string>{
+                         {36, "Hey"}, {44, "one"}, {48, " two"}, {52, " three"}}));
+  }
+
+  // The transport's back button stops the song without a status update; the session ends with
+  // the click.
+  void theBackButtonEndsTheSession() {
+    TapWindow t(40);
+    t.Press(Qt::Key_J, Qt::ControlModifier);
+    t.Follow(45);
+    t.Press(Qt::Key_Space);  // "one" on the note of 44
+    QVERIFY(t.TapButton()->isVisible());
+    // As the back button does: the window's rewind stops the device; no status update follows.
+    auto* back = new QPushButton(t.Window().MMControl1());
+    QObject::connect(back, &QPushButton::clicked, &t.Window(), [&t] {
+      bool cancel = false;
+      t.Window().Rewind(cancel);
+    });
+    back->show();
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(t.h.device.mode, kModeStopped);
+    QTRY_VERIFY(!t.TapButton()->isVisible());
+    QCOMPARE(t.Window().Document().UndoText(), std::string("Undo Tap Sync"));
+    QCOMPARE(LyricsOf(t.Window()).at(44), std::string("one"));
   }
 
   // With nothing at or after the cursor and nothing waiting there is nothing to tap: a message
