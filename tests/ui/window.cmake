@@ -34,6 +34,16 @@ if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
   add_test(NAME test_ui_window_device COMMAND test_ui_window_device)
   set_tests_properties(test_ui_window_device PROPERTIES
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
+
+  # Tap Sync on the device's silent clock.
+  add_executable(test_ui_window_tap_device ${CMAKE_CURRENT_LIST_DIR}/window_tap_device_test.cpp)
+  set_target_properties(test_ui_window_tap_device PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_ui_window_tap_device PRIVATE cantorelle_ui cantorelle_sequencer
+                        cantorelle_test_support Qt6::Test)
+  cantorelle_warnings(test_ui_window_tap_device)
+  add_test(NAME test_ui_window_tap_device COMMAND test_ui_window_tap_device)
+  set_tests_properties(test_ui_window_tap_device PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
 endif()
 
 # The program itself in a real X window (Xvfb): started with a song, photographed, checked.
