@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "edit/document_change.h"
 #include "lyrics/melody_track.h"
 #include "lyrics/tap_time.h"
 #include "score/score_layout.h"
@@ -109,7 +108,6 @@ TapCommands::TapCommands(MainWindow& window) : QObject(&window), window_(window)
   }
 
   window_.AddStatusWatcher([this] { FollowDevice(); });
-  window_.Document().AddObserver([this](const DocumentChange& change) { FollowHistory(change); });
 }
 
 TapCommands::~TapCommands() {
@@ -245,17 +243,11 @@ void TapCommands::EndSession() {
   RestoreGridLyrics();
   session_.reset();
 
+  // The syllables left waiting go with the session's step: its Undo brings back the ones it
+  // began with. A session that changes no lyric is no edit, and leaves them waiting as they were.
   SongDocument& document = window_.Document();
-  WaitingAround waiting{document.WaitingSyllables(), end.Waiting};
-  document.SetWaitingSyllables(end.Waiting);
-  if (!end.Changes.Empty()) {
-    Result<EditEffect> applied = document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes});
-    if (applied && applied.Value() == EditEffect::Recorded) {
-      sessions_.resize(doneSessions_);
-      sessions_.push_back(std::move(waiting));
-      doneSessions_ = sessions_.size();
-    }
-  }
+  if (!end.Changes.Empty())
+    document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes, end.Waiting});
   const Song& song = document.CurrentSong();
   window_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
   window_.PageRepaint(RepaintForm::Full);
@@ -397,26 +389,6 @@ void TapCommands::Nudge(bool following, NudgeDirection direction) {
     window_.SetFirstVisibleStep(wanted);
   else
     window_.PageRepaint(RepaintForm::Full);
-}
-
-// ---- the waiting syllables through Undo and Redo
-
-void TapCommands::FollowHistory(const DocumentChange& change) {
-  if (change.Cause == ChangeCause::Open) {
-    sessions_.clear();
-    doneSessions_ = 0;
-    return;
-  }
-  if (change.Caption != kTapSyncCaption)
-    return;
-  SongDocument& document = window_.Document();
-  if (change.Cause == ChangeCause::Undo && doneSessions_ > 0) {
-    --doneSessions_;
-    document.SetWaitingSyllables(sessions_[doneSessions_].Before);
-  } else if (change.Cause == ChangeCause::Redo && doneSessions_ < sessions_.size()) {
-    document.SetWaitingSyllables(sessions_[doneSessions_].After);
-    ++doneSessions_;
-  }
 }
 
 }  // namespace cantorelle

@@ -17,7 +17,6 @@ class QPushButton;
 namespace cantorelle {
 
 class MainWindow;
-struct DocumentChange;
 
 // The step the tapping plays from: two bars of 4/4 (32 steps) before the edit cursor, so that
 // the user hears the song's pulse before the first syllable.
@@ -53,8 +52,6 @@ class TapCommands : public QObject {
   void EndSession();
   void FollowDevice();
   void Nudge(bool following, NudgeDirection direction);
-  // Keeps the waiting syllables in step with the Undo and Redo of the sessions' edits.
-  void FollowHistory(const DocumentChange& change);
 
   // Whether a press on this widget reaches it while tapping.
   bool TakesClicksWhileTapping(const QWidget* widget) const;
@@ -74,15 +71,6 @@ class TapCommands : public QObject {
   int32_t playFrom_ = 0;
   std::vector<std::pair<int32_t, std::string>> hiddenLyrics_;
   bool ending_ = false;
-
-  // The waiting syllables before and after each session's edit, for Undo and Redo; the first
-  // doneSessions_ are done.
-  struct WaitingAround {
-    std::vector<std::string> Before;
-    std::vector<std::string> After;
-  };
-  std::vector<WaitingAround> sessions_;
-  std::size_t doneSessions_ = 0;
 };
 
 }  // namespace cantorelle
