@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
 #include <deque>
@@ -31,13 +32,20 @@ class ModalDriver : public QObject {
     bool busyPointer = false;  // the busy pointer was showing while the box was open
   };
 
-  explicit ModalDriver(int watchdogMs = 4000) : watchdogMs_(watchdogMs) {
+  // The watchdog rejects a dialog that no answer was given for, so that a failing test ends
+  // instead of waiting forever; it is generous because a loaded machine can take seconds to
+  // show, lay out and close a dialog.
+  explicit ModalDriver(int watchdogMs = 20000) : watchdogMs_(watchdogMs) {
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &ModalDriver::Poll);
     timer_.start();
   }
 
-  void Then(Answer answer) { answers_.push_back(std::move(answer)); }
+  void Then(Answer answer) { answers_.push_back(Queued{std::move(answer), false}); }
+  // A progress dialog shows only when its work takes long, which on a loaded machine any work
+  // may: progress dialogs are left alone (neither answered nor rejected) unless the next answer
+  // is meant for one.
+  void ThenProgress(Answer answer) { answers_.push_back(Queued{std::move(answer), true}); }
   bool AllAnswered() const { return answers_.empty(); }
 
   QList<Seen> seen;
@@ -85,6 +93,10 @@ class ModalDriver : public QObject {
       current_ = nullptr;
       return;
     }
+    if (qobject_cast<QProgressDialog*>(modal) != nullptr &&
+        (answers_.empty() || !answers_.front().progress)) {
+      return;
+    }
     if (modal != current_.data()) {
       current_ = modal;
       since_.start();
@@ -92,7 +104,7 @@ class ModalDriver : public QObject {
       if (!answers_.empty()) {
         // Answered from the event loop, not from this timer: an answer may open a nested
         // dialog (the question before replacing a file), which this timer must see.
-        Answer answer = std::move(answers_.front());
+        Answer answer = std::move(answers_.front().answer);
         answers_.pop_front();
         QPointer<QWidget> target(modal);
         QTimer::singleShot(0, this, [this, answer, target] {
@@ -131,7 +143,11 @@ class ModalDriver : public QObject {
   QTimer timer_;
   QElapsedTimer since_;
   QPointer<QWidget> current_;
-  std::deque<Answer> answers_;
+  struct Queued {
+    Answer answer;
+    bool progress;
+  };
+  std::deque<Queued> answers_;
   int watchdogMs_;
 };
 

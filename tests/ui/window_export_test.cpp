@@ -659,7 +659,7 @@ class WindowExportTest : public QObject {
     h.Commands().SetWavRenderer(renderer.UntilStopped());
     QString label;
     h.driver.Then(ModalDriver::ChooseFile(h.PathOf("long.txt")));
-    h.driver.Then([&](QWidget* w) {
+    h.driver.ThenProgress([&](QWidget* w) {
       auto* progress = qobject_cast<QProgressDialog*>(w);
       QVERIFY(progress != nullptr);
       label = progress->findChild<QLabel*>()->text();
