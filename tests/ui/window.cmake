@@ -9,7 +9,9 @@ function(cantorelle_window_test name)
                         Qt6::Test)
   cantorelle_warnings(test_ui_window_${name})
   add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
-  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # XDG_CONFIG_HOME: the window reads its settings (the zoom); the tests never see the user's.
+  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT
+                       "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
 endfunction()
 cantorelle_window_test(layout)
 cantorelle_window_test(files)
@@ -17,6 +19,12 @@ cantorelle_window_test(file_faults)
 cantorelle_window_test(navigation)
 cantorelle_window_test(preview)
 cantorelle_window_test(edit)
+cantorelle_window_test(view)
+# The zoom test scales the real transport control when the sequencer library is built.
+if(TARGET cantorelle_sequencer)
+  target_link_libraries(test_ui_window_view PRIVATE cantorelle_sequencer)
+  target_compile_definitions(test_ui_window_view PRIVATE CANTORELLE_HAS_TRANSPORT=1)
+endif()
 
 # The window on the real sequencer device, playing on its silent clock.
 if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
@@ -27,7 +35,7 @@ if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
   cantorelle_warnings(test_ui_window_device)
   add_test(NAME test_ui_window_device COMMAND test_ui_window_device)
   set_tests_properties(test_ui_window_device PROPERTIES
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
 endif()
 
 # The program itself in a real X window (Xvfb): started with a song, photographed, checked.
@@ -42,4 +50,7 @@ if(TARGET cantorelle)
   cantorelle_warnings(test_ui_window_e2e)
   add_dependencies(test_ui_window_e2e cantorelle)
   add_test(NAME test_ui_window_e2e COMMAND test_ui_window_e2e)
+  # The program it starts reads its settings (the zoom) from here, never the user's.
+  set_tests_properties(test_ui_window_e2e PROPERTIES ENVIRONMENT
+                       "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
 endif()
