@@ -38,6 +38,22 @@ if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
 endif()
 
+# The karaoke preview in a real X window (CANTORELLE_XVFB_DISPLAY or an Xvfb of its own; skipped
+# without one), following the real sequencer on its silent clock; photographed from the screen.
+if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
+  add_executable(test_ui_window_view_xvfb ${CMAKE_CURRENT_LIST_DIR}/window_view_xvfb_test.cpp
+                                          ${CMAKE_CURRENT_LIST_DIR}/xvfb_display.h)
+  set_target_properties(test_ui_window_view_xvfb PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_ui_window_view_xvfb PRIVATE cantorelle_ui cantorelle_sequencer
+                        cantorelle_test_support Qt6::Test)
+  target_compile_definitions(test_ui_window_view_xvfb PRIVATE
+                             CANTORELLE_XVFB_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  cantorelle_warnings(test_ui_window_view_xvfb)
+  add_test(NAME test_ui_window_view_xvfb COMMAND test_ui_window_view_xvfb)
+  set_tests_properties(test_ui_window_view_xvfb PROPERTIES TIMEOUT 120 ENVIRONMENT
+                       "CANTORELLE_AUDIO_DRIVERS=none;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+endif()
+
 # The program itself in a real X window (Xvfb): started with a song, photographed, checked.
 if(TARGET cantorelle)
   add_executable(test_ui_window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_e2e_test.cpp)
