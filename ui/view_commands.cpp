@@ -5,10 +5,12 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSettings>
 #include <algorithm>
 #include <array>
 
+#include "score/score_layout.h"
 #include "ui/karaoke_preview_window.h"
 #include "ui/main_window.h"
 
@@ -18,6 +20,8 @@ namespace {
 // The zoom choices, in percent; the settings keep one of them.
 constexpr std::array<int, 3> kZoomPercents = {100, 150, 200};
 constexpr const char* kZoomKey = "View/Zoom";
+
+constexpr double kTwipsPerPixel = 15;  // at 100 %
 
 // How often the preview looks at the edit cursor while it shows and the song does not play.
 constexpr int kCursorWatchMs = 100;
@@ -47,7 +51,11 @@ ViewCommands::ViewCommands(MainWindow& window) : QObject(&window), window_(windo
   window_.AddStatusWatcher([this] { FollowDevice(); });
   // A press on the score moves the edit cursor or plays two steps: the window's own reaction
   // runs first (it was connected first), then the preview shows where the song now is.
-  connect(window_.Picture1(), &PictureBox::mousePressed, this, [this] { RefreshSoon(); });
+  connect(window_.Picture1(), &PictureBox::mousePressed, this, [this] {
+    clickedStep_.reset();
+    RefreshSoon();
+  });
+  window_.Picture1()->installEventFilter(this);
   // The preview closes with the main window.
   window_.installEventFilter(this);
   cursorWatch_.setInterval(kCursorWatchMs);
@@ -119,6 +127,8 @@ void ViewCommands::ShowPreview(bool shown) {
 }
 
 bool ViewCommands::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_.Picture1() && event->type() == QEvent::MouseButtonPress)
+    ShowClickedStep(*static_cast<QMouseEvent*>(event));
   // A hide that the program asked for, not the window system's (minimising): the preview was
   // closed, or the main window was.
   if (event->type() == QEvent::Hide && !event->spontaneous()) {
@@ -130,6 +140,19 @@ bool ViewCommands::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+void ViewCommands::ShowClickedStep(const QMouseEvent& press) {
+  Sequencer& device = window_.Device();
+  if (press.button() != Qt::LeftButton || !preview_ || !preview_->isVisible() || !device.CanPlay())
+    return;
+  // As the window finds the pressed step: twips from the press, the page's first step.
+  const double xTwips = press.position().x() * kTwipsPerPixel / window_.Zoom();
+  const int64_t step = ClickedStep(xTwips, window_.FirstVisibleStep());
+  clickedStep_ = static_cast<int32_t>(std::clamp<int64_t>(step, 0, std::max(device.Length(), 0)));
+  preview_->Refresh();
+  // On the screen now: the window thread is held while the two steps play.
+  preview_->repaint();
 }
 
 void ViewCommands::FollowDevice() {
@@ -189,6 +212,8 @@ const TempoMap& ViewCommands::Tempo() const {
 // Playing or paused: where the device is, between its whole steps by the time the step has
 // been heard (the device counts whole steps). Stopped: the edit cursor.
 PreviewPosition ViewCommands::Position() const {
+  if (clickedStep_)
+    return PreviewPosition{true, double(*clickedStep_), 0};
   Sequencer& device = window_.Device();
   const int32_t mode = device.Mode();
   if (!device.CanPlay() || mode == kModeStopped)

@@ -13,6 +13,7 @@
 #include "model/tempo_map.h"
 
 class QAction;
+class QMouseEvent;
 
 namespace cantorelle {
 
@@ -59,6 +60,9 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   // after the document told its observers): the preview shows the new lyrics.
   void RefreshSoon();
   void RefreshNow();
+  // A left press on the score plays two steps from the pressed one while the window waits for
+  // them: the preview shows them before the window's own reaction starts.
+  void ShowClickedStep(const QMouseEvent& press);
   void ApplyZoom(int percent, bool remember);
 
   MainWindow& window_;
@@ -75,6 +79,8 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   // The step the device reported last while playing, and since when.
   int32_t heardStep_ = -1;
   QElapsedTimer heardSince_;
+  // While a left press on the score plays its two steps (the window waits for them): the step.
+  std::optional<int32_t> clickedStep_;
 };
 
 }  // namespace cantorelle

@@ -429,6 +429,29 @@ class WindowViewTest : public QObject {
     QCOMPARE(LinesShown(*preview), lines);
   }
 
+  // A left click on the score plays two steps from the clicked one while the window waits for
+  // them: meanwhile the preview shows the song sung up to there; afterwards, the cursor again.
+  void previewShowsTheStepsAClickOnTheScorePlays() {
+    WindowHarness h;
+    ModalDriver driver;
+    Preview* preview = OpenPreview(h, driver);
+    QVERIFY(preview != nullptr);
+    QString linesWhilePlaying;
+    QString coloursWhilePlaying;
+    h.device.onPlay = [&](FakeSequencer& device) {
+      if (device.Wait()) {
+        linesWhilePlaying = LinesShown(*preview);
+        coloursWhilePlaying = ColoursShown(*preview);
+      }
+    };
+    QTest::mouseClick(h.window->Picture1(), Qt::LeftButton, {}, ColumnPoint(9, 1.0));
+    QCOMPARE(h.device.commands.back(), std::string("Play"));
+    QCOMPARE(linesWhilePlaying, QString("Twin|kle |twin|kle / lit|tle |star"));
+    QCOMPARE(coloursWhilePlaying, QString("SSPU/UUU"));
+    QTRY_COMPARE(ColoursShown(*preview), QString("UUUU"));
+    QVERIFY(preview->TitleRect().has_value());
+  }
+
   // A syllable typed into the lyric box shows in the preview at once, and its undo takes it
   // back: the preview's picture is again what it was before the typing.
   void previewShowsTypedLyricsAndTheirUndo() {
