@@ -26,6 +26,10 @@ constexpr double kTwipsPerPixel = 15;  // at 100 %
 // How often the preview looks at the edit cursor while it shows and the song does not play.
 constexpr int kCursorWatchMs = 100;
 
+// How often the fill of the current syllable is shown anew between the device's steps: about
+// the rate of a screen.
+constexpr qint64 kFillFrameMs = 15;
+
 // The share of the heard step that the fill may show before the device reports the next one.
 constexpr double kMostOfAStep = 0.99;
 
@@ -155,10 +159,17 @@ void ViewCommands::ShowClickedStep(const QMouseEvent& press) {
   preview_->repaint();
 }
 
+// Status updates come every millisecond; the fill between two of the device's steps moves a
+// pixel or less in one. A new step shows at once; between steps the fill is shown at the
+// screen's pace, not the updates'.
 void ViewCommands::FollowDevice() {
+  if (!preview_ || !preview_->isVisible())
+    return;
   Sequencer& device = window_.Device();
   if (device.Mode() == kModePlaying) {
     const int32_t step = device.Position();
+    if (step == heardStep_ && shownSince_.isValid() && shownSince_.elapsed() < kFillFrameMs)
+      return;
     if (step != heardStep_) {
       heardStep_ = step;
       heardSince_.start();
@@ -166,6 +177,7 @@ void ViewCommands::FollowDevice() {
   } else {
     heardStep_ = -1;
   }
+  shownSince_.start();
   RefreshNow();
 }
 

@@ -79,6 +79,7 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   // The step the device reported last while playing, and since when.
   int32_t heardStep_ = -1;
   QElapsedTimer heardSince_;
+  QElapsedTimer shownSince_;  // the last time the preview was shown a new position
   // While a left press on the score plays its two steps (the window waits for them): the step.
   std::optional<int32_t> clickedStep_;
 };
