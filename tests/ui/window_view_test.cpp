@@ -516,6 +516,9 @@ class WindowViewTest : public QObject {
     const double text100 = w.Text1()->font().pointSizeF();
     const double button100 = w.Command1()->font().pointSizeF();
     const double menu100 = w.menuBar()->font().pointSizeF();
+    std::vector<QSize> icons100;
+    for (auto* button : w.Client()->findChildren<QAbstractButton*>())
+      icons100.push_back(button->iconSize());
     const QImage picture100 = Grab(*w.Picture1());
     const QSize image100 = w.Picture1()->Surface().Image().size();
     QCOMPARE(picture100.size(), QSize(505, 281));
@@ -532,9 +535,14 @@ class WindowViewTest : public QObject {
     QCOMPARE(w.menuBar()->font().pointSizeF(), menu100 * 2);
 #if CANTORELLE_HAS_TRANSPORT
     QCOMPARE(p.transport->size(), QSize(192, 66));
-    for (auto* button : p.transport->findChildren<QAbstractButton*>())
-      QVERIFY(button->iconSize().height() >= 32);
+    QCOMPARE(p.transport->findChildren<QAbstractButton*>().size(), 4);
 #endif
+    // The transport's symbols (and any other button's icon) twice as large.
+    const QList<QAbstractButton*> buttons = w.Client()->findChildren<QAbstractButton*>();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+      if (!buttons[i]->icon().isNull())
+        QCOMPARE(buttons[i]->iconSize(), icons100[size_t(i)] * 2);
+    }
 
     QCOMPARE(w.Picture1()->Surface().Image().size(), image100 * 2);
     QCOMPARE(w.Picture1()->Surface().DevicePixelRatio(), 2.0 * w.devicePixelRatioF());
