@@ -42,7 +42,8 @@ int StoredZoomPercent() {
 
 }  // namespace
 
-ViewCommands::ViewCommands(MainWindow& window) : QObject(&window), window_(window) {
+ViewCommands::ViewCommands(MainWindow& window)
+    : QObject(&window), window_(window), windowObject_(&window), pictureObject_(window.Picture1()) {
   setObjectName(QStringLiteral("ViewCommands"));
   AddPreviewCommand();
   AddZoomMenu();
@@ -70,7 +71,12 @@ ViewCommands::ViewCommands(MainWindow& window) : QObject(&window), window_(windo
     ApplyZoom(percent, false);
 }
 
-ViewCommands::~ViewCommands() = default;
+// The preview goes first, while everything its hiding touches is still here.
+ViewCommands::~ViewCommands() {
+  if (preview_)
+    preview_->removeEventFilter(this);
+  preview_.reset();
+}
 
 void ViewCommands::AddPreviewCommand() {
   previewAction_ = window_.ViewMenu()->addAction(QStringLiteral("&Karaoke Preview"));
@@ -131,16 +137,17 @@ void ViewCommands::ShowPreview(bool shown) {
 }
 
 bool ViewCommands::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_.Picture1() && event->type() == QEvent::MouseButtonPress)
+  if (watched == pictureObject_ && event->type() == QEvent::MouseButtonPress)
     ShowClickedStep(*static_cast<QMouseEvent*>(event));
   // A hide that the program asked for, not the window system's (minimising): the preview was
   // closed, or the main window was.
   if (event->type() == QEvent::Hide && !event->spontaneous()) {
-    if (watched == &window_ && preview_ && preview_->isVisible())
+    if (watched == windowObject_ && preview_ && preview_->isVisible())
       preview_->close();
     if (watched == preview_.get()) {
       cursorWatch_.stop();
-      previewAction_->setChecked(false);
+      if (previewAction_)
+        previewAction_->setChecked(false);
     }
   }
   return QObject::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,11 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   void ApplyZoom(int percent, bool remember);
 
   MainWindow& window_;
-  QAction* previewAction_ = nullptr;
+  // The window and its score picture as the event filter sees them: events still arrive while
+  // the window is being destroyed, when nothing of MainWindow may be called any more.
+  QObject* windowObject_;
+  QObject* pictureObject_;
+  QPointer<QAction> previewAction_;
   std::vector<QAction*> zoomActions_;
   std::unique_ptr<KaraokePreviewWindow> preview_;
   // The edit cursor is view state the document does not announce; while the preview shows, it
