@@ -5,7 +5,9 @@
 
 #include "app/first_paint_report.h"
 #include "platform/fluid_sequencer.h"
+#include "platform/song_wav.h"
 #include "platform/transport_control.h"
+#include "ui/export_commands.h"
 #include "ui/file_names.h"
 #include "ui/main_window.h"
 
@@ -22,6 +24,8 @@ int main(int argc, char* argv[]) {
   auto* transport = new cantorelle::TransportControl(device);
   cantorelle::MainWindow window(device, transport);
   transport->SetListener(&window);
+  // File > Export > UltraStar Song renders the song's audio with the sequencer's synthesizer.
+  cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 
   window.show();

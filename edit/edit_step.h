@@ -31,6 +31,9 @@ struct EditStep {
   std::vector<std::string> Texts;
   // Information lines: those not in the song (two for the file information, three for the song's).
   std::array<std::string, 3> Lines;
+  // A bulk edit's waiting syllables: the list not in the document at the moment, exchanged with
+  // the document's own (nullopt: the step leaves the list alone).
+  std::optional<std::vector<std::string>> Waiting;
   // What the step costs the history: the texts it holds, before and after, and its bookkeeping.
   std::size_t Bytes = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,10 +40,13 @@ struct SetSongInfo {
 
 // Many lyrics changed as one step (a change set of lyrics/lyric_changes.h, or any list of
 // changes) under the caller's caption ("Import Lyrics", "Tap Sync",
-// "Insert Syllable", ...). A step given twice takes the text given last.
+// "Insert Syllable", ...). A step given twice takes the text given last. Waiting, when given,
+// becomes the document's list of syllables waiting to be placed, in the same step: undoing the
+// edit brings back the list it replaced.
 struct SetLyrics {
   std::string Caption;
   std::vector<LyricChange> Changes;
+  std::optional<std::vector<std::string>> Waiting = std::nullopt;
 };
 
 using Edit = std::variant<SetLyric, ClearLyric, SetFileInfo, SetSongInfo, SetLyrics>;

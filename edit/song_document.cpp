@@ -18,14 +18,34 @@ void SongDocument::Open(Song song) {
 }
 
 Result<EditEffect> SongDocument::Apply(Edit edit) {
+  std::optional<std::vector<std::string>> waiting;
+  std::string caption;
+  if (auto* bulk = std::get_if<SetLyrics>(&edit)) {
+    waiting = std::move(bulk->Waiting);
+    caption = bulk->Caption;
+  }
+  if (waiting && *waiting == waiting_) {
+    waiting.reset();
+  }
   auto made = MakeEditStep(song_, std::move(edit));
   if (!made) {
     return Result<EditEffect>::Failure(made.Error());
   }
   if (!made.Value()) {
-    return EditEffect::Unchanged;
+    if (!waiting) {
+      return EditEffect::Unchanged;
+    }
+    // The grid stays as it is but the waiting list changes: still a step of its own.
+    made.Value() = EditStep{};
+    made.Value()->Caption = std::move(caption);
   }
   EditStep& step = *made.Value();
+  if (waiting) {
+    step.Waiting = std::move(waiting);
+    for (const std::string& text : *step.Waiting) {
+      step.Bytes += text.size() + sizeof(std::string);
+    }
+  }
   if (EditStep* last = history_.MergeTarget(step.Target, step.MergeId)) {
     history_.DropRedo();
     // The last step keeps the lines from before the typing began; the song takes the new ones.
@@ -41,10 +61,17 @@ Result<EditEffect> SongDocument::Apply(Edit edit) {
     }
     return EditEffect::Merged;
   }
-  ExchangeWithSong(step, song_);
+  Exchange(step);
   history_.Push(std::move(step));
   Notify(ChangeCause::Edit, &history_.UndoStep());
   return EditEffect::Recorded;
+}
+
+void SongDocument::Exchange(EditStep& step) {
+  ExchangeWithSong(step, song_);
+  if (step.Waiting) {
+    std::swap(*step.Waiting, waiting_);
+  }
 }
 
 std::string SongDocument::UndoText() const {
@@ -60,7 +87,7 @@ DocumentChange SongDocument::Undo() {
     return ChangeOf(ChangeCause::Undo, nullptr);
   }
   EditStep& step = history_.UndoStep();
-  ExchangeWithSong(step, song_);
+  Exchange(step);
   history_.MoveBack();
   return Notify(ChangeCause::Undo, &step);
 }
@@ -70,7 +97,7 @@ DocumentChange SongDocument::Redo() {
     return ChangeOf(ChangeCause::Redo, nullptr);
   }
   EditStep& step = history_.RedoStep();
-  ExchangeWithSong(step, song_);
+  Exchange(step);
   history_.MoveForth();
   return Notify(ChangeCause::Redo, &step);
 }

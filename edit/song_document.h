@@ -85,7 +85,8 @@ class SongDocument {
   int32_t MelodyTrack() const { return melodyTrack_; }
   void SetMelodyTrack(int32_t track) { melodyTrack_ = track; }
   // The syllables a lyrics import could not place (more syllables than notes): they wait as the
-  // next ones to place, by tap sync. Emptied when a song opens.
+  // next ones to place, by tap sync. Emptied when a song opens; a bulk edit (SetLyrics::Waiting)
+  // changes them as part of its undoable step.
   const std::vector<std::string>& WaitingSyllables() const { return waiting_; }
   void SetWaitingSyllables(std::vector<std::string> syllables) { waiting_ = std::move(syllables); }
 
@@ -101,6 +102,8 @@ class SongDocument {
  private:
   DocumentChange ChangeOf(ChangeCause cause, const EditStep* step);
   DocumentChange Notify(ChangeCause cause, const EditStep* step);
+  // Applies or takes back a step: the song's part and the waiting syllables.
+  void Exchange(EditStep& step);
 
   Song song_;
   UndoHistory history_;

@@ -5,10 +5,11 @@ add_library(cantorelle_synth STATIC
   ${CMAKE_CURRENT_LIST_DIR}/song_schedule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/synth_engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/song_wav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav_writer.cpp)
 target_include_directories(cantorelle_synth PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cantorelle_synth PUBLIC cantorelle_model FluidSynth::libfluidsynth
-                      PRIVATE Threads::Threads PkgConfig::CANTORELLE_ALSA)
+                      PRIVATE Threads::Threads PkgConfig::CANTORELLE_ALSA cantorelle_files)
 # ALSA prints its failures to open a missing sound card on standard error; the audio output
 # says so itself, once, when it falls back to the silent clock.
 target_compile_definitions(cantorelle_synth PRIVATE CANTORELLE_QUIET_ALSA=1)

@@ -1,11 +1,248 @@
+// File > Export: LRC lyrics, an UltraStar song and ASS subtitles of the open song.
+//
+// Every export starts from the document's current song, so unsaved lyrics and information lines
+// are exported as they stand, and from the tempo map of the song's bytes. The UltraStar song
+// names its audio in #MP3: the song is rendered into the WAV file beside the text (the text's
+// name with ".wav") first, on a worker thread, and the text is written only once that file is
+// complete, so a song text never names audio that is missing. Both files are written
+// atomically, as saves are: a failure leaves the old file as it was and says why.
 #include "ui/export_commands.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "exports/ass_export.h"
+#include "exports/lrc_export.h"
+#include "exports/timed_lines.h"
+#include "exports/ultrastar_export.h"
+#include "model/tempo_map.h"
+#include "platform/file_store.h"
+#include "ui/busy_pointer.h"
+#include "ui/file_names.h"
+#include "ui/load_progress.h"
 #include "ui/main_window.h"
 
 namespace cantorelle {
+namespace {
+
+struct FormatInfo {
+  const char* extension;  // without the dot
+  const char* filter;
+  const char* title;
+};
+
+FormatInfo InfoOf(ExportCommands::Format format) {
+  switch (format) {
+    case ExportCommands::Format::Lrc:
+      return {"lrc", "LRC Lyrics (*.lrc)", "Export LRC Lyrics"};
+    case ExportCommands::Format::UltraStar:
+      return {"txt", "UltraStar Song (*.txt)", "Export UltraStar Song"};
+    case ExportCommands::Format::Ass:
+      break;
+  }
+  return {"ass", "ASS Subtitles (*.ass)", "Export ASS Subtitles"};
+}
+
+// The file module's messages read "cannot write PATH: reason"; the window names the file in
+// its own words and keeps the reason.
+std::string ReasonOf(const std::string& message, const std::string& native) {
+  const std::string prefix = "cannot write " + native + ": ";
+  return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+}
+
+// The WAV file beside an UltraStar text: the text's path with ".wav" for its suffix.
+QString WavBeside(const QString& text) {
+  const QFileInfo info(text);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral(".wav"));
+}
+
+}  // namespace
 
 ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), window_(window) {
   setObjectName(QStringLiteral("ExportCommands"));
+  QMenu* file = window.FileMenu();
+  auto* menu = new QMenu(QStringLiteral("&Export"), file);
+  menu->setObjectName(QStringLiteral("Export"));
+  // After Save, before the separator above Exit.
+  const QList<QAction*> actions = file->actions();
+  QAction* before = nullptr;
+  for (qsizetype i = 0; i + 1 < actions.size(); ++i) {
+    if (actions[i]->objectName() == QLatin1String("Save"))
+      before = actions[i + 1];
+  }
+  file->insertMenu(before, menu);
+  QAction* lrc = AddCommand("ExportLrc", QStringLiteral("&LRC Lyrics (.lrc)..."), Format::Lrc);
+  lrc->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+  AddCommand("ExportUltraStar", QStringLiteral("&UltraStar Song (.txt)..."), Format::UltraStar);
+  AddCommand("ExportAss", QStringLiteral("&ASS Subtitles (.ass)..."), Format::Ass);
+}
+
+ExportCommands* ExportCommands::Of(MainWindow& window) {
+  return window.findChild<ExportCommands*>(QStringLiteral("ExportCommands"),
+                                           Qt::FindDirectChildrenOnly);
+}
+
+QAction* ExportCommands::AddCommand(const char* name, const QString& caption, Format format) {
+  QMenu* menu = window_.FileMenu()->findChild<QMenu*>(QStringLiteral("Export"));
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(QString::fromLatin1(name));
+  connect(action, &QAction::triggered, this, [this, format] { Export(format); });
+  window_.AddWindowCommand(action);
+  return action;
+}
+
+void ExportCommands::Export(Format format) {
+  SongDocument& document = window_.Document();
+  if (!document.HasSong()) {
+    window_.ShowWarning("There is no song to export. Load a MIDI or karaoke file first.");
+    return;
+  }
+  const Song& song = document.CurrentSong();
+  const Result<TempoMap> tempo = ReadTempoMap(song.SourceBytes);
+  if (!tempo) {
+    window_.ShowWarning("The song's tempo map cannot be read: " + tempo.Message());
+    return;
+  }
+  // No lyrics: said before any dialog opens, and nothing is written.
+  if (const auto lines = exports::TimedLinesOf(song, tempo.Value()); !lines) {
+    window_.ShowWarning(lines.Message());
+    return;
+  }
+  const QString path = AskTarget(format);
+  if (path.isEmpty())
+    return;
+  // The song's own file is never replaced by an export (nor by the WAV beside a song text).
+  const auto isTheSong = [&song](const QString& file) {
+    const std::string native = NativePath(file);
+    return (!song.SourcePath.empty() && IsSameFile(native, song.SourcePath)) ||
+           (!song.SavePath.empty() && IsSameFile(native, song.SavePath));
+  };
+  if (isTheSong(path)) {
+    Fail(path, "It is the song itself; give the exported file another name.");
+    return;
+  }
+  Result<std::string> text = Result<std::string>::Failure();
+  QString wav;
+  switch (format) {
+    case Format::Lrc:
+      text = exports::ExportLrc(song, tempo.Value());
+      break;
+    case Format::Ass:
+      text = exports::ExportAss(song, tempo.Value());
+      break;
+    case Format::UltraStar:
+      wav = WavBeside(path);
+      if (QDir::cleanPath(wav) == QDir::cleanPath(path)) {
+        Fail(path,
+             "It is the name of the song's WAV file beside the UltraStar text; give the "
+             "text another name, such as song.txt.");
+        return;
+      }
+      if (isTheSong(wav)) {
+        Fail(path, DisplayPath(wav).toStdString() +
+                       ", the WAV file beside the UltraStar text, is the song itself; give the "
+                       "text another name.");
+        return;
+      }
+      text = exports::ExportUltraStar(song, tempo.Value(), document.MelodyTrack(),
+                                      NativePath(QFileInfo(wav).fileName()));
+      break;
+  }
+  if (!text) {
+    Fail(path, text.Message());
+    return;
+  }
+  std::optional<std::string> remark = std::string();
+  if (!wav.isEmpty() && !(remark = RenderWav(wav, path)))
+    return;
+  if (WriteText(path, text.Value()) && !remark->empty())
+    window_.ShowWarning(DisplayPath(wav).toStdString() + ": " + *remark);
+}
+
+QString ExportCommands::AskTarget(Format format) {
+  const FormatInfo info = InfoOf(format);
+  const Song& song = window_.Document().CurrentSong();
+  const QFileInfo songFile(PathFromNative(song.SavePath.empty() ? song.SourcePath : song.SavePath));
+  QFileDialog dialog(&window_, QString::fromLatin1(info.title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QString::fromLatin1(info.filter));
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  // A name typed without an extension gets the format's; replacing a file is asked first.
+  dialog.setDefaultSuffix(QString::fromLatin1(info.extension));
+  dialog.selectFile(songFile.dir().filePath(songFile.completeBaseName() + QLatin1Char('.') +
+                                            QString::fromLatin1(info.extension)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const QString& text) {
+  const QString failedText = DisplayPath(wav) + QStringLiteral(" was not written, so ") +
+                             DisplayPath(text) + QStringLiteral(" was not exported.\n");
+  if (!renderer_) {
+    window_.ShowWarning(
+        (failedText + QStringLiteral("This build of the editor cannot render audio."))
+            .toStdString());
+    return std::nullopt;
+  }
+  // Whatever the worker touches it owns: a cancelled render runs on unseen until it notices.
+  struct Job {
+    std::vector<uint8_t> bytes;
+    std::atomic<bool> stop{false};
+    std::optional<Result<std::string>> outcome;
+  };
+  auto job = std::make_shared<Job>();
+  job->bytes = window_.Document().CurrentSong().SourceBytes;
+  const std::string native = NativePath(wav);
+  bool finished = false;
+  {
+    BusyPointer busy;
+    finished = RunWithProgress(
+        &window_, QStringLiteral("Rendering ") + DisplayPath(wav) + QStringLiteral("..."),
+        [job, native, renderer = renderer_] {
+          job->outcome = renderer(job->bytes, native, [job] { return !job->stop.load(); });
+        });
+  }
+  if (!finished) {
+    job->stop = true;
+    return std::nullopt;
+  }
+  const Result<std::string>& outcome = *job->outcome;
+  if (!outcome) {
+    const std::string reason = outcome.Message().empty()
+                                   ? std::string("The song cannot be rendered.")
+                                   : ReasonOf(outcome.Message(), native);
+    window_.ShowWarning(failedText.toStdString() + reason);
+    return std::nullopt;
+  }
+  return outcome.Value();
+}
+
+bool ExportCommands::WriteText(const QString& path, const std::string& content) {
+  const std::string native = NativePath(path);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content.data()),
+                                       content.size());
+  std::string error;
+  {
+    BusyPointer busy;
+    error = WriteFileAtomically(native, bytes);
+  }
+  if (error.empty())
+    return true;
+  Fail(path, ReasonOf(error, native));
+  return false;
+}
+
+void ExportCommands::Fail(const QString& path, const std::string& reason) {
+  window_.ShowWarning(DisplayPath(path).toStdString() + " was not exported.\n" + reason);
 }
 
 }  // namespace cantorelle

@@ -1,20 +1,61 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "model/result.h"
+
+class QAction;
 
 namespace cantorelle {
 
 class MainWindow;
 
-// File > Export: LRC, UltraStar and ASS files.
+// Renders a song's bytes (a Standard MIDI File) into a WAV file at wavPath, written atomically,
+// asking keepGoing between blocks (false stops it and leaves wavPath as it was). Runs on a worker
+// thread. The value is a remark for the user, empty when there is none; a failure's message
+// names the file and the reason. The program gives the synthesizer's renderer; the window itself
+// does not link the synthesizer.
+using WavRenderer =
+    std::function<Result<std::string>(std::span<const uint8_t> song, const std::string& wavPath,
+                                      const std::function<bool()>& keepGoing)>;
+
+// File > Export: the song's lyrics, timed by its tempo map, as an LRC file, an UltraStar song
+// text (with the song rendered beside it as a WAV file) or ASS subtitles. Each asks for the
+// target in a file dialog and writes the current song, unsaved edits included, atomically.
 class ExportCommands : public QObject {
   Q_OBJECT
 
  public:
+  enum class Format { Lrc, UltraStar, Ass };
+
   explicit ExportCommands(MainWindow& window);
 
+  // The export commands of a window (its child named "ExportCommands").
+  static ExportCommands* Of(MainWindow& window);
+  // Without a renderer the UltraStar export says that this build cannot render audio.
+  void SetWavRenderer(WavRenderer renderer) { renderer_ = std::move(renderer); }
+
+  // The whole command: the checks, the dialog, the render and the write.
+  void Export(Format format);
+
  private:
+  QAction* AddCommand(const char* name, const QString& caption, Format format);
+  // The target chosen in the dialog; empty when cancelled.
+  QString AskTarget(Format format);
+  // Renders the song into wav on a worker thread with a progress dialog: the renderer's remark
+  // (empty when none), or nullopt after a message or when the user cancelled.
+  std::optional<std::string> RenderWav(const QString& wav, const QString& text);
+  bool WriteText(const QString& path, const std::string& content);
+  void Fail(const QString& path, const std::string& reason);
+
   MainWindow& window_;
+  WavRenderer renderer_;
 };
 
 }  // namespace cantorelle

@@ -155,8 +155,24 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
     }
     return false;
   }
-  document_.Open(std::move(job->loaded.song));
-  RememberDiskFile(request.Path, job->loaded.stamp);
+  OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar);
+  return true;
+}
+
+bool MainWindow::ConfirmUnsavedChangesFirst() {
+  return ConfirmUnsavedChanges();
+}
+
+QString MainWindow::AskFileToOpen(const QString& filter) {
+  return AskOpenPath(filter);
+}
+
+// A song read in full opens: the document, the information dialogs, the track boxes, the
+// sequencer and the first page change only now.
+void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
+                              bool drawLyrics) {
+  document_.Open(std::move(read));
+  RememberDiskFile(NativePath(path), stamp);
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
   // stores is cut now, as an edit the user can see and take back, rather than kept whole and
   // refused at the save.
@@ -181,7 +197,7 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
   hscroll1_->setSingleStep(1);
   hscroll1_->setPageStep(12);
   hscroll1_->setValue(0);
-  PaintLoadedPage(kar);
+  PaintLoadedPage(drawLyrics);
   // The lyric box shows the edit cursor's lyric, never text left from the previous song, which
   // the next Enter would store into the new one.
   SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
@@ -193,7 +209,6 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
                     DisplayPath(path).toStdString() + " cannot be played.\n" +
                         (HasMessage(why) ? why.Message : "The sequencer cannot open it.")});
   }
-  return true;
 }
 
 // The device plays the bytes the document holds, never the file again: a file replaced or

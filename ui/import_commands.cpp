@@ -1,11 +1,146 @@
+// File > Import Song: the file read and imported on the load's worker thread, the Import Song
+// dialog, and the imported song opened as Load MID File opens a song.
 #include "ui/import_commands.h"
 
+#include <QAction>
+#include <QDir>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_store.h"
+#include "songimport/song_import.h"
+#include "ui/busy_pointer.h"
+#include "ui/file_names.h"
+#include "ui/import_song_dialog.h"
+#include "ui/load_progress.h"
 #include "ui/main_window.h"
+#include "ui/message_boxes.h"
 
 namespace cantorelle {
+namespace {
+
+const QString kImportFilter =
+    QStringLiteral("MIDI and Karaoke Files (*.MID *.MIDI *.KAR *.SMF);;All Files (*)");
+
+// The remark of the import that the user must not miss: the score shows 15 note tracks, and a
+// song with more still plays and saves them all.
+bool IsHiddenTracksRemark(const std::string& remark) {
+  return remark.find("still play and are saved") != std::string::npos;
+}
+
+// One import's read, shared by the window thread and the worker that runs it: the worker touches
+// nothing of the window.
+struct ImportJob {
+  std::string native;
+  std::string shown;  // the file's name as the user sees it, for the import's messages
+  FileStamp stamp;
+  std::optional<songimport::ImportedSong> song;
+  std::string failure;  // the message naming the file and why it was refused
+};
+
+// Reads the whole file through the file module, with the limits of every load (a regular file
+// of at most the song limit), then imports it.
+void RunImport(ImportJob& job) {
+  Result<std::vector<uint8_t>> bytes = ReadFileBytes(job.native, kSongFileLimit, &job.stamp);
+  if (!bytes) {
+    // The module's message is "cannot read PATH: reason"; the message names the file itself.
+    const std::string prefix = "cannot read " + job.native + ": ";
+    const std::string& message = bytes.Message();
+    job.failure = job.shown + " cannot be imported.\n" +
+                  (message.starts_with(prefix) ? message.substr(prefix.size()) : message);
+    return;
+  }
+  Result<songimport::ImportedSong> imported = songimport::ImportSong(bytes.Value(), job.shown);
+  if (!imported) {
+    job.failure = imported.Message();  // names the file as shown
+    return;
+  }
+  job.song = std::move(imported.Value());
+}
+
+}  // namespace
 
 ImportCommands::ImportCommands(MainWindow& window) : QObject(&window), window_(window) {
   setObjectName(QStringLiteral("ImportCommands"));
+  QMenu* file = window.FileMenu();
+  auto* action = new QAction(QStringLiteral("&Import Song..."), &window);
+  action->setObjectName(QStringLiteral("ImportSong"));
+  action->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  // Right after Load KAR File: the three ways to open a song stand together.
+  const QList<QAction*> entries = file->actions();
+  QAction* before = nullptr;
+  for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+    if (entries[i]->objectName() == QStringLiteral("LoadKAR"))
+      before = entries[i + 1];
+  }
+  file->insertAction(before, action);
+  window.AddWindowCommand(action);
+  connect(action, &QAction::triggered, this, &ImportCommands::ImportSongClick);
+}
+
+void ImportCommands::ImportSongClick() {
+  if (!window_.ConfirmUnsavedChangesFirst())
+    return;
+  const QString path = window_.AskFileToOpen(kImportFilter);
+  if (path.isEmpty())
+    return;
+  ImportFile(path);
+}
+
+// Reads and imports the file on a worker thread while the window goes on painting (a progress
+// dialog with Cancel shows should it take more than half a second). A refused file, a cancelled
+// read or a cancelled dialog leaves the open song, its lyrics, dialogs and the sequencer as they
+// were.
+bool ImportCommands::ImportFile(const QString& path) {
+  auto job = std::make_shared<ImportJob>();
+  job->native = NativePath(path);
+  job->shown = DisplayPath(path).toStdString();
+  const QString title = QString::fromLatin1(kAppTitle);
+  bool finished = false;
+  {
+    BusyPointer busy;
+    finished = RunWithProgress(
+        &window_,
+        QStringLiteral("Importing ") + QDir::toNativeSeparators(path) + QStringLiteral("..."),
+        [job] { RunImport(*job); });
+  }
+  if (!finished)
+    return false;  // cancelled: the worker's result is dropped with the job
+  if (!job->song) {
+    ShowMessage(&window_, QString::fromStdString(job->failure), title, QMessageBox::Warning);
+    return false;
+  }
+  std::optional<songimport::ImportedSong> chosen =
+      ImportSongDialog::Run(&window_, std::move(*job->song));
+  if (!chosen)
+    return false;
+
+  QStringList notes;
+  for (const std::string& repair : chosen->Repairs)
+    notes << QStringLiteral("\u2022 ") + QString::fromStdString(repair);
+  for (const std::string& remark : chosen->Remarks) {
+    if (IsHiddenTracksRemark(remark))
+      notes << QStringLiteral("\u2022 ") + QString::fromStdString(remark);
+  }
+  Song song = std::move(chosen->Loaded);
+  song.OctaveShift = window_.Document().CurrentSong().OctaveShift;
+  window_.OpenReadSong(path, std::move(song), job->stamp, true);
+  if (!notes.isEmpty()) {
+    const QString head =
+        chosen->Repairs.empty()
+            ? QStringLiteral("%1 was imported.").arg(DisplayPath(path))
+            : QStringLiteral("%1 was damaged and was repaired on import:").arg(DisplayPath(path));
+    ShowMessage(&window_, head + QStringLiteral("\n") + notes.join(QStringLiteral("\n")), title,
+                QMessageBox::Information);
+  }
+  return true;
 }
 
 }  // namespace cantorelle

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "edit/song_document.h"
+#include "edit/song_save.h"
 #include "model/error.h"
 #include "model/song.h"
 #include "platform/file_store.h"
@@ -102,6 +103,14 @@ class MainWindow : public QMainWindow,
   }
   // Registers a feature's menu command, so that its shortcut works in the lyric box too.
   void AddWindowCommand(QAction* action);
+  // For File > Import Song, which reads a file with a reader of its own and then opens the song
+  // as Load MID File does: the question whether to save changed lyrics first (false when the
+  // command must stop), the open file dialog (empty when cancelled), and the song read from the
+  // file at path (stamp: what the file held) opened in the document, the dialogs, the device and
+  // the first page, lyrics included when drawLyrics.
+  bool ConfirmUnsavedChangesFirst();
+  QString AskFileToOpen(const QString& filter);
+  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics);
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -181,13 +190,16 @@ class MainWindow : public QMainWindow,
   // Before Save replaces the file at native: whether it changed on disk since this window read
   // or wrote it, and if so what the user wants.
   ChangedFileAnswer AskIfChangedOnDisk(const std::string& native);
-  bool WriteSong(const QString& path);
+  // Plain Save writes with the song's own text encoding and lyric-event choice; Save As with
+  // those chosen in its dialog.
+  bool WriteSong(const QString& path, const SaveChoices& choices = {});
   bool HasSongToSave();
   // Asks whether to save changed lyrics first; false when the command must stop.
   bool ConfirmUnsavedChanges();
   // The file dialog: an empty string when cancelled or nothing was chosen.
   QString AskOpenPath(const QString& filter);
-  QString AskSavePath();
+  // Save As's dialog also asks for the file's text encoding and whether to write lyric events.
+  QString AskSavePath(SaveChoices& choices);
   QString AskPath(QFileDialog& dialog);
   void SendCloseOnce();
   void TellStatusWatchers();

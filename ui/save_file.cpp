@@ -1,8 +1,14 @@
-// File menu: Save As and Save, and the question whether to save changed lyrics first.
+// File menu: Save As (with the choice of the text encoding and of lyric events) and Save, and
+// the question whether to save changed lyrics first.
 #include <unistd.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,16 +41,62 @@ Result<Done> WriteWholeFile(const std::string& native, std::span<const uint8_t> 
                                error.starts_with(prefix) ? error.substr(prefix.size()) : error);
 }
 
+// The row that Save As adds below the file dialog's name and type boxes: the encoding of the
+// file's texts (windows-1252, which every karaoke player reads; the song's own, as imported;
+// UTF-8) and whether the file also carries a track of lyric events, for players that read only
+// those. Both start as the song has them.
+class SaveOptionsRow {
+ public:
+  SaveOptionsRow(QFileDialog& dialog, const Song& song) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    encoding_ = new QComboBox(&dialog);
+    encoding_->setObjectName(QStringLiteral("TextEncodingBox"));
+    for (const std::string& name : SaveAsEncodings(song))
+      encoding_->addItem(QString::fromStdString(name));
+    encoding_->setCurrentIndex(
+        std::max(0, encoding_->findText(QString::fromStdString(song.TextEncoding))));
+    lyricEvents_ = new QCheckBox(QStringLiteral("Also write lyric events"), &dialog);
+    lyricEvents_->setObjectName(QStringLiteral("LyricEventsBox"));
+    lyricEvents_->setChecked(song.WritesLyricEvents);
+    auto* label = new QLabel(QStringLiteral("Text &encoding:"), &dialog);
+    label->setBuddy(encoding_);
+    if (grid != nullptr) {
+      const int row = grid->rowCount();
+      grid->addWidget(label, row, 0);
+      grid->addWidget(encoding_, row, 1);
+      grid->addWidget(lyricEvents_, row + 1, 1);
+    } else if (QLayout* layout = dialog.layout()) {
+      layout->addWidget(label);
+      layout->addWidget(encoding_);
+      layout->addWidget(lyricEvents_);
+    }
+  }
+
+  SaveChoices Choices() const {
+    return SaveChoices{encoding_->currentText().toStdString(), lyricEvents_->isChecked()};
+  }
+
+ private:
+  QComboBox* encoding_ = nullptr;
+  QCheckBox* lyricEvents_ = nullptr;
+};
+
 }  // namespace
 
-QString MainWindow::AskSavePath() {
+QString MainWindow::AskSavePath(SaveChoices& choices) {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(kKaraokeFilter);
   // A name typed without an extension is used as typed; replacing a file is asked first.
   dialog.setDefaultSuffix(QString());
-  return AskPath(dialog);
+  // Qt's own dialog, whose layout takes the options row.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  const SaveOptionsRow options(dialog, document_.CurrentSong());
+  const QString path = AskPath(dialog);
+  if (!path.isEmpty())
+    choices = options.Choices();
+  return path;
 }
 
 void MainWindow::SaveAsClick() {
@@ -65,8 +117,9 @@ bool MainWindow::HasSongToSave() {
 bool MainWindow::SaveAs() {
   if (!HasSongToSave())
     return false;
-  const QString path = AskSavePath();
-  return !path.isEmpty() && WriteSong(path);
+  SaveChoices choices;
+  const QString path = AskSavePath(choices);
+  return !path.isEmpty() && WriteSong(path, choices);
 }
 
 bool MainWindow::Save() {
@@ -117,7 +170,7 @@ MainWindow::ChangedFileAnswer MainWindow::AskIfChangedOnDisk(const std::string& 
 
 // The one save path: the writer's bytes for the document's song, written atomically; the
 // document is saved (unmodified, saved at path) once they are on disk.
-bool MainWindow::WriteSong(const QString& path) {
+bool MainWindow::WriteSong(const QString& path, const SaveChoices& choices) {
   const QString title = QString::fromLatin1(kAppTitle);
   const std::string native = NativePath(path);
   FileStamp stamp;
@@ -129,7 +182,8 @@ bool MainWindow::WriteSong(const QString& path) {
       [this, &title](int uhOhs) {
         for (int i = 0; i < uhOhs; ++i)
           ShowMessage(this, QStringLiteral("Uh oh."), title, QMessageBox::NoIcon);
-      });
+      },
+      choices);
   if (!saved) {
     const std::string reason =
         HasMessage(saved.Error()) ? saved.Message() : std::string("The song cannot be written.");

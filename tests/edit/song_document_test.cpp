@@ -118,6 +118,30 @@ TEST_F(DocumentTest, ABulkEditIsOneStepThatStoresTheLastTextOfEachStep) {
   EXPECT_FALSE(document.CanUndo());
 }
 
+// The syllables that did not fit wait as part of the bulk edit's step: undo brings back the list
+// it replaced, redo the edit's own, also when the edit leaves the grid as it was.
+TEST_F(DocumentTest, ABulkEditsWaitingSyllablesComeAndGoWithItsStep) {
+  Apply(SetLyrics{"Import Lyrics", {{5, "a"}}, std::vector<std::string>{"b", "c"}});
+  EXPECT_EQ(document.WaitingSyllables(), (std::vector<std::string>{"b", "c"}));
+  Apply(SetLyrics{"Tap Sync", {}, std::vector<std::string>{}});
+  EXPECT_TRUE(document.WaitingSyllables().empty());
+  EXPECT_EQ(document.UndoText(), "Undo Tap Sync");
+  document.Undo();
+  EXPECT_EQ(document.WaitingSyllables(), (std::vector<std::string>{"b", "c"}));
+  document.Undo();
+  EXPECT_TRUE(document.WaitingSyllables().empty());
+  EXPECT_EQ(Lyrics()[5], "");
+  document.Redo();
+  EXPECT_EQ(document.WaitingSyllables(), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(Lyrics()[5], "a");
+  // A list equal to the waiting one changes nothing of it; without a list it stays as it is.
+  Apply(SetLyrics{"Insert Syllable", {{6, "x"}}});
+  EXPECT_EQ(document.WaitingSyllables(), (std::vector<std::string>{"b", "c"}));
+  auto same = document.Apply(SetLyrics{"Nudge", {}, std::vector<std::string>{"b", "c"}});
+  ASSERT_TRUE(same.Ok());
+  EXPECT_EQ(same.Value(), EditEffect::Unchanged);
+}
+
 TEST_F(DocumentTest, AnEditThatChangesNothingMakesNoStep) {
   for (Edit edit : std::vector<Edit>{SetLyric{1, "kle"}, ClearLyric{2},
                                      SetSongInfo{{"Twinkle", "Traditional", ""}, 1},

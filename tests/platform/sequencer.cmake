@@ -23,6 +23,12 @@ target_compile_definitions(synth_engine_test PRIVATE
 cantorelle_warnings(synth_engine_test)
 gtest_discover_tests(synth_engine_test)
 
+add_executable(song_wav_test ${platform_test_dir}/song_wav_test.cpp)
+target_link_libraries(song_wav_test PRIVATE cantorelle_synth cantorelle_test_support
+                      GTest::gtest_main)
+cantorelle_warnings(song_wav_test)
+gtest_discover_tests(song_wav_test)
+
 if(TARGET cantorelle_cli AND EXISTS ${platform_test_dir}/play_command_test.cpp)
   add_executable(play_command_test ${platform_test_dir}/play_command_test.cpp
                  ${PROJECT_SOURCE_DIR}/cli/play_command.cpp)

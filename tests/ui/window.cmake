@@ -19,6 +19,11 @@ cantorelle_window_test(file_faults)
 cantorelle_window_test(navigation)
 cantorelle_window_test(preview)
 cantorelle_window_test(edit)
+cantorelle_window_test(lyrics)
+cantorelle_window_test(export)
+# The UltraStar export also renders through the synthesizer itself, as the program does.
+target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
+cantorelle_window_test(import)
 cantorelle_window_test(view)
 # The zoom test scales the real transport control when the sequencer library is built.
 if(TARGET cantorelle_sequencer)
@@ -52,6 +57,12 @@ if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
   add_test(NAME test_ui_window_view_xvfb COMMAND test_ui_window_view_xvfb)
   set_tests_properties(test_ui_window_view_xvfb PROPERTIES TIMEOUT 120 ENVIRONMENT
                        "CANTORELLE_AUDIO_DRIVERS=none;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+  # The tests on the X display given by CANTORELLE_XVFB_DISPLAY share it: one at a time, so that
+  # no window of one covers another's or takes its keyboard focus.
+  set_tests_properties(test_ui_window_view_xvfb PROPERTIES RESOURCE_LOCK cantorelle_x_display)
+  if(TEST test_ui_editing_e2e)
+    set_tests_properties(test_ui_editing_e2e PROPERTIES RESOURCE_LOCK cantorelle_x_display)
+  endif()
 endif()
 
 # The program itself in a real X window (Xvfb): started with a song, photographed, checked.
@@ -67,6 +78,6 @@ if(TARGET cantorelle)
   add_dependencies(test_ui_window_e2e cantorelle)
   add_test(NAME test_ui_window_e2e COMMAND test_ui_window_e2e)
   # The program it starts reads its settings (the zoom) from here, never the user's.
-  set_tests_properties(test_ui_window_e2e PROPERTIES ENVIRONMENT
+  set_tests_properties(test_ui_window_e2e PROPERTIES RESOURCE_LOCK cantorelle_x_display ENVIRONMENT
                        "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
 endif()

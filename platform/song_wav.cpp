@@ -1,0 +1,64 @@
+#include "platform/song_wav.h"
+
+#include <vector>
+
+#include "platform/file_store.h"
+#include "platform/synth_engine.h"
+#include "platform/wav_writer.h"
+
+namespace cantorelle {
+
+Result<std::string> RenderSongBytesToWav(std::span<const uint8_t> bytes, const std::string& path,
+                                         const std::function<bool()>& keepGoing) {
+  using R = Result<std::string>;
+  constexpr int kChannels = 2;
+  constexpr uint64_t kFrameBytes = 2 * kChannels;
+  SynthEngine engine(SoundfontFromEnvironment());
+  std::string error;
+  if (!engine.Open(bytes, &error))
+    return R::Failure(ErrorKind::Input, "cannot render " + path + ": " + error);
+  engine.Play(0, engine.LengthSteps());
+  const auto frames = static_cast<uint64_t>(engine.RemainingFrames());
+  if (frames * kFrameBytes > kMaxWavDataBytes) {
+    engine.Stop();
+    return R::Failure(ErrorKind::Input, "cannot render " + path +
+                                            ": the song is longer than a WAV file can hold "
+                                            "(6:45:47 of audio, 4 GiB)");
+  }
+  auto file = AtomicFile::Create(path);
+  if (!file) {
+    engine.Stop();
+    return R::Failure(ErrorKind::Io, file.Message());
+  }
+  const auto rate = static_cast<int>(SynthEngine::kSampleRate);
+  file->Append(EncodeWavHeader(0, kChannels, rate));
+  std::vector<uint8_t> buffer;
+  constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+  bool stopped = false;
+  const bool rendered = engine.RenderPlayingRange([&](std::span<const int16_t> block) {
+    if (keepGoing && !keepGoing()) {
+      stopped = true;
+      return false;
+    }
+    AppendWavSamples(block, buffer);
+    if (buffer.size() < kFlushBytes)
+      return true;
+    const bool written = file->Append(buffer);
+    buffer.clear();
+    return written;
+  });
+  if (stopped)
+    return R::Failure(ErrorKind::General, "the render of " + path + " was stopped");
+  if (rendered) {
+    file->Append(buffer);
+    file->WriteAt(0, EncodeWavHeader(file->Size() - kWavHeaderBytes, kChannels, rate));
+  }
+  // A write that failed midway is reported by Commit, which then leaves path as it was.
+  if (std::string failed = file->Commit(); !failed.empty())
+    return R::Failure(ErrorKind::Io, std::move(failed));
+  if (!engine.SoundfontError().empty())
+    return engine.SoundfontError() + "; the song was rendered without sound";
+  return std::string();
+}
+
+}  // namespace cantorelle
