@@ -15,6 +15,8 @@ int main(int argc, char* argv[]) {
   QElapsedTimer sinceStart;
   sinceStart.start();
   QApplication app(argc, argv);
+  // The settings (the window's zoom) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
+  QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
   QApplication::setApplicationName(QStringLiteral("Cantorelle Creator"));
 
   // The device reads CANTORELLE_SOUNDFONT itself; it must outlive the window.

@@ -37,14 +37,38 @@ QString FamilyFor(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+QImage BlankPicture(double ratio) {
+  QImage image(static_cast<int>(std::ceil(kPictureWidth / kTwipsPerPixel * ratio)),
+               static_cast<int>(std::ceil(kPictureHeight / kTwipsPerPixel * ratio)),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(kPalette[kBrightWhite]);
+  return image;
+}
+
+double ValidRatio(double ratio) {
+  return ratio > 0 ? ratio : 1.0;
+}
+
+}  // namespace
+
 ImageSurface::ImageSurface(double devicePixelRatio)
-    : ratio_(devicePixelRatio > 0 ? devicePixelRatio : 1.0),
-      image_(static_cast<int>(std::ceil(kPictureWidth / kTwipsPerPixel * ratio_)),
-             static_cast<int>(std::ceil(kPictureHeight / kTwipsPerPixel * ratio_)),
-             QImage::Format_RGB32),
-      music_(ratio_) {
-  image_.setDevicePixelRatio(ratio_);
-  image_.fill(kPalette[kBrightWhite]);
+    : ratio_(ValidRatio(devicePixelRatio)), image_(BlankPicture(ratio_)), music_(ratio_) {
+  UpdateTextFont();
+}
+
+// The music font rasterises its glyphs for one ratio, so it is read again for the new one; the
+// text font's metrics are in logical pixels and stay what they are.
+void ImageSurface::SetDevicePixelRatio(double devicePixelRatio) {
+  const double ratio = ValidRatio(devicePixelRatio);
+  if (ratio == ratio_) {
+    return;
+  }
+  ratio_ = ratio;
+  image_ = BlankPicture(ratio_);
+  music_ = MusicFont(ratio_);
   UpdateTextFont();
 }
 

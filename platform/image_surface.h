@@ -24,6 +24,9 @@ class ImageSurface : public Surface {
   // The picture, with its device pixel ratio set: 505 x 281 logical pixels.
   const QImage& Image() const { return image_; }
   double DevicePixelRatio() const { return ratio_; }
+  // Draws from now on at another ratio (a zoomed window: the screen's ratio times the zoom):
+  // the image is made again at its new size, blank, and must be drawn again.
+  void SetDevicePixelRatio(double devicePixelRatio);
   // The RGB value of a palette index of the 16-colour palette (index taken modulo 16).
   static QRgb PaletteColour(int paletteIndex);
 

@@ -35,15 +35,23 @@ int MouseButtonCode(Qt::MouseButton button) {
   }
 }
 
+// The widget's size in logical pixels at a zoom: twips / 15 x zoom, cut to whole pixels as the
+// window places its controls.
+QSize ZoomedSize(double zoom) {
+  return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixel * zoom + 1e-9)),
+               static_cast<int>(std::floor(kPictureHeight / kTwipsPerPixel * zoom + 1e-9)));
+}
+
 }  // namespace
 
 PictureBox::PictureBox(QWidget* parent) : PictureBox(ScreenRatio(parent), parent) {}
 
 PictureBox::PictureBox(double devicePixelRatio, QWidget* parent)
-    : QWidget(parent), surface_(devicePixelRatio) {
+    : QWidget(parent),
+      screenRatio_(devicePixelRatio > 0 ? devicePixelRatio : 1.0),
+      surface_(screenRatio_) {
   setObjectName(QStringLiteral("Picture1"));
-  setFixedSize(static_cast<int>(std::lround(kPictureWidth / kTwipsPerPixel)),
-               static_cast<int>(std::lround(kPictureHeight / kTwipsPerPixel)));
+  setFixedSize(ZoomedSize(1.0));
   // The image covers the whole widget: nothing behind it needs painting.
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette background = palette();
@@ -54,19 +62,27 @@ PictureBox::PictureBox(double devicePixelRatio, QWidget* parent)
 
 PictureBox::~PictureBox() = default;
 
+void PictureBox::SetZoom(double zoom) {
+  zoom_ = zoom > 0 ? zoom : 1.0;
+  setFixedSize(ZoomedSize(zoom_));
+  surface_.SetDevicePixelRatio(screenRatio_ * zoom_);
+  update();
+}
+
+// The image has the screen's ratio times the zoom in pixels per twips / 15, the widget the
+// screen's ratio per logical pixel: one image pixel to one pixel of the screen.
 void PictureBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage& image = surface_.Image();
-  const QRectF source(event->rect().topLeft() * surface_.DevicePixelRatio(),
-                      event->rect().size() * surface_.DevicePixelRatio());
+  const QRectF source(event->rect().topLeft() * screenRatio_, event->rect().size() * screenRatio_);
   painter.drawImage(QRectF(event->rect()), image, source);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   const int button = MouseButtonCode(event->button());
   if (button != 0) {
-    emit mousePressed(button, event->position().x() * kTwipsPerPixel,
-                      event->position().y() * kTwipsPerPixel);
+    emit mousePressed(button, event->position().x() * kTwipsPerPixel / zoom_,
+                      event->position().y() * kTwipsPerPixel / zoom_);
   }
   event->accept();
 }

@@ -10,6 +10,10 @@ namespace cantorelle {
 // dpi) that shows the persistent image of its surface and reports mouse presses in twips. The
 // image keeps what was drawn until the program draws over it; call update() after drawing to
 // show it.
+//
+// A zoom makes the widget larger as a screen of a higher pixel ratio would: the picture keeps its
+// twips, the widget is zoom times as many logical pixels, and the image is drawn at the screen's
+// ratio times the zoom, so that it shows pixel for pixel, never stretched.
 class PictureBox : public QWidget {
   Q_OBJECT
 
@@ -23,6 +27,10 @@ class PictureBox : public QWidget {
   ImageSurface& Surface() { return surface_; }
   const ImageSurface& Surface() const { return surface_; }
 
+  // 1 for 100 %. The image is made again, blank: the caller draws the page again.
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+
  signals:
   // button: 1 left, 2 right, 4 middle; the press point in twips from the top-left corner.
   void mousePressed(int button, double xTwips, double yTwips);
@@ -32,6 +40,8 @@ class PictureBox : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  double screenRatio_;
+  double zoom_ = 1.0;
   ImageSurface surface_;
 };
 

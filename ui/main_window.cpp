@@ -1,12 +1,15 @@
 #include "ui/main_window.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -132,10 +135,68 @@ void MainWindow::BuildControls(QWidget* transport) {
   PlaceInTwips(mmcontrol1_, QRect(6000, 4680, 1440, 495));
 }
 
+QRect MainWindow::ZoomedRect(const QRect& twips) const {
+  // Whole pixels cut down, as 15 twips to a pixel always were.
+  auto pixels = [this](int v) {
+    return static_cast<int>(std::floor(v * zoom_ / kTwipsPerPixel + 1e-9));
+  };
+  return QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()),
+               pixels(twips.height()));
+}
+
 void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setProperty("twipsRect", twips);
-  widget->setGeometry(twips.left() / kTwipsPerPixel, twips.top() / kTwipsPerPixel,
-                      twips.width() / kTwipsPerPixel, twips.height() / kTwipsPerPixel);
+  const QRect rect = ZoomedRect(twips);
+  // A control of a fixed size (the transport) takes its zoomed place's size as its fixed size
+  // once the window is zoomed; at 100 % it keeps the size it gave itself until then.
+  const bool fixed = widget->minimumSize() == widget->maximumSize();
+  if (fixed && (zoom_ != 1.0 || widget->property("zoomedFixedSize").toBool())) {
+    widget->setProperty("zoomedFixedSize", true);
+    widget->setFixedSize(rect.size());
+  }
+  widget->setGeometry(rect);
+}
+
+void MainWindow::SetZoom(double zoom) {
+  zoom_ = std::clamp(zoom, 0.25, 8.0);
+  client_->setFixedSize(ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size());
+  picture1_->SetZoom(zoom_);
+  for (QWidget* control : client_->findChildren<QWidget*>()) {
+    const QVariant twips = control->property("twipsRect");
+    if (twips.isValid())
+      PlaceInTwips(control, twips.toRect());
+  }
+  ScaleFonts();
+  PageRepaint(RepaintForm::Full);
+}
+
+// Each control's 100 % font (and icon size) is kept on it the first time, so that zooming back
+// and forth never drifts. Children without a font of their own (the transport's buttons, a
+// feature's box inside its frame) inherit the scaled one.
+void MainWindow::ScaleFonts() {
+  std::vector<QWidget*> scaled{menuBar()};
+  for (QWidget* control : client_->findChildren<QWidget*>()) {
+    if (control->property("twipsRect").isValid())
+      scaled.push_back(control);
+  }
+  for (QWidget* widget : scaled) {
+    if (!widget->property("baseFont").isValid())
+      widget->setProperty("baseFont", widget->font());
+    QFont font = widget->property("baseFont").value<QFont>();
+    if (font.pixelSize() > 0)
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * zoom_))));
+    else
+      font.setPointSizeF(font.pointSizeF() * zoom_);
+    widget->setFont(font);
+  }
+  for (QAbstractButton* button : client_->findChildren<QAbstractButton*>()) {
+    if (button->icon().isNull())
+      continue;
+    if (!button->property("baseIconSize").isValid())
+      button->setProperty("baseIconSize", button->iconSize());
+    const QSize base = button->property("baseIconSize").toSize();
+    button->setIconSize(base * zoom_);
+  }
 }
 
 void MainWindow::ConnectDialogs() {

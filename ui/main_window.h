@@ -90,6 +90,12 @@ class MainWindow : public QMainWindow,
   QMenu* ViewMenu() const { return viewMenu_; }
   QWidget* Client() const { return client_; }
   void PlaceInTwips(QWidget* widget, const QRect& twips);
+  // Scales the whole window as a screen's pixel ratio would (1 for 100 %): every control placed
+  // in twips stands at twips / 15 x zoom, the fonts and the transport's symbols grow by the zoom,
+  // and the score picture is drawn again at the zoomed size. Positions in twips, the page and
+  // everything the drawing passes see stay as they are.
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
   // Called after every status update of the sequencer, and after updates-off and restore: the
   // features that follow the song while it plays.
   void AddStatusWatcher(std::function<void()> watcher) {
@@ -197,6 +203,10 @@ class MainWindow : public QMainWindow,
   QString AskPath(QFileDialog& dialog);
   void SendCloseOnce();
   void TellStatusWatchers();
+  // A widget's geometry at the current zoom, from its place in twips.
+  QRect ZoomedRect(const QRect& twips) const;
+  // Sets the fonts and icons of the window's controls to their 100 % sizes times the zoom.
+  void ScaleFonts();
 
   Sequencer& device_;
   Surface* injectedSurface_;
@@ -230,6 +240,7 @@ class MainWindow : public QMainWindow,
   bool closeSent_ = false;
   bool wasHidden_ = true;
   bool settingTrackBoxes_ = false;
+  double zoom_ = 1.0;
 };
 
 }  // namespace cantorelle

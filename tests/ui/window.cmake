@@ -9,7 +9,9 @@ function(cantorelle_window_test name)
                         Qt6::Test)
   cantorelle_warnings(test_ui_window_${name})
   add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
-  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # XDG_CONFIG_HOME: the window reads its settings (the zoom); the tests never see the user's.
+  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT
+                       "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
 endfunction()
 cantorelle_window_test(layout)
 cantorelle_window_test(files)
@@ -23,39 +25,58 @@ cantorelle_window_test(export)
 target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
 cantorelle_window_test(import)
 cantorelle_window_test(tap)
+cantorelle_window_test(view)
+# The zoom test scales the real transport control.
+target_link_libraries(test_ui_window_view PRIVATE cantorelle_sequencer)
+target_compile_definitions(test_ui_window_view PRIVATE CANTORELLE_HAS_TRANSPORT=1)
 
-# The window on the real sequencer device, playing on its silent clock.
-if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
-  add_executable(test_ui_window_device ${CMAKE_CURRENT_LIST_DIR}/window_device_test.cpp)
-  set_target_properties(test_ui_window_device PROPERTIES AUTOMOC ON)
-  target_link_libraries(test_ui_window_device PRIVATE cantorelle_ui cantorelle_sequencer
+# A test of the window on the real sequencer device, playing on its silent clock, from
+# window_NAME_test.cpp.
+function(cantorelle_window_device_test name)
+  add_executable(test_ui_window_${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/window_${name}_test.cpp)
+  set_target_properties(test_ui_window_${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_ui cantorelle_sequencer
                         cantorelle_test_support Qt6::Test)
-  cantorelle_warnings(test_ui_window_device)
-  add_test(NAME test_ui_window_device COMMAND test_ui_window_device)
-  set_tests_properties(test_ui_window_device PROPERTIES
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
+  cantorelle_warnings(test_ui_window_${name})
+  add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
+  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT
+                       "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+endfunction()
+cantorelle_window_device_test(device)
+# Tap Sync on the device's silent clock.
+cantorelle_window_device_test(tap_device)
 
-  # Tap Sync on the device's silent clock.
-  add_executable(test_ui_window_tap_device ${CMAKE_CURRENT_LIST_DIR}/window_tap_device_test.cpp)
-  set_target_properties(test_ui_window_tap_device PROPERTIES AUTOMOC ON)
-  target_link_libraries(test_ui_window_tap_device PRIVATE cantorelle_ui cantorelle_sequencer
-                        cantorelle_test_support Qt6::Test)
-  cantorelle_warnings(test_ui_window_tap_device)
-  add_test(NAME test_ui_window_tap_device COMMAND test_ui_window_tap_device)
-  set_tests_properties(test_ui_window_tap_device PROPERTIES
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
+# The karaoke preview in a real X window (CANTORELLE_XVFB_DISPLAY or an Xvfb of its own; skipped
+# without one), following the real sequencer on its silent clock; photographed from the screen.
+add_executable(test_ui_window_view_xvfb ${CMAKE_CURRENT_LIST_DIR}/window_view_xvfb_test.cpp
+                                        ${CMAKE_CURRENT_LIST_DIR}/xvfb_display.h)
+set_target_properties(test_ui_window_view_xvfb PROPERTIES AUTOMOC ON)
+target_link_libraries(test_ui_window_view_xvfb PRIVATE cantorelle_ui cantorelle_sequencer
+                      cantorelle_test_support Qt6::Test)
+target_compile_definitions(test_ui_window_view_xvfb PRIVATE
+                           CANTORELLE_XVFB_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+cantorelle_warnings(test_ui_window_view_xvfb)
+add_test(NAME test_ui_window_view_xvfb COMMAND test_ui_window_view_xvfb)
+set_tests_properties(test_ui_window_view_xvfb PROPERTIES TIMEOUT 120 ENVIRONMENT
+                     "CANTORELLE_AUDIO_DRIVERS=none;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+# The tests on the X display given by CANTORELLE_XVFB_DISPLAY share it: one at a time, so that
+# no window of one covers another's or takes its keyboard focus.
+set_tests_properties(test_ui_window_view_xvfb PROPERTIES RESOURCE_LOCK cantorelle_x_display)
+if(TEST test_ui_editing_e2e)
+  set_tests_properties(test_ui_editing_e2e PROPERTIES RESOURCE_LOCK cantorelle_x_display)
 endif()
 
 # The program itself in a real X window (Xvfb): started with a song, photographed, checked.
-if(TARGET cantorelle)
-  add_executable(test_ui_window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_e2e_test.cpp)
-  set_target_properties(test_ui_window_e2e PROPERTIES AUTOMOC ON)
-  target_link_libraries(test_ui_window_e2e PRIVATE cantorelle_model cantorelle_kar
-                        cantorelle_test_support Qt6::Gui Qt6::Test)
-  target_compile_definitions(test_ui_window_e2e PRIVATE
-                             CANTORELLE_PROGRAM="$<TARGET_FILE:cantorelle>"
-                             CANTORELLE_E2E_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  cantorelle_warnings(test_ui_window_e2e)
-  add_dependencies(test_ui_window_e2e cantorelle)
-  add_test(NAME test_ui_window_e2e COMMAND test_ui_window_e2e)
-endif()
+add_executable(test_ui_window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_e2e_test.cpp)
+set_target_properties(test_ui_window_e2e PROPERTIES AUTOMOC ON)
+target_link_libraries(test_ui_window_e2e PRIVATE cantorelle_model cantorelle_kar
+                      cantorelle_test_support Qt6::Gui Qt6::Test)
+target_compile_definitions(test_ui_window_e2e PRIVATE
+                           CANTORELLE_PROGRAM="$<TARGET_FILE:cantorelle>"
+                           CANTORELLE_E2E_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+cantorelle_warnings(test_ui_window_e2e)
+add_dependencies(test_ui_window_e2e cantorelle)
+add_test(NAME test_ui_window_e2e COMMAND test_ui_window_e2e)
+# The program it starts reads its settings (the zoom) from here, never the user's.
+set_tests_properties(test_ui_window_e2e PROPERTIES RESOURCE_LOCK cantorelle_x_display ENVIRONMENT
+                     "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
