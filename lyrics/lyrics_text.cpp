@@ -138,7 +138,7 @@ Result<LyricsText> ParseLyricsText(std::string_view text, const FileTextEncoding
   const std::vector<std::string_view> lines = Lines(text);
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::size_t lineNumber = index + 1;
-    if (!IsUtf8(lines[index])) {
+    if (!IsValidUtf8(lines[index])) {
       return R::Failure("Line " + std::to_string(lineNumber) + " is not valid UTF-8 text.");
     }
     const std::vector<std::string_view> words = Words(lines[index]);

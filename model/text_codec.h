@@ -24,9 +24,6 @@ std::string UpperCasePath(std::string_view path);
 // UTF-8 text in lower case; every other byte as it is, so that the length stays the same.
 std::string LowerCaseLatin(std::string_view text);
 
-// Whether the text is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
-bool IsUtf8(std::string_view text);
-
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
 
@@ -40,8 +37,28 @@ std::span<const std::string_view> TextEncodings();
 // are windows-1251, "sjis" Shift_JIS, "latin1" ISO-8859-1); nullopt for an encoding not listed.
 std::optional<std::string_view> ListedEncoding(std::string_view name);
 
-// True when the bytes are well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+// The one UTF-8 rule of the program: a character is well-formed UTF-8 when it is in its
+// shortest form, no surrogate (U+D800..U+DFFF) and at most U+10FFFF. Every reader, writer,
+// dialog, JSON output and the lyric box decide by it; a lead byte 0xC0, 0xC1 or 0xF5..0xFF
+// begins no character.
+struct Utf8Character {
+  char32_t CodePoint = 0;
+  std::size_t Length = 0;  // its bytes, 1 to 4
+};
+
+// The well-formed character that begins at text[at]; nullopt when none begins there (also at
+// or past the end of the text).
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text, std::size_t at);
+
+// True when the bytes are well-formed UTF-8, character by character.
 bool IsValidUtf8(std::string_view bytes);
+
+// "U+20AC": the usual name of a code point, at least four hexadecimal digits.
+std::string CodePointName(char32_t c);
+
+// "\"☃\" (U+2603)" for the character that begins at text[at]; "a byte that is not UTF-8"
+// where none begins.
+std::string DescribeCharacterAt(std::string_view text, std::size_t at);
 
 // Reads the texts of one encoding (a listed name) into UTF-8. Total: a byte sequence that the
 // encoding does not define becomes U+FFFD, one for each byte skipped. Shift_JIS is read as
