@@ -145,6 +145,9 @@ int RenderWav(SynthEngine& engine, const std::string& path) {
 
 int PlayRealTime(SynthEngine& engine, int32_t from, int32_t to) {
   AudioOutput output(engine, AudioOutput::DriversFromEnvironment());
+  if (!output.HasSound()) {
+    PrintError("play: " + std::string(kNoAudioOutputNotice));
+  }
   engine.Play(from, to);
   const int64_t rangeMs = engine.RemainingFrames() * 1000 / 44100;
   if (!engine.WaitUntilNotPlaying(rangeMs + kGraceMs)) {
@@ -180,9 +183,8 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     return ReportLoadFailure(song.Error());
   }
   SynthEngine engine(SoundfontFromEnvironment());
-  std::string error;
-  if (!engine.Open(content->Bytes(), &error)) {
-    PrintError("play: " + o.File + ": " + error);
+  if (const Result<Done> opened = engine.Open(content->Bytes()); !opened) {
+    PrintError("play: " + o.File + ": " + opened.Message());
     return kExitFailure;
   }
   if (!engine.SoundfontError().empty()) {

@@ -47,7 +47,11 @@ inline uint8_t* PutLongVlq(uint8_t* p, uint64_t value) {
 
 inline void AppendVlq(std::vector<uint8_t>& out, uint64_t value) {
   uint8_t bytes[kLongestVlq];
-  out.insert(out.end(), bytes, PutVlq(bytes, value));
+  const uint8_t* const end = PutVlq(bytes, value);
+  // Byte by byte: GCC 12 at -O3 misjudges the room of a range insert from this buffer.
+  for (const uint8_t* p = bytes; p < end; ++p) {
+    out.push_back(*p);
+  }
 }
 
 inline void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
