@@ -88,18 +88,25 @@ inline const uint8_t* ReadLongVlq(const uint8_t* p, const uint8_t* end, uint32_t
   return nullptr;
 }
 
+// The fast path of the rule, for the walks that run it for every event of a file: true when
+// the quantity at p has one or two bytes and a second byte lies before `end` (nearly every
+// delta time). ReadShortVlq then decodes it without a branch on its length, and can be neither
+// cut short nor too large.
+[[gnu::always_inline]] inline bool IsShortVlq(const uint8_t* p, const uint8_t* end) {
+  return end - p >= 2 && ((p[0] & p[1]) & 0x80) == 0;
+}
+
+[[gnu::always_inline]] inline const uint8_t* ReadShortVlq(const uint8_t* p, uint32_t& value) {
+  const uint32_t two = p[0] >> 7;
+  value = two != 0 ? ((p[0] & 0x7Fu) << 7) | p[1] : p[0];
+  return p + 1 + two;
+}
+
 // Reads the variable-length quantity at p, by the rule above. Returns the byte behind it, or
-// nullptr when it is cut short by `end`; a value too large is given as kTooLarge. Inlined into
-// the walks, which call it for every event of a file: quantities of one or two bytes (nearly
-// every delta time) are decoded without a branch on their length.
+// nullptr when it is cut short by `end`; a value too large is given as kTooLarge.
 [[gnu::always_inline]] inline const uint8_t* ReadVlq(const uint8_t* p, const uint8_t* end,
                                                      uint32_t& value) {
-  if (end - p >= 2 && ((p[0] & p[1]) & 0x80) == 0) {
-    const uint32_t two = p[0] >> 7;
-    value = two != 0 ? ((p[0] & 0x7Fu) << 7) | p[1] : p[0];
-    return p + 1 + two;
-  }
-  return ReadLongVlq(p, end, value);
+  return IsShortVlq(p, end) ? ReadShortVlq(p, value) : ReadLongVlq(p, end, value);
 }
 
 enum class VlqStatus : uint8_t { Ok, CutShort, TooLarge };

@@ -42,8 +42,8 @@ struct WalkCursor {
 // as kTooLarge.
 //
 // The loop is written for speed, as the two passes of the note reader run it over every event
-// of a file: running status is resolved without branches, and ReadVlq decodes delta times of
-// one or two bytes without a branch on their length.
+// of a file: running status is resolved without branches, and the quantity's fast path
+// (IsShortVlq) decodes delta times of one or two bytes without a branch on their length.
 template <bool kStrict, class Events>
 WalkStop WalkTrack(WalkCursor& c, Events& events) {
   const uint8_t* p = c.at;
@@ -52,13 +52,18 @@ WalkStop WalkTrack(WalkCursor& c, Events& events) {
   int64_t tick = c.tick;
   for (;;) {
     uint32_t delta = 0;
-    const uint8_t* const q = ReadVlq(p, end, delta);
-    if (q == nullptr) {
-      break;
-    }
-    if (kStrict && delta == kTooLarge) {
-      c.at = p, c.running = running, c.tick = tick;
-      return WalkStop::TooLarge;
+    const uint8_t* q = nullptr;
+    if (IsShortVlq(p, end)) {
+      q = ReadShortVlq(p, delta);
+    } else {
+      q = ReadLongVlq(p, end, delta);
+      if (q == nullptr) {
+        break;
+      }
+      if (kStrict && delta == kTooLarge) {
+        c.at = p, c.running = running, c.tick = tick;
+        return WalkStop::TooLarge;
+      }
     }
     if (q >= end) {
       break;

@@ -54,7 +54,8 @@ struct TrackWalk {
 // Calls visitor.Channel(tick, status, data, size) for every channel event (size data bytes at
 // data) and visitor.Other(const WalkEvent&) for every meta and system-exclusive event of the
 // body, up to the end-of-track event (which it does not hand over). The loop runs for every
-// event of a file: smf::ReadVlq, inlined, decodes one- and two-byte delta times without a call.
+// event of a file: the quantity's fast path (smf::IsShortVlq) decodes one- and two-byte delta times
+// without a call.
 template <class Visitor>
 TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
   TrackWalk walk;
@@ -81,9 +82,13 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
     uint32_t delta = 0;
     const uint8_t* q = p;
     if (!statusDue) {
-      q = smf::ReadVlq(p, end, delta);
-      if (q == nullptr) {
-        return cut(eventStart);
+      if (smf::IsShortVlq(p, end)) {
+        q = smf::ReadShortVlq(p, delta);
+      } else {
+        q = smf::ReadLongVlq(p, end, delta);
+        if (q == nullptr) {
+          return cut(eventStart);
+        }
       }
     }
     statusDue = false;
