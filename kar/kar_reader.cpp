@@ -114,7 +114,7 @@ class LyricLayerReader {
       return Result<KarLayer>::Failure();
     }
     if (!HasTag(bytes_, 0, "MThd")) {
-      return Fail(kHeaderMessageStart);
+      return FailHeader();
     }
     const auto headerLength = ReadU32(bytes_, 4);
     if (!headerLength) {
@@ -152,11 +152,15 @@ class LyricLayerReader {
   }
 
  private:
-  // The reader's own messages: the one about a missing header carries the reader's own title.
+  // The reader's own messages about a malformed file.
   Result<KarLayer> Fail(std::string_view start, std::string_view middle = {}) const {
-    const ErrorKind kind =
-        start == kHeaderMessageStart ? ErrorKind::KaraokeHeader : ErrorKind::KaraokeFile;
-    return Result<KarLayer>::Failure(kind, kar::InvalidKaraokeMessage(start, path_, middle));
+    return Result<KarLayer>::Failure(ErrorKind::KaraokeFile,
+                                     kar::InvalidKaraokeMessage(start, path_, middle));
+  }
+  // The one about a missing header carries the reader's own title: its kind says so.
+  Result<KarLayer> FailHeader() const {
+    return Result<KarLayer>::Failure(ErrorKind::KaraokeHeader,
+                                     kar::InvalidKaraokeMessage(kHeaderMessageStart, path_));
   }
 
   Result<KarLayer> FailWalk(Outcome outcome, std::string_view track) const {
@@ -255,10 +259,6 @@ class LyricLayerReader {
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
                                int32_t division, int32_t length, std::string_view encoding) {
   return LyricLayerReader(bytes, path, division, length, encoding).Read();
-}
-
-std::string KarMessageTitle(std::string_view message) {
-  return message.starts_with(kHeaderMessageStart) ? "Cantorelle" : "Cantorelle Creator";
 }
 
 }  // namespace cantorelle
