@@ -240,10 +240,34 @@ std::string LowerCaseLatin(std::string_view text) {
   return lower;
 }
 
+namespace {
+
+bool IsContinuation(char ch) {
+  return (static_cast<uint8_t>(ch) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::size_t Utf8CharacterEnd(std::string_view text, std::size_t at) {
+  std::size_t next = at + 1;
+  while (next < text.size() && IsContinuation(text[next])) {
+    ++next;
+  }
+  return next;
+}
+
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < n && at < text.size(); ++k) {
+    at = Utf8CharacterEnd(text, at);
+  }
+  return at;
+}
+
 std::size_t Utf8Length(std::string_view utf8) {
   std::size_t count = 0;
   for (const char ch : utf8) {
-    count += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
+    count += !IsContinuation(ch);
   }
   return count;
 }

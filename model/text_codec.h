@@ -24,8 +24,14 @@ std::string UpperCasePath(std::string_view path);
 // UTF-8 text in lower case; every other byte as it is, so that the length stays the same.
 std::string LowerCaseLatin(std::string_view text);
 
+// Counting the characters of a text already known to be UTF-8 (a dialog's, a lyric's): each
+// character is its first byte and the continuation bytes (10xxxxxx) behind it.
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
+// The offset behind the character that begins at text[at] (at < size).
+std::size_t Utf8CharacterEnd(std::string_view text, std::size_t at);
+// The byte length of the first n characters (all of the text when it has fewer).
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t n);
 
 // The text encodings a song's texts may be read and written in, by their usual names: the
 // windows code pages, the ISO 8859 sets, KOI8-R, the East Asian multi-byte sets, TIS-620 and

@@ -238,6 +238,20 @@ TEST(TextCodecTest, Utf8CharacterAtTakesWellFormedCharactersOnly) {
   EXPECT_EQ(Utf8CharacterAt("a\xC3\xA9", 1)->CodePoint, 0xE9u);
 }
 
+TEST(TextCodecTest, CharacterEndsAndPrefixesCountAsLengthDoes) {
+  const std::string_view text = "a\u00E9\u20AC\U0001F3A4z";  // 1, 2, 3, 4 and 1 bytes
+  const std::size_t ends[] = {1, 3, 6, 10, 11};
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < std::size(ends); ++k) {
+    at = Utf8CharacterEnd(text, at);
+    EXPECT_EQ(at, ends[k]) << k;
+    EXPECT_EQ(Utf8PrefixBytes(text, k + 1), ends[k]) << k;
+    EXPECT_EQ(Utf8Length(text.substr(0, ends[k])), k + 1);
+  }
+  EXPECT_EQ(Utf8PrefixBytes(text, 0), 0u);
+  EXPECT_EQ(Utf8PrefixBytes(text, 99), text.size());
+}
+
 TEST(TextCodecTest, DescribesTheCharacterAtAnOffset) {
   EXPECT_EQ(CodePointName(0x41), "U+0041");
   EXPECT_EQ(CodePointName(0x1F3A4), "U+1F3A4");
