@@ -23,8 +23,12 @@ std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,
 EncodedBytes EncodeKarText(std::string_view utf8, std::string_view encoding) {
   const std::string_view marker = !utf8.empty() && IsMarker(utf8.front()) ? utf8.substr(0, 1) : "";
   EncodedBytes encoded = EncodeText(utf8.substr(marker.size()), encoding);
-  if (encoded.Bytes) {
-    encoded.Bytes->insert(0, marker);
+  if (encoded.Bytes && !marker.empty()) {
+    // Built by appending: GCC 12 at -O3 misreads an insert at the front as an overlapping copy.
+    std::string bytes;
+    bytes.reserve(marker.size() + encoded.Bytes->size());
+    bytes.append(marker).append(*encoded.Bytes);
+    encoded.Bytes = std::move(bytes);
   }
   return encoded;
 }
