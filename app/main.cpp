@@ -2,14 +2,30 @@
 // the command line as the matching Load command would.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QObject>
+#include <cstdio>
+#include <vector>
 
 #include "app/first_paint_report.h"
+#include "model/error.h"
 #include "platform/fluid_sequencer.h"
+#include "platform/font_files.h"
 #include "platform/song_wav.h"
 #include "platform/transport_control.h"
 #include "ui/export_commands.h"
 #include "ui/file_names.h"
 #include "ui/main_window.h"
+
+namespace {
+
+// The platform's notices and font problems, one line each on standard error: the window goes
+// on without them.
+void Say(const std::vector<cantorelle::Error>& errors) {
+  for (const cantorelle::Error& error : errors)
+    std::fprintf(stderr, "cantorelle: %s\n", error.Message.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QElapsedTimer sinceStart;
@@ -21,6 +37,10 @@ int main(int argc, char* argv[]) {
 
   // The device reads CANTORELLE_SOUNDFONT itself; it must outlive the window.
   cantorelle::FluidSequencer device;
+  Say(device.TakeNotices());
+  QObject::connect(&device, &cantorelle::FluidSequencer::NoticesWaiting, &device,
+                   [&device] { Say(device.TakeNotices()); });
+  Say(cantorelle::CheckProgramFonts());
   auto* transport = new cantorelle::TransportControl(device);
   cantorelle::MainWindow window(device, transport);
   transport->SetListener(&window);

@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/lyrics_tsv.h"
+#include "cli/tool_save.h"
 #include "edit/song_document.h"
 #include "edit/song_save.h"
 #include "kar/info_lines.h"
@@ -104,20 +105,8 @@ bool SaveImported(Song song, const ImportWriteOptions& options, const std::strin
   SongDocument document;
   document.Open(std::move(song));
   bool writing = false;
-  const FileWriter write = [&writing](const std::string& path, std::span<const uint8_t> bytes) {
-    writing = true;
-    if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
-      return Result<Done>::Failure(ErrorKind::Io, error);
-    }
-    return Result<Done>(Done{});
-  };
-  const auto uhOhs = [](int count) {
-    for (int i = 0; i < count; ++i) {
-      PrintMessage("Uh oh.");
-    }
-  };
-  const auto saved = SaveDocument(document, options.Target, write, uhOhs,
-                                  SaveChoices{encoding, options.LyricEvents});
+  const auto saved =
+      SaveFromTool(document, options.Target, writing, SaveChoices{encoding, options.LyricEvents});
   if (saved) {
     return true;
   }

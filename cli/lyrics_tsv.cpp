@@ -54,9 +54,7 @@ Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32
                       std::to_string(length));
   }
   LyricLine lyric{static_cast<int32_t>(*step), std::string(line.substr(tab + 1))};
-  const bool encoded = encoding == "windows-1252"
-                           ? Utf8ToCp1252(lyric.Text).has_value()
-                           : IsValidUtf8(lyric.Text) && EncodeText(lyric.Text, encoding).Bytes;
+  const bool encoded = EncodeText(lyric.Text, encoding).Bytes.has_value();
   if (!encoded) {
     return R::Failure(at + ": the text is not valid UTF-8 or holds a character that " +
                       std::string(encoding) + " cannot hold");

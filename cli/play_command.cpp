@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,8 +97,12 @@ Result<PlayOptions> ParsePlayArgs(const std::vector<std::string>& args) {
 // "H:MM:SS" for a number of frames.
 std::string Duration(uint64_t frames) {
   const uint64_t seconds = frames / static_cast<uint64_t>(SynthEngine::kSampleRate);
-  const auto two = [](uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
+                static_cast<unsigned long long>(seconds / 3600),
+                static_cast<unsigned long long>(seconds / 60 % 60),
+                static_cast<unsigned long long>(seconds % 60));
+  return text;
 }
 
 // Renders the range being played into a WAV file, written atomically: the audio streams into a
@@ -145,6 +150,9 @@ int RenderWav(SynthEngine& engine, const std::string& path) {
 
 int PlayRealTime(SynthEngine& engine, int32_t from, int32_t to) {
   AudioOutput output(engine, AudioOutput::DriversFromEnvironment());
+  if (!output.HasSound()) {
+    PrintError("play: " + std::string(kNoAudioOutputNotice));
+  }
   engine.Play(from, to);
   const int64_t rangeMs = engine.RemainingFrames() * 1000 / 44100;
   if (!engine.WaitUntilNotPlaying(rangeMs + kGraceMs)) {
@@ -180,9 +188,8 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     return ReportLoadFailure(song.Error());
   }
   SynthEngine engine(SoundfontFromEnvironment());
-  std::string error;
-  if (!engine.Open(content->Bytes(), &error)) {
-    PrintError("play: " + o.File + ": " + error);
+  if (const Result<Done> opened = engine.Open(content->Bytes()); !opened) {
+    PrintError("play: " + o.File + ": " + opened.Message());
     return kExitFailure;
   }
   if (!engine.SoundfontError().empty()) {

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "lyrics/melody_track.h"
+#include "model/text_codec.h"
 
 namespace cantorelle {
 namespace {
@@ -12,37 +14,6 @@ void AppendNumber(std::string& out, int64_t value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   out.append(buffer, end);
-}
-
-// Length of the valid UTF-8 sequence at the start of text, or 0 when it is not one.
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(0);
-  std::size_t length = 0;
-  uint32_t lowest = 0;
-  uint32_t cp = 0;
-  if (lead < 0x80) {
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, lowest = 0x80, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, lowest = 0x800, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, lowest = 0x10000, cp = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) {
-      return 0;
-    }
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-  return (cp < lowest || cp > 0x10FFFF || surrogate) ? 0 : length;
 }
 
 void AppendEscapedByte(std::string& out, uint8_t c) {
@@ -145,9 +116,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
     } else if (c < 0x80) {
       out += static_cast<char>(c);
       ++i;
-    } else if (const std::size_t n = Utf8SequenceLength(text.substr(i)); n > 0) {
-      out.append(text.substr(i, n));
-      i += n;
+    } else if (const std::optional<Utf8Character> character = Utf8CharacterAt(text, i)) {
+      out.append(text.substr(i, character->Length));
+      i += character->Length;
     } else {
       out += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
       ++i;

@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/lyrics_flow_edit.h"
 #include "cli/lyrics_tsv.h"
+#include "cli/tool_save.h"
 #include "edit/song_document.h"
 #include "edit/song_load.h"
 #include "edit/song_save.h"
@@ -121,19 +122,7 @@ Result<Done> ApplyEdits(SongDocument& document, const WriteOptions& options) {
 // named with the writer's reason; the file store's messages name the file themselves.
 Result<Done> Save(SongDocument& document, const std::string& target) {
   bool writing = false;
-  const auto write = [&](const std::string& path, std::span<const uint8_t> bytes) {
-    writing = true;
-    if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
-      return Result<Done>::Failure(ErrorKind::Io, error);
-    }
-    return Result<Done>(Done{});
-  };
-  const auto uhOhs = [](int count) {
-    for (int i = 0; i < count; ++i) {
-      PrintMessage("Uh oh.");
-    }
-  };
-  auto saved = SaveDocument(document, target, write, uhOhs);
+  auto saved = SaveFromTool(document, target, writing);
   if (saved || writing) {
     return saved;
   }

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "kar/kar_bytes.h"
 #include "kar/kar_reader.h"
 #include "kar/lyric_event_track.h"
+#include "model/byte_reader.h"
 #include "model/midi_reader.h"
 
 namespace cantorelle {
@@ -86,7 +86,7 @@ std::optional<std::string> TrackDifference(std::span<const TrackNotes> want, con
   }
   // With more than 16 chunks the karaoke tracks push the last note tracks past what the reader
   // reads; they are still in the file, byte for byte.
-  const auto chunks = kar::U16At(bytes, 10).value_or(0);
+  const auto chunks = smf::ReadU16(bytes, 10).value_or(0);
   const bool cut = chunks > kChunksRead && got.Tracks.size() < want.size();
   if (got.Tracks.size() != want.size() && !cut) {
     return "it would hold " + std::to_string(got.Tracks.size()) + " note tracks, not " +

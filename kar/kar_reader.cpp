@@ -10,21 +10,21 @@
 #include <string>
 #include <string_view>
 
-#include "kar/kar_bytes.h"
 #include "kar/kar_texts.h"
+#include "model/byte_reader.h"
 #include "model/song.h"
 #include "model/text_codec.h"
 
 namespace cantorelle {
 namespace {
 
-using kar::Bytes;
-using kar::Has;
-using kar::ReadVlq;
-using kar::TagAt;
-using kar::U32At;
-using kar::Vlq;
-using kar::VlqStatus;
+using Bytes = std::span<const uint8_t>;
+using smf::HasBytes;
+using smf::HasTag;
+using smf::ReadU32;
+using smf::ReadVlqAt;
+using smf::Vlq;
+using smf::VlqStatus;
 
 constexpr std::string_view kHeaderMessageStart = "Missing MIDI Header Track in ";
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -32,7 +32,7 @@ constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 enum class Outcome { Ok, PastEnd, TooLarge, BeyondGrid };
 
 Outcome FromVlq(VlqStatus status) {
-  return status == VlqStatus::PastEnd ? Outcome::PastEnd : Outcome::TooLarge;
+  return status == VlqStatus::CutShort ? Outcome::PastEnd : Outcome::TooLarge;
 }
 
 // One event of a karaoke track, from its status byte on.
@@ -47,12 +47,12 @@ struct Event {
 // data byte where a status byte is due is taken as a one-byte event. The information track also
 // takes a system-exclusive event as one byte; the lyric track measures it by its length.
 Outcome ReadEvent(Bytes bytes, uint64_t at, bool measureSysex, Event& event) {
-  if (!Has(bytes, at, 1)) {
+  if (!HasBytes(bytes, at, 1)) {
     return Outcome::PastEnd;
   }
   const uint8_t status = bytes[at];
   if (status == 0xFF) {
-    if (!Has(bytes, at + 1, 1)) {
+    if (!HasBytes(bytes, at + 1, 1)) {
       return Outcome::PastEnd;
     }
     const uint8_t type = bytes[at + 1];
@@ -62,14 +62,14 @@ Outcome ReadEvent(Bytes bytes, uint64_t at, bool measureSysex, Event& event) {
       event.Next = at + 3;
       return Outcome::Ok;
     }
-    const Vlq length = ReadVlq(bytes, at + 2);
+    const Vlq length = ReadVlqAt(bytes, at + 2);
     if (length.Status != VlqStatus::Ok) {
       return FromVlq(length.Status);
     }
-    const uint64_t data = length.Last + 1;
+    const uint64_t data = length.Next;
     event.Next = data + static_cast<uint64_t>(length.Value);
     if (type == 0x01) {
-      if (!Has(bytes, data, static_cast<uint64_t>(length.Value))) {
+      if (!HasBytes(bytes, data, static_cast<uint64_t>(length.Value))) {
         return Outcome::PastEnd;
       }
       event.IsText = true;
@@ -83,11 +83,11 @@ Outcome ReadEvent(Bytes bytes, uint64_t at, bool measureSysex, Event& event) {
   } else if (status >= 0xC0 && status <= 0xDF) {
     event.Next = at + 2;
   } else if (status >= 0xF0 && measureSysex) {
-    const Vlq length = ReadVlq(bytes, at + 1);
+    const Vlq length = ReadVlqAt(bytes, at + 1);
     if (length.Status != VlqStatus::Ok) {
       return FromVlq(length.Status);
     }
-    event.Next = length.Last + 1 + static_cast<uint64_t>(length.Value);
+    event.Next = length.Next + static_cast<uint64_t>(length.Value);
   } else {
     event.Next = at + 1;
   }
@@ -113,10 +113,10 @@ class LyricLayerReader {
     if (division_ <= 0 || length_ < 0 || length_ > kMaxSongLengthSteps) {
       return Result<KarLayer>::Failure();
     }
-    if (!TagAt(bytes_, 0, "MThd")) {
-      return Fail(kHeaderMessageStart);
+    if (!HasTag(bytes_, 0, "MThd")) {
+      return FailHeader();
     }
-    const auto headerLength = U32At(bytes_, 4);
+    const auto headerLength = ReadU32(bytes_, 4);
     if (!headerLength) {
       return Fail("The header of ", " ends inside its length field");
     }
@@ -124,10 +124,10 @@ class LyricLayerReader {
       return Result<KarLayer>::Failure();
     }
     const uint64_t track0 = 8 + uint64_t{*headerLength};
-    if (!TagAt(bytes_, track0, "MTrk")) {
+    if (!HasTag(bytes_, track0, "MTrk")) {
       return Fail("Missing MIDI Track 0 in ");
     }
-    const auto conductorLength = U32At(bytes_, track0 + 4);
+    const auto conductorLength = ReadU32(bytes_, track0 + 4);
     if (!conductorLength) {
       return Fail("The conductor track of ", " ends inside its length field");
     }
@@ -135,14 +135,14 @@ class LyricLayerReader {
       return Result<KarLayer>::Failure();
     }
     const uint64_t track1 = track0 + 8 + uint64_t{*conductorLength};
-    if (!TagAt(bytes_, track1, "MTrk")) {
+    if (!HasTag(bytes_, track1, "MTrk")) {
       return Fail("Missing MIDI Track 1 in ");
     }
     uint64_t track2 = 0;
     if (const Outcome info = WalkInformationTrack(track1 + 8, track2); info != Outcome::Ok) {
       return FailWalk(info, "The information track of ");
     }
-    if (!TagAt(bytes_, track2, "MTrk")) {
+    if (!HasTag(bytes_, track2, "MTrk")) {
       return Fail("Missing MIDI Track 2 in ");
     }
     if (const Outcome lyrics = WalkLyricTrack(track2 + 8); lyrics != Outcome::Ok) {
@@ -152,11 +152,15 @@ class LyricLayerReader {
   }
 
  private:
-  // The reader's own messages: the one about a missing header carries the reader's own title.
+  // The reader's own messages about a malformed file.
   Result<KarLayer> Fail(std::string_view start, std::string_view middle = {}) const {
-    const ErrorKind kind =
-        start == kHeaderMessageStart ? ErrorKind::KaraokeHeader : ErrorKind::KaraokeFile;
-    return Result<KarLayer>::Failure(kind, kar::InvalidKaraokeMessage(start, path_, middle));
+    return Result<KarLayer>::Failure(ErrorKind::KaraokeFile,
+                                     kar::InvalidKaraokeMessage(start, path_, middle));
+  }
+  // The one about a missing header carries the reader's own title: its kind says so.
+  Result<KarLayer> FailHeader() const {
+    return Result<KarLayer>::Failure(ErrorKind::KaraokeHeader,
+                                     kar::InvalidKaraokeMessage(kHeaderMessageStart, path_));
   }
 
   Result<KarLayer> FailWalk(Outcome outcome, std::string_view track) const {
@@ -171,12 +175,12 @@ class LyricLayerReader {
   // track's tag is expected.
   Outcome WalkInformationTrack(uint64_t pos, uint64_t& nextChunk) {
     for (;;) {
-      const Vlq delta = ReadVlq(bytes_, pos);
+      const Vlq delta = ReadVlqAt(bytes_, pos);
       if (delta.Status != VlqStatus::Ok) {
         return FromVlq(delta.Status);
       }
       Event event;
-      if (const Outcome outcome = ReadEvent(bytes_, delta.Last + 1, false, event);
+      if (const Outcome outcome = ReadEvent(bytes_, delta.Next, false, event);
           outcome != Outcome::Ok) {
         return outcome;
       }
@@ -196,7 +200,7 @@ class LyricLayerReader {
   Outcome WalkLyricTrack(uint64_t pos) {
     int64_t tick = 0;
     for (;;) {
-      const Vlq delta = ReadVlq(bytes_, pos);
+      const Vlq delta = ReadVlqAt(bytes_, pos);
       if (delta.Status != VlqStatus::Ok) {
         return FromVlq(delta.Status);
       }
@@ -205,7 +209,7 @@ class LyricLayerReader {
         return Outcome::TooLarge;
       }
       Event event;
-      if (const Outcome outcome = ReadEvent(bytes_, delta.Last + 1, true, event);
+      if (const Outcome outcome = ReadEvent(bytes_, delta.Next, true, event);
           outcome != Outcome::Ok) {
         return outcome;
       }
@@ -255,10 +259,6 @@ class LyricLayerReader {
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
                                int32_t division, int32_t length, std::string_view encoding) {
   return LyricLayerReader(bytes, path, division, length, encoding).Read();
-}
-
-std::string KarMessageTitle(std::string_view message) {
-  return message.starts_with(kHeaderMessageStart) ? "Cantorelle" : "Cantorelle Creator";
 }
 
 }  // namespace cantorelle

@@ -29,9 +29,4 @@ Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view 
                                int32_t division, int32_t length,
                                std::string_view encoding = "windows-1252");
 
-// The title of the message box for the reader's own message: the header message carries the
-// title "Cantorelle", every other one the application title "Cantorelle Creator". The same as
-// MessageTitle of the failure's kind, for callers that hold only the text.
-std::string KarMessageTitle(std::string_view message);
-
 }  // namespace cantorelle

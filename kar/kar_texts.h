@@ -21,19 +21,12 @@ inline constexpr std::string_view kMarkerText = "Lyrics entered with Cantorelle 
 std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,
                                   std::string_view middle = {});
 
-// The windows-1252 bytes of a UTF-8 text, or, when it cannot be stored so, a description of
-// the first character that windows-1252 cannot hold (such as "☃" (U+2603)).
-struct EncodedText {
-  std::optional<std::string> Bytes;
-  std::string Unstorable;
-};
-EncodedText EncodeCp1252(std::string_view utf8);
-
-// The bytes of a lyric or an information line in a listed encoding (windows-1252 exactly as
-// EncodeCp1252). A karaoke marker ("/" new line, "\" new paragraph) as the text's first
-// character is written as its own byte, and the rest encoded behind it: a reader takes the
-// marker from the first byte, which is never the second byte of a double-byte character.
-EncodedText EncodeKarText(std::string_view utf8, std::string_view encoding);
+// The bytes of a lyric or an information line in a listed encoding, as EncodeText gives them
+// (or the description of the first character it cannot hold). A karaoke marker ("/" new line, "\"
+// new paragraph) as the text's first character is written as its own byte, and the rest encoded
+// behind it: a reader takes the marker from the first byte, which is never the second byte of a
+// double-byte character.
+EncodedBytes EncodeKarText(std::string_view utf8, std::string_view encoding);
 
 // Reads the texts of a karaoke file in one listed encoding into UTF-8, the first byte of a
 // lyric as its marker when it is one. windows-1252 reads as Cp1252ToUtf8 does.

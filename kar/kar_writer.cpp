@@ -20,24 +20,26 @@
 #include <utility>
 #include <vector>
 
-#include "kar/kar_bytes.h"
 #include "kar/kar_read_back.h"
 #include "kar/kar_texts.h"
 #include "kar/lyric_event_track.h"
+#include "model/byte_reader.h"
+#include "model/byte_writer.h"
 #include "model/midi_reader.h"
 #include "model/text_codec.h"
 
 namespace cantorelle {
 namespace {
 
-using kar::AppendText;
-using kar::AppendU32;
-using kar::AppendVlq;
-using kar::Bytes;
-using kar::Has;
-using kar::TagAt;
-using kar::U16At;
-using kar::U32At;
+using Bytes = std::span<const uint8_t>;
+using smf::AppendText;
+using smf::AppendU16;
+using smf::AppendU32;
+using smf::AppendVlq;
+using smf::HasBytes;
+using smf::HasTag;
+using smf::ReadU16;
+using smf::ReadU32;
 
 // "@I" or "@T" and the line fit in a text whose length has always been one byte.
 constexpr std::size_t kInfoLineLimit = 253;
@@ -60,7 +62,7 @@ struct KaraokeTexts {
 // karaoke file this program wrote before it knew others.
 Result<std::string> Encode(std::string_view utf8, const std::string& what,
                            std::string_view encoding) {
-  kar::EncodedText encoded = kar::EncodeKarText(utf8, encoding);
+  EncodedBytes encoded = kar::EncodeKarText(utf8, encoding);
   if (!encoded.Bytes) {
     const std::string file = encoding == "windows-1252"
                                  ? std::string("a karaoke file")
@@ -197,11 +199,11 @@ class SourceChunks {
   // The chunk at the read position: its tag, length and data must lie inside the file. A tag
   // other than "MTrk" is counted for "Uh oh." and the chunk is still taken as a track.
   Result<Bytes> Next(std::size_t number, int& uhOhCount) {
-    const auto length = U32At(bytes_, pos_ + 4);
-    if (!length || !Has(bytes_, pos_ + 8, *length)) {
+    const auto length = ReadU32(bytes_, pos_ + 4);
+    if (!length || !HasBytes(bytes_, pos_ + 8, *length)) {
       return EndsInside(number);
     }
-    if (!TagAt(bytes_, pos_, "MTrk")) {
+    if (!HasTag(bytes_, pos_, "MTrk")) {
       ++uhOhCount;
     }
     const Bytes chunk = bytes_.subspan(pos_, 8 + std::size_t{*length});
@@ -213,13 +215,13 @@ class SourceChunks {
   // it: to its end-of-track event, or, for the last note track read, to its stated end should
   // that lie further and inside the file (bytes behind the end-of-track event are kept).
   Result<Bytes> NoteTrack(std::size_t number, const TrackNotes& track, bool last) {
-    const auto stated = U32At(bytes_, pos_ + 4);
+    const auto stated = ReadU32(bytes_, pos_ + 4);
     if (track.ChunkOffset != pos_ || !stated || track.ChunkEnd < pos_ + 8 ||
         track.ChunkEnd > bytes_.size()) {
       return EndsInside(number);
     }
     uint64_t end = track.ChunkEnd;
-    if (last && Has(bytes_, pos_ + 8, *stated) && pos_ + 8 + *stated > end) {
+    if (last && HasBytes(bytes_, pos_ + 8, *stated) && pos_ + 8 + *stated > end) {
       end = pos_ + 8 + *stated;
     }
     const Bytes data = bytes_.subspan(pos_ + 8, end - pos_ - 8);
@@ -231,7 +233,7 @@ class SourceChunks {
 
   // The length field of a note track the reader read (so its field lies inside the file).
   uint64_t StatedLengthOf(const TrackNotes& track) const {
-    return U32At(bytes_, track.ChunkOffset + 4).value_or(0);
+    return ReadU32(bytes_, track.ChunkOffset + 4).value_or(0);
   }
 
  private:
@@ -282,7 +284,7 @@ bool HasExtents(std::span<const TrackNotes> tracks, Bytes source) {
   return !tracks.empty() &&
          std::all_of(tracks.begin(), tracks.end(), [source](const TrackNotes& t) {
            return t.ChunkEnd >= t.ChunkOffset + 8 && t.ChunkEnd <= source.size() &&
-                  TagAt(source, t.ChunkOffset, "MTrk");
+                  HasTag(source, t.ChunkOffset, "MTrk");
          });
 }
 
@@ -335,27 +337,27 @@ Result<KarSaveOutput> AppendSourceTracks(KarSaveOutput output, SourceChunks& chu
 bool HoldsOnlyLyricEvents(Bytes source, const TrackNotes& track) {
   const Bytes chunk = source.subspan(0, track.ChunkEnd);
   for (uint64_t pos = track.ChunkOffset + 8;;) {
-    const kar::Vlq delta = kar::ReadVlq(chunk, pos);
-    if (delta.Status != kar::VlqStatus::Ok || !Has(chunk, delta.Last + 1, 2) ||
-        chunk[delta.Last + 1] != 0xFF) {
+    const smf::Vlq delta = smf::ReadVlqAt(chunk, pos);
+    if (delta.Status != smf::VlqStatus::Ok || !HasBytes(chunk, delta.Next, 2) ||
+        chunk[delta.Next] != 0xFF) {
       return false;
     }
-    const uint8_t type = chunk[delta.Last + 2];
+    const uint8_t type = chunk[delta.Next + 1];
     if (type == 0x2F) {
       return delta.Value == 0;
     }
-    const kar::Vlq length = kar::ReadVlq(chunk, delta.Last + 3);
-    if ((type != kTrackName && type != 0x05) || length.Status != kar::VlqStatus::Ok) {
+    const smf::Vlq length = smf::ReadVlqAt(chunk, delta.Next + 2);
+    if ((type != kTrackName && type != 0x05) || length.Status != smf::VlqStatus::Ok) {
       return false;
     }
-    pos = length.Last + 1 + static_cast<uint64_t>(length.Value);
+    pos = length.Next + length.Value;
   }
 }
 
 }  // namespace
 
 bool EndsInLyricEventTrack(std::span<const uint8_t> bytes, std::span<const TrackNotes> tracks) {
-  const auto chunkCount = U16At(bytes, 10);
+  const auto chunkCount = ReadU16(bytes, 10);
   return chunkCount && tracks.size() >= 2 && tracks.size() + 3 == *chunkCount &&
          tracks.back().Notes.empty() && tracks.back().Name == kar::kLyricEventTrackName &&
          tracks.back().ChunkOffset + 8 <= tracks.back().ChunkEnd &&
@@ -402,8 +404,8 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
     lyricEvents = std::move(track.Value());
   }
   const Bytes source = input.SourceBytes;
-  const auto headerLength = U32At(source, 4);
-  const auto trackCount = U16At(source, 10);
+  const auto headerLength = ReadU32(source, 4);
+  const auto trackCount = ReadU16(source, 10);
   if (!headerLength || !trackCount) {
     return Failure("The loaded file is too short to hold a MIDI header.");
   }
@@ -428,14 +430,11 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
 
   KarSaveOutput output;
   std::vector<uint8_t>& out = output.Bytes;
-  // clang-format off
-  const std::array<uint8_t, 14> header = {
-      'M', 'T', 'h', 'd', 0, 0, 0, 6,  // a header chunk of 6 bytes
-      0, 1,                            // format 1
-      static_cast<uint8_t>(written >> 8), static_cast<uint8_t>(written & 0xFF),
-      static_cast<uint8_t>(input.Division / 256), static_cast<uint8_t>(input.Division & 255)};
-  // clang-format on
-  out.assign(header.begin(), header.end());
+  AppendText(out, "MThd");
+  AppendU32(out, 6);                                      // a header chunk of 6 bytes
+  AppendU16(out, 1);                                      // format 1
+  AppendU16(out, static_cast<uint16_t>(written));         // its track chunks
+  AppendU16(out, static_cast<uint16_t>(input.Division));  // ticks per quarter note
   out.reserve(source.size() + 256 + (lyricEvents ? lyricEvents->size() : 0));
 
   // Track 0 lies behind the header chunk, whatever length the header states. Its tag was

@@ -2,12 +2,16 @@
 
 #include <limits>
 
-#include "kar/kar_bytes.h"
+#include "model/byte_writer.h"
 #include "model/song.h"
 #include "model/text_codec.h"
 
 namespace cantorelle::kar {
 namespace {
+
+using smf::AppendText;
+using smf::AppendU32;
+using smf::AppendVlq;
 
 constexpr uint8_t kLyric = 0x05;
 

@@ -46,11 +46,7 @@ bool IsLetter(std::string_view character) {
 }
 
 std::size_t CharacterLength(std::string_view text, std::size_t at) {
-  std::size_t next = at + 1;
-  while (next < text.size() && IsContinuation(text[next])) {
-    ++next;
-  }
-  return next - at;
+  return Utf8CharacterEnd(text, at) - at;
 }
 
 bool ValidLanguageName(std::string_view language) {

@@ -85,10 +85,7 @@ std::string Where(std::size_t line, std::string_view word) {
 std::string_view UnstorableCharacter(std::string_view word, const FileTextEncoding& encoding) {
   std::size_t i = 0;
   while (i < word.size()) {
-    std::size_t next = i + 1;
-    while (next < word.size() && (static_cast<uint8_t>(word[next]) & 0xC0) == 0x80) {
-      ++next;
-    }
+    const std::size_t next = Utf8CharacterEnd(word, i);
     const std::string_view character = word.substr(i, next - i);
     if (!encoding.CanHold(character)) {
       return character;
@@ -138,7 +135,7 @@ Result<LyricsText> ParseLyricsText(std::string_view text, const FileTextEncoding
   const std::vector<std::string_view> lines = Lines(text);
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::size_t lineNumber = index + 1;
-    if (!IsUtf8(lines[index])) {
+    if (!IsValidUtf8(lines[index])) {
       return R::Failure("Line " + std::to_string(lineNumber) + " is not valid UTF-8 text.");
     }
     const std::vector<std::string_view> words = Words(lines[index]);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/byte_reader.h"
+
 namespace cantorelle::smf {
 
 // The event walk of a MIDI track, shared by the note reader (which must reproduce its exact byte
@@ -15,24 +17,6 @@ namespace cantorelle::smf {
 //    as the next delta time;
 //  - the bytes 0xF0 to 0xFE all start a system-exclusive event with a variable-length length;
 //  - meta and system-exclusive events leave the running status as it is.
-
-inline constexpr uint32_t kTooLarge = 0x80000000u;  // any quantity above the signed 32-bit range
-
-// Reads a variable-length quantity (seven bits a byte, most significant first, bit 7 set on all
-// but the last byte, any number of bytes). Returns the byte behind it, or nullptr when it runs
-// to `end`. A value above 0x7FFFFFFF is given as kTooLarge.
-inline const uint8_t* ReadVlq(const uint8_t* p, const uint8_t* end, uint32_t& value) {
-  uint32_t v = 0;
-  while (p < end) {
-    const uint8_t b = *p++;
-    v = v < (1u << 24) ? (v << 7) | (b & 0x7Fu) : kTooLarge;
-    if (b < 0x80) {
-      value = v;
-      return p;
-    }
-  }
-  return nullptr;
-}
 
 enum class WalkStop : uint8_t {
   EndOfTrack,  // `at` is the length byte of the end-of-track event (it may be `end`)
@@ -58,7 +42,8 @@ struct WalkCursor {
 // as kTooLarge.
 //
 // The loop is written for speed, as the two passes of the note reader run it over every event
-// of a file: delta times of one or two bytes and running status are decoded without branches.
+// of a file: running status is resolved without branches, and the quantity's fast path
+// (IsShortVlq) decodes delta times of one or two bytes without a branch on their length.
 template <bool kStrict, class Events>
 WalkStop WalkTrack(WalkCursor& c, Events& events) {
   const uint8_t* p = c.at;
@@ -68,12 +53,10 @@ WalkStop WalkTrack(WalkCursor& c, Events& events) {
   for (;;) {
     uint32_t delta = 0;
     const uint8_t* q = nullptr;
-    if (end - p >= 2 && ((p[0] & p[1]) & 0x80) == 0) {
-      const uint32_t two = p[0] >> 7;
-      delta = two != 0 ? ((p[0] & 0x7Fu) << 7) | p[1] : p[0];
-      q = p + 1 + two;
+    if (IsShortVlq(p, end)) {
+      q = ReadShortVlq(p, delta);
     } else {
-      q = ReadVlq(p, end, delta);
+      q = ReadLongVlq(p, end, delta);
       if (q == nullptr) {
         break;
       }

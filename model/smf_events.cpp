@@ -1,11 +1,13 @@
 // Standard MIDI File reader for playback: the "MThd" header, then every "MTrk" chunk walked by
 // its stated length (cut short at the end of the bytes), events with running status per track,
-// and meta and system-exclusive lengths as variable-length quantities.
+// and meta and system-exclusive lengths as variable-length quantities (model/byte_reader.h).
 #include "model/smf_events.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+
+#include "model/byte_reader.h"
 
 namespace cantorelle {
 namespace {
@@ -28,19 +30,19 @@ class ByteCursor {
       return std::nullopt;
     return bytes_[pos_++];
   }
-  // A variable-length quantity: seven bits a byte, high bit set on all but the last. Longer
-  // than four bytes is malformed; the value is then capped rather than overflowing.
+  // A variable-length quantity by the rule of model/byte_reader.h; one too large is kTooLarge.
   std::optional<uint32_t> Quantity() {
-    uint64_t value = 0;
-    for (int i = 0; i < 5; ++i) {
-      auto byte = Next();
-      if (!byte)
-        return std::nullopt;
-      value = (value << 7) | (*byte & 0x7Fu);
-      if ((*byte & 0x80u) == 0)
-        break;
+    if (AtEnd())
+      return std::nullopt;
+    uint32_t value = 0;
+    const uint8_t* const at = bytes_.data() + pos_;
+    const uint8_t* const behind = smf::ReadVlq(at, bytes_.data() + end_, value);
+    if (behind == nullptr) {
+      pos_ = end_;
+      return std::nullopt;
     }
-    return static_cast<uint32_t>(std::min<uint64_t>(value, 0x0FFFFFFFu));
+    pos_ += static_cast<size_t>(behind - at);
+    return value;
   }
   std::optional<std::span<const uint8_t>> Take(uint32_t count) {
     if (count > Remaining())
@@ -61,13 +63,6 @@ class ByteCursor {
   size_t pos_;
   size_t end_;
 };
-
-uint32_t ReadBig(std::span<const uint8_t> bytes, size_t at, int count) {
-  uint32_t value = 0;
-  for (int i = 0; i < count; ++i)
-    value = (value << 8) | bytes[at + static_cast<size_t>(i)];
-  return value;
-}
 
 int ChannelDataBytes(uint8_t status) {
   const uint8_t kind = status & 0xF0u;
@@ -187,17 +182,15 @@ bool SmfTrackWalker::Next(SmfEventView& event) {
 }
 
 Result<SmfLayout> ParseSmfLayout(std::span<const uint8_t> bytes) {
-  constexpr uint8_t kHeader[] = {'M', 'T', 'h', 'd'};
-  constexpr uint8_t kTrack[] = {'M', 'T', 'r', 'k'};
-  if (bytes.size() < 14 || !std::equal(kHeader, kHeader + 4, bytes.begin())) {
+  if (bytes.size() < 14 || !smf::HasTag(bytes, 0, "MThd")) {
     return Result<SmfLayout>::Failure("not a Standard MIDI File (no MThd header)");
   }
-  const uint32_t headerLength = ReadBig(bytes, 4, 4);
+  const uint32_t headerLength = *smf::ReadU32(bytes, 4);
   if (headerLength < 6)
     return Result<SmfLayout>::Failure("MThd header shorter than 6 bytes");
   SmfLayout layout;
-  layout.Format = static_cast<int32_t>(ReadBig(bytes, 8, 2));
-  const uint32_t division = ReadBig(bytes, 12, 2);
+  layout.Format = *smf::ReadU16(bytes, 8);
+  const uint32_t division = *smf::ReadU16(bytes, 12);
   if (division & 0x8000u) {
     return Result<SmfLayout>::Failure("time-code (SMPTE) divisions are not supported");
   }
@@ -207,10 +200,10 @@ Result<SmfLayout> ParseSmfLayout(std::span<const uint8_t> bytes) {
 
   size_t at = 8 + static_cast<size_t>(std::min<uint32_t>(headerLength, 0x7FFFFFFFu));
   while (at + 8 <= bytes.size()) {
-    const uint32_t length = ReadBig(bytes, at + 4, 4);
+    const uint32_t length = *smf::ReadU32(bytes, at + 4);
     const size_t begin = at + 8;
     const size_t end = begin + length;
-    if (std::equal(kTrack, kTrack + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+    if (smf::HasTag(bytes, at, "MTrk")) {
       layout.Tracks.push_back({begin, end});
     }
     at = end;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/byte_reader.h"
 #include "model/smf_events.h"
 #include "model/song.h"
 
@@ -95,8 +96,7 @@ Result<TempoMap> ReadTempoMap(std::span<const uint8_t> midiBytes) {
   for (const SmfTrack& track : file->Tracks) {
     for (const SmfEvent& event : track.Events) {
       if (event.Status == 0xFF && event.MetaType == 0x51 && event.Payload.size() >= 3) {
-        const uint32_t micros = (uint32_t{event.Payload[0]} << 16) |
-                                (uint32_t{event.Payload[1]} << 8) | event.Payload[2];
+        const uint32_t micros = *smf::ReadU24(event.Payload, 0);
         changes.push_back({event.Tick, micros, 0.0});
       }
     }

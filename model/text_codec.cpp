@@ -48,41 +48,14 @@ std::optional<uint8_t> ByteOf(char32_t c) {
   return std::nullopt;
 }
 
-// Decodes one character of well-formed UTF-8 at text[i] (shortest form, no surrogates, at most
-// U+10FFFF) and moves i behind it; nullopt for anything else.
+// Decodes the character at text[i] and moves i behind it; nullopt where none begins.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<uint8_t>(text[i]);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  int extra = 0;
-  char32_t c = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, c = lead & 0x07, least = 0x10000;
-  } else {
+  const std::optional<Utf8Character> c = Utf8CharacterAt(text, i);
+  if (!c) {
     return std::nullopt;
   }
-  if (text.size() - i <= static_cast<std::size_t>(extra)) {
-    return std::nullopt;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<uint8_t>(text[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      return std::nullopt;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  i += extra + 1;
-  return c;
+  i += c->Length;
+  return c->CodePoint;
 }
 
 // The encodings and the names iconv knows them by. Shift_JIS is read and written as code page
@@ -163,24 +136,6 @@ const char* IconvNameOf(std::string_view listed) {
 
 const auto kNoConversion = reinterpret_cast<iconv_t>(-1);  // iconv_open's failure
 
-// "☃" (U+2603) for the character at text[i] of a valid UTF-8 text.
-std::string Describe(std::string_view text, std::size_t i) {
-  std::size_t end = i;
-  const auto c = DecodeUtf8(text, end);
-  if (!c) {
-    return "a byte that is not UTF-8";
-  }
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*c));
-  std::string described;
-  described.append(1, '"')
-      .append(text.substr(i, end - i))
-      .append("\" (")
-      .append(hex)
-      .append(1, ')');
-  return described;
-}
-
 }  // namespace
 
 std::string Cp1252ToUtf8(std::span<const uint8_t> bytes) {
@@ -210,14 +165,61 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
   return out;
 }
 
-bool IsUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!DecodeUtf8(text, i)) {
-      return false;
-    }
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text, std::size_t at) {
+  if (at >= text.size()) {
+    return std::nullopt;
   }
-  return true;
+  const auto lead = static_cast<uint8_t>(text[at]);
+  if (lead < 0x80) {
+    return Utf8Character{lead, 1};
+  }
+  std::size_t extra = 0;
+  char32_t c = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, c = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, c = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, c = lead & 0x07, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - at <= extra) {
+    return std::nullopt;
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto b = static_cast<uint8_t>(text[at + k]);
+    if ((b & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return Utf8Character{c, extra + 1};
+}
+
+std::string CodePointName(char32_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+std::string DescribeCharacterAt(std::string_view text, std::size_t at) {
+  const std::optional<Utf8Character> c = Utf8CharacterAt(text, at);
+  if (!c) {
+    return "a byte that is not UTF-8";
+  }
+  // Built by appending: GCC 12 at -O3 misreads a chained operator+ as an overlapping copy.
+  std::string described;
+  described.append(1, '"')
+      .append(text.substr(at, c->Length))
+      .append("\" (")
+      .append(CodePointName(c->CodePoint))
+      .append(1, ')');
+  return described;
 }
 
 std::string LowerCaseLatin(std::string_view text) {
@@ -238,10 +240,34 @@ std::string LowerCaseLatin(std::string_view text) {
   return lower;
 }
 
+namespace {
+
+bool IsContinuation(char ch) {
+  return (static_cast<uint8_t>(ch) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::size_t Utf8CharacterEnd(std::string_view text, std::size_t at) {
+  std::size_t next = at + 1;
+  while (next < text.size() && IsContinuation(text[next])) {
+    ++next;
+  }
+  return next;
+}
+
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < n && at < text.size(); ++k) {
+    at = Utf8CharacterEnd(text, at);
+  }
+  return at;
+}
+
 std::size_t Utf8Length(std::string_view utf8) {
   std::size_t count = 0;
   for (const char ch : utf8) {
-    count += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
+    count += !IsContinuation(ch);
   }
   return count;
 }
@@ -388,7 +414,7 @@ EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding) {
       const std::size_t start = i;
       DecodeUtf8(utf8, i);
       if (!Utf8ToCp1252(utf8.substr(start, i - start))) {
-        encoded.Unstorable = Describe(utf8, start);
+        encoded.Unstorable = DescribeCharacterAt(utf8, start);
         break;
       }
     }
@@ -396,7 +422,7 @@ EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding) {
   }
   const iconv_t cd = iconv_open(IconvNameOf(listed), "UTF-8");
   if (cd == kNoConversion) {
-    encoded.Unstorable = Describe(utf8, 0);
+    encoded.Unstorable = DescribeCharacterAt(utf8, 0);
     return encoded;
   }
   char* in = const_cast<char*>(utf8.data());
@@ -413,7 +439,7 @@ EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding) {
     buffer.resize(buffer.size() - outLeft);
     encoded.Bytes = std::move(buffer);
   } else {
-    encoded.Unstorable = Describe(utf8, static_cast<std::size_t>(in - utf8.data()));
+    encoded.Unstorable = DescribeCharacterAt(utf8, static_cast<std::size_t>(in - utf8.data()));
   }
   return encoded;
 }

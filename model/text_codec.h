@@ -24,11 +24,14 @@ std::string UpperCasePath(std::string_view path);
 // UTF-8 text in lower case; every other byte as it is, so that the length stays the same.
 std::string LowerCaseLatin(std::string_view text);
 
-// Whether the text is well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
-bool IsUtf8(std::string_view text);
-
+// Counting the characters of a text already known to be UTF-8 (a dialog's, a lyric's): each
+// character is its first byte and the continuation bytes (10xxxxxx) behind it.
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
+// The offset behind the character that begins at text[at] (at < size).
+std::size_t Utf8CharacterEnd(std::string_view text, std::size_t at);
+// The byte length of the first n characters (all of the text when it has fewer).
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t n);
 
 // The text encodings a song's texts may be read and written in, by their usual names: the
 // windows code pages, the ISO 8859 sets, KOI8-R, the East Asian multi-byte sets, TIS-620 and
@@ -40,8 +43,28 @@ std::span<const std::string_view> TextEncodings();
 // are windows-1251, "sjis" Shift_JIS, "latin1" ISO-8859-1); nullopt for an encoding not listed.
 std::optional<std::string_view> ListedEncoding(std::string_view name);
 
-// True when the bytes are well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+// The one UTF-8 rule of the program: a character is well-formed UTF-8 when it is in its
+// shortest form, no surrogate (U+D800..U+DFFF) and at most U+10FFFF. Every reader, writer,
+// dialog, JSON output and the lyric box decide by it; a lead byte 0xC0, 0xC1 or 0xF5..0xFF
+// begins no character.
+struct Utf8Character {
+  char32_t CodePoint = 0;
+  std::size_t Length = 0;  // its bytes, 1 to 4
+};
+
+// The well-formed character that begins at text[at]; nullopt when none begins there (also at
+// or past the end of the text).
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text, std::size_t at);
+
+// True when the bytes are well-formed UTF-8, character by character.
 bool IsValidUtf8(std::string_view bytes);
+
+// "U+20AC": the usual name of a code point, at least four hexadecimal digits.
+std::string CodePointName(char32_t c);
+
+// "\"☃\" (U+2603)" for the character that begins at text[at]; "a byte that is not UTF-8"
+// where none begins.
+std::string DescribeCharacterAt(std::string_view text, std::size_t at);
 
 // Reads the texts of one encoding (a listed name) into UTF-8. Total: a byte sequence that the
 // encoding does not define becomes U+FFFD, one for each byte skipped. Shift_JIS is read as

@@ -39,13 +39,6 @@ void QuietAlsa() {
 #endif
 }
 
-void SayOnceNoAudio() {
-  static std::atomic<bool> said{false};
-  if (!said.exchange(true)) {
-    std::fprintf(stderr, "cantorelle: no audio output could be opened; playing silently\n");
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> AudioOutput::DriversFromEnvironment() {
@@ -85,7 +78,6 @@ AudioOutput::AudioOutput(SynthEngine& engine, const std::vector<std::string>& dr
     engine_.SetOutputLatency(periodSize * periods);
     return;
   }
-  SayOnceNoAudio();
   engine_.SetOutputLatency(0);
   running_ = true;
   clock_ = std::thread([this] { RunSilentClock(); });

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,10 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 namespace cantorelle {
 
 class SynthEngine;
+
+// What the user is told once when no audio output opens.
+inline constexpr std::string_view kNoAudioOutputNotice =
+    "no audio output could be opened; playing silently";
 
 // Drives an engine in real time: a FluidSynth audio driver (the first of the given names that
 // opens) whose callback renders the engine, or, when none opens, a silent clock: a thread that
@@ -28,6 +33,7 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
+  // False on the silent clock; its callers tell the user kNoAudioOutputNotice.
   bool HasSound() const { return driver_ != nullptr; }
   const std::string& DriverName() const { return driverName_; }
 

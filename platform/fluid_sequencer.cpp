@@ -1,12 +1,12 @@
 #include "platform/fluid_sequencer.h"
 
 #include <QMetaObject>
-#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "model/smf_events.h"
 #include "model/song_length.h"
@@ -43,8 +43,8 @@ FluidSequencer::FluidSequencer(std::string soundfont, std::vector<std::string> a
       audioDrivers_(std::move(audioDrivers)),
       engine_(std::make_unique<SynthEngine>(soundfont_)) {
   if (!engine_->SoundfontError().empty()) {
-    std::fprintf(stderr, "cantorelle: %s; the song plays without sound\n",
-                 engine_->SoundfontError().c_str());
+    notices_.push_back(
+        Error{ErrorKind::General, engine_->SoundfontError() + "; the song plays without sound"});
   }
   // The end of a range is seen on the render thread; the signal is queued to this object's.
   engine_->SetFinishedCallback([this] {
@@ -166,8 +166,20 @@ void FluidSequencer::GiveUpOpening() {
 }
 
 void FluidSequencer::EnsureOutput() const {
-  if (!output_)
-    output_ = std::make_unique<AudioOutput>(*engine_, audioDrivers_);
+  if (output_)
+    return;
+  output_ = std::make_unique<AudioOutput>(*engine_, audioDrivers_);
+  if (!output_->HasSound()) {
+    notices_.push_back(Error{ErrorKind::General, std::string(kNoAudioOutputNotice)});
+    // Queued: the device may be asked from within a query that expects no signal.
+    auto* self = const_cast<FluidSequencer*>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { emit self->NoticesWaiting(); }, Qt::QueuedConnection);
+  }
+}
+
+std::vector<Error> FluidSequencer::TakeNotices() {
+  return std::exchange(notices_, {});
 }
 
 void FluidSequencer::Play() {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/error.h"
 #include "platform/synth_engine.h"
 #include "score/sequencer.h"
 
@@ -62,6 +63,10 @@ class FluidSequencer : public QObject, public Sequencer {
 
   // True when sound reaches an audio output; false on the silent clock.
   bool HasAudioOutput() const;
+  // What the user should be told that is no failure, each once, for the caller to show: the
+  // soundfont that could not be loaded (known when the device is made), no audio output to
+  // play on (known when the first song opens; NoticesWaiting is raised then).
+  std::vector<Error> TakeNotices();
   // For tests and measurements: every event sent to the synthesizer, on the audio thread, with
   // the frame of the range at which it was sent.
   void SetEventObserver(std::function<void(const ScheduledEvent&, int64_t frame)> observer);
@@ -69,6 +74,8 @@ class FluidSequencer : public QObject, public Sequencer {
  signals:
   // The range being played has ended (raised on the owning thread, queued from the audio thread).
   void PlaybackFinished();
+  // A notice waits for TakeNotices (raised on the owning thread).
+  void NoticesWaiting();
 
  private:
   // Waits for a song being opened and makes it the open one.
@@ -89,6 +96,7 @@ class FluidSequencer : public QObject, public Sequencer {
   std::vector<std::string> audioDrivers_;
   std::unique_ptr<SynthEngine> engine_;
   mutable std::unique_ptr<AudioOutput> output_;
+  mutable std::vector<Error> notices_;
   // The song being opened: its length (nothing when it cannot be read) and then its schedule.
   struct PendingOpen {
     std::future<std::optional<int32_t>> length;

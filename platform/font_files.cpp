@@ -7,11 +7,12 @@
 #include <QHash>
 #include <QStandardPaths>
 #include <QStringList>
-#include <cstdio>
+
+#include "platform/music_font.h"
 
 namespace cantorelle {
 
-QString LocateFontFile(const QString& relativePath, const char* package) {
+Result<QString> LocateFontFile(const QString& relativePath, const char* package) {
   const QByteArray dir = qgetenv("CANTORELLE_FONT_DIR");
   if (!dir.isEmpty()) {
     const QString candidate =
@@ -32,31 +33,49 @@ QString LocateFontFile(const QString& relativePath, const char* package) {
     }
   }
   if (found.isEmpty()) {
-    std::fprintf(stderr, "cantorelle: font file %s not found (install the package %s)\n",
-                 qPrintable(relativePath), package);
+    return Result<QString>::Failure(ErrorKind::Io, "font file " + relativePath.toStdString() +
+                                                       " not found (install the package " +
+                                                       package + ")");
   }
   return found;
 }
 
-QString LoadApplicationFont(const QString& relativePath, const char* package) {
-  static QHash<QString, QString> loaded;
+Result<QString> LoadFontFamily(const QString& relativePath, const char* package) {
+  static QHash<QString, Result<QString>> loaded;
   const auto known = loaded.constFind(relativePath);
   if (known != loaded.constEnd()) {
     return *known;
   }
-  QString family;
-  const QString path = LocateFontFile(relativePath, package);
-  if (!path.isEmpty()) {
+  Result<QString> family = LocateFontFile(relativePath, package);
+  if (family) {
+    const QString path = family.Value();
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (id < 0 || families.isEmpty()) {
-      std::fprintf(stderr, "cantorelle: font file %s could not be loaded\n", qPrintable(path));
-    } else {
-      family = families.first();
-    }
+    family = id < 0 || families.isEmpty()
+                 ? Result<QString>::Failure(
+                       ErrorKind::Io, "font file " + path.toStdString() + " could not be loaded")
+                 : Result<QString>(families.first());
   }
   loaded.insert(relativePath, family);
   return family;
+}
+
+QString LoadApplicationFont(const QString& relativePath, const char* package) {
+  const Result<QString> family = LoadFontFamily(relativePath, package);
+  return family ? family.Value() : QString();
+}
+
+std::vector<Error> CheckProgramFonts() {
+  std::vector<Error> errors;
+  if (Result<QString> sans =
+          LoadFontFamily(QString::fromLatin1(kLiberationSansFile), "fonts-liberation");
+      !sans) {
+    errors.push_back(sans.Error());
+  }
+  if (const std::optional<Error> music = MusicFont(1.0).Problem()) {
+    errors.push_back(*music);
+  }
+  return errors;
 }
 
 }  // namespace cantorelle

@@ -59,13 +59,15 @@ QPainterPath SnappedLines(const QPainterPath& staff) {
 }  // namespace
 
 MusicFont::MusicFont(double devicePixelRatio) : ratio_(devicePixelRatio) {
-  const QString path = LocateFontFile(QString::fromLatin1(kFontFile), "fonts-noto-core");
-  if (path.isEmpty()) {
+  const Result<QString> located = LocateFontFile(QString::fromLatin1(kFontFile), "fonts-noto-core");
+  if (!located) {
+    problem_ = located.Error();
     return;
   }
+  const QString& path = located.Value();
   font_ = QRawFont(path, kUnitsPerEm, QFont::PreferNoHinting);
   if (!font_.isValid()) {
-    std::fprintf(stderr, "cantorelle: font file %s could not be read\n", qPrintable(path));
+    problem_ = Error{ErrorKind::Io, "font file " + path.toStdString() + " could not be read"};
     return;
   }
 
@@ -133,7 +135,7 @@ MusicFont::MusicFont(double devicePixelRatio) : ratio_(devicePixelRatio) {
   }
   valid_ = complete;
   if (!valid_) {
-    std::fprintf(stderr, "cantorelle: %s lacks some music glyphs\n", qPrintable(path));
+    problem_ = Error{ErrorKind::General, path.toStdString() + " lacks some music glyphs"};
   }
 }
 

@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <vector>
+
+#include "model/error.h"
 
 namespace cantorelle {
 
@@ -33,6 +36,8 @@ class MusicFont {
 
   // Whether the Noto Music font file was found and has every glyph.
   bool IsValid() const { return valid_; }
+  // Why the font is not valid: its file missing, unreadable or lacking glyphs.
+  const std::optional<Error>& Problem() const { return problem_; }
   // Advance in twips of the text at the size in points.
   int32_t TextWidth(std::string_view text, double points) const;
   // Distance in twips from one printed line to the next.
@@ -65,6 +70,7 @@ class MusicFont {
 
   double ratio_;
   bool valid_ = false;
+  std::optional<Error> problem_;
   QRawFont font_;
   std::array<Symbol, 128> symbols_{};
   std::map<MaskKey, std::vector<InkRun>> masks_;

@@ -6,6 +6,7 @@
 #include <queue>
 #include <utility>
 
+#include "model/byte_reader.h"
 #include "model/smf_events.h"
 
 namespace cantorelle {
@@ -59,7 +60,7 @@ Result<SongSchedule> SongSchedule::FromBytes(std::span<const uint8_t> bytes, dou
       if (IsPlayable(event)) {
         ++count;
       } else if (IsTempo(event)) {
-        const double micros = (event.Payload[0] << 16) | (event.Payload[1] << 8) | event.Payload[2];
+        const double micros = *smf::ReadU24(event.Payload, 0);
         if (micros > 0)
           tempi.push_back({event.Tick, micros});
       }

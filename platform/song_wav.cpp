@@ -14,9 +14,8 @@ Result<std::string> RenderSongBytesToWav(std::span<const uint8_t> bytes, const s
   constexpr int kChannels = 2;
   constexpr uint64_t kFrameBytes = 2 * kChannels;
   SynthEngine engine(SoundfontFromEnvironment());
-  std::string error;
-  if (!engine.Open(bytes, &error))
-    return R::Failure(ErrorKind::Input, "cannot render " + path + ": " + error);
+  if (const Result<Done> opened = engine.Open(bytes); !opened)
+    return R::Failure(ErrorKind::Input, "cannot render " + path + ": " + opened.Message());
   engine.Play(0, engine.LengthSteps());
   const auto frames = static_cast<uint64_t>(engine.RemainingFrames());
   if (frames * kFrameBytes > kMaxWavDataBytes) {

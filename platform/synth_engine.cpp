@@ -67,7 +67,7 @@ Result<PreparedSong> SynthEngine::Prepare(std::span<const uint8_t> bytes) {
   return PreparedSong{std::move(schedule.Value()), SongLengthSteps(bytes)};
 }
 
-bool SynthEngine::Open(std::span<const uint8_t> bytes, std::string* error) {
+Result<Done> SynthEngine::Open(std::span<const uint8_t> bytes) {
   Result<PreparedSong> song = Prepare(bytes);
   if (!song) {
     std::lock_guard lock(mutex_);
@@ -75,12 +75,10 @@ bool SynthEngine::Open(std::span<const uint8_t> bytes, std::string* error) {
       SilenceLocked();
     state_ = EngineState::Stopped;
     stateChanged_.notify_all();
-    if (error)
-      *error = song.Message();
-    return false;
+    return Result<Done>::Failure(song.Error());
   }
   Install(std::move(song.Value()));
-  return true;
+  return Done{};
 }
 
 void SynthEngine::Install(PreparedSong song) {

@@ -50,8 +50,8 @@ class SynthEngine {
   const std::string& SoundfontError() const { return soundfontError_; }
   fluid_settings_t* Settings() const { return settings_; }
 
-  // Replaces the open song (stopping playback). False with a message for unreadable bytes.
-  bool Open(std::span<const uint8_t> bytes, std::string* error);
+  // Replaces the open song (stopping playback); the reader's error for unreadable bytes.
+  Result<Done> Open(std::span<const uint8_t> bytes);
   // Open in two halves: Prepare reads the bytes on any thread, touching nothing of the engine;
   // Install replaces the open song with the prepared one.
   static Result<PreparedSong> Prepare(std::span<const uint8_t> bytes);

@@ -6,12 +6,13 @@
 // songs begin so); system common and real-time messages, which do not belong in a file,
 // stepped over with their data bytes; a channel event whose data byte is a status byte dropped,
 // the status byte read as the next event's. Delta times and lengths are read by the one
-// variable-length quantity rule of smf::ReadVlq; ticks stop growing at the signed 32-bit limit.
+// variable-length quantity rule of model/byte_reader.h; ticks stop growing at the signed 32-bit
+// limit.
 
 #include <cstdint>
 #include <span>
 
-#include "model/event_walk.h"
+#include "model/byte_reader.h"
 
 namespace cantorelle::songimport {
 
@@ -53,7 +54,8 @@ struct TrackWalk {
 // Calls visitor.Channel(tick, status, data, size) for every channel event (size data bytes at
 // data) and visitor.Other(const WalkEvent&) for every meta and system-exclusive event of the
 // body, up to the end-of-track event (which it does not hand over). The loop runs for every
-// event of a file: one- and two-byte delta times are decoded without a call.
+// event of a file: the quantity's fast path (smf::IsShortVlq) decodes one- and two-byte delta times
+// without a call.
 template <class Visitor>
 TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
   TrackWalk walk;
@@ -80,12 +82,10 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
     uint32_t delta = 0;
     const uint8_t* q = p;
     if (!statusDue) {
-      if (end - p >= 2 && (p[0] & p[1] & 0x80) == 0) {
-        const uint32_t two = p[0] >> 7;
-        delta = two != 0 ? ((p[0] & 0x7Fu) << 7) | p[1] : p[0];
-        q = p + 1 + two;
+      if (smf::IsShortVlq(p, end)) {
+        q = smf::ReadShortVlq(p, delta);
       } else {
-        q = smf::ReadVlq(p, end, delta);
+        q = smf::ReadLongVlq(p, end, delta);
         if (q == nullptr) {
           return cut(eventStart);
         }

@@ -6,36 +6,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "kar/kar_bytes.h"
-#include "model/event_walk.h"
+#include "model/byte_reader.h"
+#include "model/byte_writer.h"
 
 namespace cantorelle::songimport {
 
 namespace {
-
-// Writes a variable-length quantity at p; returns the byte behind it.
-uint8_t* PutVlq(uint8_t* p, uint64_t value) {
-  if (value < 0x80) {
-    *p++ = static_cast<uint8_t>(value);
-    return p;
-  }
-  if (value < 0x4000) {
-    *p++ = static_cast<uint8_t>(0x80 | (value >> 7));
-    *p++ = static_cast<uint8_t>(value & 0x7F);
-    return p;
-  }
-  int shift = 7;
-  while (shift < 63 && (value >> (shift + 7)) != 0) {
-    shift += 7;
-  }
-  for (; shift > 0; shift -= 7) {
-    *p++ = static_cast<uint8_t>(0x80 | ((value >> shift) & 0x7F));
-  }
-  *p++ = static_cast<uint8_t>(value & 0x7F);
-  return p;
-}
-
-constexpr std::size_t kLongestVlq = 10;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kPage = 4096;
@@ -56,10 +32,6 @@ void AdviseHugePages(void* block, std::size_t size) {
 
 void ByteBuffer::Free::operator()(uint8_t* p) const {
   std::free(p);
-}
-
-uint8_t* TrackOut::PutLongVlq(uint8_t* p, uint64_t value) {
-  return PutVlq(p, value);
 }
 
 void ByteBuffer::reserve(std::size_t capacity) {
@@ -91,9 +63,9 @@ void ByteBuffer::Append(std::span<const uint8_t> bytes) {
 
 uint64_t TrackOut::Write(const WalkEvent& event) {
   const uint64_t begin = Bytes.size();
-  uint8_t* p = Bytes.Room(2 * kLongestVlq + 2 + event.Data.size());
+  uint8_t* p = Bytes.Room(2 * smf::kLongestVlq + 2 + event.Data.size());
   const int64_t delta = event.Tick - LastTick;
-  p = PutVlq(p, static_cast<uint64_t>(delta > 0 ? delta : 0));
+  p = smf::PutVlq(p, static_cast<uint64_t>(delta > 0 ? delta : 0));
   LastTick = delta > 0 ? event.Tick : LastTick;
   *p++ = event.Status;
   Running = event.Status < 0xF0 ? event.Status : 0;
@@ -110,15 +82,15 @@ uint64_t TrackOut::Write(const WalkEvent& event) {
   if (event.Status == 0xFF) {
     *p++ = event.MetaType;
   }
-  p = PutVlq(p, event.Data.size());
+  p = smf::PutVlq(p, event.Data.size());
   Bytes.Commit(std::copy(event.Data.begin(), event.Data.end(), p));
   Events += event.Status == 0xFF && event.MetaType == 0x03 ? 0 : 1;
   return begin;
 }
 
 void TrackOut::End(int64_t tick) {
-  uint8_t* p = Bytes.Room(kLongestVlq + 3);
-  p = PutVlq(p, static_cast<uint64_t>(std::max<int64_t>(tick - LastTick, 0)));
+  uint8_t* p = Bytes.Room(smf::kLongestVlq + 3);
+  p = smf::PutVlq(p, static_cast<uint64_t>(std::max<int64_t>(tick - LastTick, 0)));
   LastTick = std::max(LastTick, tick);
   *p++ = 0xFF;
   *p++ = 0x2F;
@@ -132,7 +104,7 @@ void TrackOut::MoveEnd(int64_t tick) {
     return;
   }
   ByteBuffer written;
-  written.reserve(EndOfTrackAt + kLongestVlq + 3);
+  written.reserve(EndOfTrackAt + smf::kLongestVlq + 3);
   written.Append(Verbatim.first(EndOfTrackAt));
   Bytes = std::move(written);
   KeptVerbatim = false;
@@ -149,15 +121,15 @@ void CutEvents(TrackOut& track, std::span<const std::pair<uint64_t, uint64_t>> r
   const uint64_t size = body.size();
   const uint8_t* const end = base + size;
   ByteBuffer out;
-  out.reserve(size + kLongestVlq);
+  out.reserve(size + smf::kLongestVlq);
   uint64_t copied = 0;  // base[copied..] is still to be copied
   uint64_t carry = 0;   // delta times of the events cut since the last one kept
   // Copies the kept events from `copied` to `to`, the first taking the carried delta times.
   const auto keep = [&](uint64_t to) {
     uint32_t delta = 0;
     const uint8_t* rest = smf::ReadVlq(base + copied, end, delta);
-    uint8_t* p = out.Room(kLongestVlq + (base + to - rest));
-    p = PutVlq(p, carry + delta);
+    uint8_t* p = out.Room(smf::kLongestVlq + (base + to - rest));
+    p = smf::PutVlq(p, carry + delta);
     out.Commit(std::copy(rest, base + to, p));
     carry = 0;
   };
@@ -188,16 +160,16 @@ std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t d
   std::vector<uint8_t> file;
   file.reserve(size >= kHugePage ? (size + kHugePage - 1) / kHugePage * kHugePage : size);
   AdviseHugePages(file.data(), file.capacity());
-  kar::AppendText(file, "MThd");
-  kar::AppendU32(file, 6);
+  smf::AppendText(file, "MThd");
+  smf::AppendU32(file, 6);
   const auto count = static_cast<uint16_t>(std::min<std::size_t>(tracks.size(), 0xFFFF));
-  file.insert(file.end(),
-              {0x00, 0x01, static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count & 0xFF),
-               static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division & 0xFF)});
+  smf::AppendU16(file, 1);
+  smf::AppendU16(file, count);
+  smf::AppendU16(file, static_cast<uint16_t>(division));
   for (const TrackOut& track : tracks) {
-    kar::AppendText(file, "MTrk");
+    smf::AppendText(file, "MTrk");
     const std::span<const uint8_t> body = track.Body();
-    kar::AppendU32(file, static_cast<uint32_t>(body.size()));
+    smf::AppendU32(file, static_cast<uint32_t>(body.size()));
     file.insert(file.end(), body.begin(), body.end());
   }
   return file;

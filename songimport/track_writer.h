@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "model/byte_writer.h"
 #include "songimport/tolerant_walk.h"
 
 namespace cantorelle::songimport {
@@ -71,7 +72,6 @@ struct TrackOut {
 
   // Appends the event; returns the offset where it begins (its delta time).
   uint64_t Write(const WalkEvent& event);
-  static uint8_t* PutLongVlq(uint8_t* p, uint64_t value);
   void End(int64_t tick);
 };
 
@@ -123,7 +123,8 @@ struct TrackCursor {
       if (delta < 0x4000) {
         // The event's bytes gathered into one word and stored at once, without a branch: real
         // tracks mix one- and two-byte delta times, and events with and without a status byte,
-        // at random. The bytes beyond the event are written over by the next one.
+        // at random. The bytes beyond the event are written over by the next one. The delta
+        // time's bytes are those smf::PutVlq writes.
         const auto d = static_cast<uint64_t>(delta);
         const uint64_t two = d >= 0x80 ? 1 : 0;
         uint64_t word = two != 0 ? (0x80 | (d >> 7)) | ((d & 0x7F) << 8) : d;
@@ -137,7 +138,7 @@ struct TrackCursor {
         return;
       }
     }
-    uint8_t* p = TrackOut::PutLongVlq(At, static_cast<uint64_t>(delta));
+    uint8_t* p = smf::PutLongVlq(At, static_cast<uint64_t>(delta));
     if (changed) {
       *p++ = status;
     }

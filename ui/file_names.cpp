@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+#include <string_view>
+
+#include "model/text_codec.h"
+
 namespace cantorelle {
 namespace {
 
@@ -21,38 +26,11 @@ bool HasEscapes(const QString& path) {
   return false;
 }
 
-// The length of the valid UTF-8 sequence at bytes[at], 0 when there is none.
+// The length of the well-formed UTF-8 character at bytes[at], 0 when there is none.
 int Utf8SequenceAt(const QByteArray& bytes, qsizetype at) {
-  const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(at);
-  int length = 0;
-  char32_t code = 0;
-  if (lead < 0x80)
-    return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > bytes.size())
-    return 0;
-  for (int i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  // No overlong forms, no surrogates, nothing past U+10FFFF.
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-    return 0;
-  return length;
+  const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const std::optional<Utf8Character> c = Utf8CharacterAt(text, static_cast<std::size_t>(at));
+  return c ? static_cast<int>(c->Length) : 0;
 }
 
 }  // namespace

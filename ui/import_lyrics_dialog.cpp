@@ -57,7 +57,7 @@ std::size_t FirstLineNotUtf8(std::string_view text) {
   std::size_t line = 1;
   while (true) {
     const std::size_t end = text.find('\n');
-    if (!IsUtf8(text.substr(0, end)))
+    if (!IsValidUtf8(text.substr(0, end)))
       return line;
     if (end == std::string_view::npos)
       return 0;

@@ -1,7 +1,5 @@
 #include "ui/lyric_entry.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -29,41 +27,26 @@ std::optional<int32_t> EditableStep(EditorView& view) {
   return c;
 }
 
-// Bytes in the UTF-8 sequence that starts with this byte (1 for a stray byte).
-size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0)
-    return 4;
-  if (lead >= 0xE0)
-    return 3;
-  if (lead >= 0xC0)
-    return 2;
-  return 1;
-}
+// A character of a lyric that the files' 8-bit character set cannot hold.
+struct Unsavable {
+  std::string_view Text;
+  char32_t CodePoint = 0;
+};
 
-// The first character of the text that the files' 8-bit character set cannot hold, if any.
-std::optional<std::string> FirstUnsavableCharacter(std::string_view text) {
+// The first such character of the text, if any: a byte that begins no UTF-8 character counts
+// as one character of its own value.
+std::optional<Unsavable> FirstUnsavableCharacter(std::string_view text) {
   if (Utf8ToCp1252(text))
     return std::nullopt;
   for (size_t i = 0; i < text.size();) {
-    const size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-    const std::string_view character = text.substr(i, n);
-    if (!Utf8ToCp1252(character))
-      return std::string(character);
-    i += n;
+    const std::optional<Utf8Character> c = Utf8CharacterAt(text, i);
+    if (!c)
+      return Unsavable{text.substr(i, 1), static_cast<unsigned char>(text[i])};
+    if (!Utf8ToCp1252(text.substr(i, c->Length)))
+      return Unsavable{text.substr(i, c->Length), c->CodePoint};
+    i += c->Length;
   }
-  return std::string(text.substr(0, 1));
-}
-
-// "U+20AC" for the character's code point.
-std::string CodePointName(std::string_view character) {
-  const auto lead = static_cast<unsigned char>(character[0]);
-  const size_t n = character.size();
-  uint32_t cp = n == 1 ? lead : lead & (0x7F >> n);
-  for (size_t i = 1; i < n; ++i)
-    cp = (cp << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
-  return name;
+  return std::nullopt;
 }
 
 // Add Lyric and Clear Lyric are one step each of the document's history (none when the step
@@ -80,9 +63,9 @@ void LyricEntry::AddLyric() {
     return;
   const int32_t c = *step;
   std::string text = view_.LyricBoxText();
-  if (const std::optional<std::string> bad = FirstUnsavableCharacter(text)) {
-    view_.ShowWarning("The lyric cannot be stored: the character \"" + *bad + "\" (" +
-                      CodePointName(*bad) +
+  if (const std::optional<Unsavable> bad = FirstUnsavableCharacter(text)) {
+    view_.ShowWarning("The lyric cannot be stored: the character \"" + std::string(bad->Text) +
+                      "\" (" + CodePointName(bad->CodePoint) +
                       ") has no place in the 8-bit character set of karaoke files.");
     return;
   }

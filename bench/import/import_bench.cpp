@@ -21,7 +21,7 @@
 #include "bench/midi_load/big_midi_file.h"
 #include "cli/song_json.h"
 #include "edit/song_load.h"
-#include "kar/kar_bytes.h"
+#include "model/byte_writer.h"
 #include "model/smf_events.h"
 #include "platform/file_store.h"
 #include "songimport/song_import.h"
@@ -132,7 +132,7 @@ std::vector<uint8_t> AsFormat0(const std::vector<uint8_t>& format1) {
   int32_t tick = 0;
   uint8_t running = 0;
   for (const SmfEvent* event : events) {
-    kar::AppendVlq(body, static_cast<uint64_t>(event->Tick - tick));
+    smf::AppendVlq(body, static_cast<uint64_t>(event->Tick - tick));
     tick = event->Tick;
     if (event->Status < 0xF0) {
       if (event->Status != running) {
@@ -150,15 +150,15 @@ std::vector<uint8_t> AsFormat0(const std::vector<uint8_t>& format1) {
     if (event->Status == 0xFF) {
       body.push_back(event->MetaType);
     }
-    kar::AppendVlq(body, event->Payload.size());
+    smf::AppendVlq(body, event->Payload.size());
     body.insert(body.end(), event->Payload.begin(), event->Payload.end());
   }
-  kar::AppendVlq(body, static_cast<uint64_t>(end - tick));
+  smf::AppendVlq(body, static_cast<uint64_t>(end - tick));
   body.insert(body.end(), {0xFF, 0x2F, 0x00});
   std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0,           0,
                                6,   0,   0,   0,   1, format1[12], format1[13]};
-  kar::AppendText(file, "MTrk");
-  kar::AppendU32(file, static_cast<uint32_t>(body.size()));
+  smf::AppendText(file, "MTrk");
+  smf::AppendU32(file, static_cast<uint32_t>(body.size()));
   file.insert(file.end(), body.begin(), body.end());
   return file;
 }

@@ -58,7 +58,7 @@ std::vector<uint8_t> DenseSong() {
 
 void PositionAgainstAudio() {
   SynthEngine engine(SoundfontFromEnvironment());
-  engine.Open(OnsetSong(), nullptr);
+  engine.Open(OnsetSong());
   constexpr int kBlock = 64;
   std::vector<float> left(kBlock), right(kBlock);
   engine.Play(0, 96);
@@ -99,7 +99,7 @@ void PositionAgainstAudio() {
 
 void SilentClockPace() {
   SynthEngine engine(SoundfontFromEnvironment());
-  engine.Open(OnsetSong(), nullptr);
+  engine.Open(OnsetSong());
   AudioOutput output(engine, {});
   const auto& schedule = engine.Schedule();
   const auto start = Clock::now();
@@ -128,7 +128,7 @@ void SilentClockPace() {
 
 void StopLatency() {
   SynthEngine engine(SoundfontFromEnvironment());
-  engine.Open(DenseSong(), nullptr);
+  engine.Open(DenseSong());
   constexpr int kBlock = 64;
   std::vector<float> left(kBlock), right(kBlock);
   double worstCallMs = 0;
@@ -160,7 +160,7 @@ void StopLatency() {
 
 void RenderSpeed(const char* name, const std::vector<uint8_t>& bytes) {
   SynthEngine engine(SoundfontFromEnvironment());
-  if (!engine.Open(bytes, nullptr))
+  if (!engine.Open(bytes))
     return;
   const auto t0 = Clock::now();
   const std::vector<int16_t> samples = engine.RenderRange(0, engine.LengthSteps());

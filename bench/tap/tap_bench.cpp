@@ -100,9 +100,8 @@ int TapsAgainstTheDevice() {
     return 1;
   }
   SynthEngine engine(SoundfontFromEnvironment());
-  std::string error;
-  if (!engine.Open(song, &error)) {
-    std::printf("cannot open the song: %s\n", error.c_str());
+  if (const auto opened = engine.Open(song); !opened) {
+    std::printf("cannot open the song: %s\n", opened.Message().c_str());
     return 1;
   }
   AudioOutput output(engine, {});  // no driver: the silent clock

@@ -171,7 +171,8 @@ TEST(SongLoad, GivesTheSongOrTheMessagesOfTheWindowsLoad) {
     EXPECT_EQ(messages, expected) << c.name;
     for (const Error& error : messages) {
       if (error.Kind == ErrorKind::KaraokeFile) {
-        EXPECT_EQ(MessageTitle(error.Kind), KarMessageTitle(error.Message)) << c.name;
+        EXPECT_EQ(MessageTitle(error.Kind), "Cantorelle Creator") << c.name;
+        EXPECT_FALSE(error.Message.starts_with("Missing MIDI Header Track in ")) << c.name;
       } else {
         EXPECT_EQ(MessageTitle(error.Kind), "Cantorelle Creator") << c.name;
       }
@@ -184,7 +185,8 @@ TEST(SongLoad, TheKaraokeReadersHeaderMessageCarriesItsOwnTitle) {
   ASSERT_FALSE(layer.Ok());
   EXPECT_EQ(layer.Kind(), ErrorKind::KaraokeHeader);
   EXPECT_EQ(MessageTitle(layer.Kind()), "Cantorelle");
-  EXPECT_EQ(KarMessageTitle(layer.Message()), "Cantorelle");
+  EXPECT_EQ(layer.Message(),
+            "Missing MIDI Header Track in TUNE.KAR.  It is not a valid Karaoke file.");
 }
 
 TEST(SongLoad, TheDocumentTakesTheSongAndKeepsTheOctaveShift) {

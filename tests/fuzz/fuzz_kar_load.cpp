@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     const std::string& message = layer.Message();
     Check(message.empty() || message.ends_with(kMessageEnd));
-    const std::string title = cantorelle::KarMessageTitle(message);
+    const std::string_view title = cantorelle::MessageTitle(layer.Kind());
     Check(title == "Cantorelle" || title == "Cantorelle Creator");
+    // The title follows the kind, and the kind the reader's message.
+    Check((layer.Kind() == cantorelle::ErrorKind::KaraokeHeader) ==
+          message.starts_with("Missing MIDI Header Track in "));
   }
   return 0;
 }

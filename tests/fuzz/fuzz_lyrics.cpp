@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   static const auto hyphenator = Hyphenator::Load("en_US");
-  if (hyphenator && IsUtf8(text)) {
+  if (hyphenator && IsValidUtf8(text)) {
     Require(WithoutHyphens(hyphenator->HyphenateText(text)) == WithoutHyphens(text));
   }
   return 0;

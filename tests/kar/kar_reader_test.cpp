@@ -78,7 +78,7 @@ TEST(KarReader, GivesItsOwnMessageAndTitleForEachMissingChunk) {
     const Result<KarLayer> layer = Load(c.bytes);
     EXPECT_FALSE(layer.Ok()) << c.name;
     EXPECT_EQ(layer.Message(), c.message) << c.name;
-    EXPECT_EQ(KarMessageTitle(layer.Message()), c.title) << c.name;
+    EXPECT_EQ(MessageTitle(layer.Kind()), c.title) << c.name;
   }
 }
 
@@ -216,7 +216,7 @@ TEST(KarReader, FailsWithItsOwnMessageWhenATrackRunsToTheEndOfTheFile) {
     const Result<KarLayer> layer = Load(c.bytes);
     EXPECT_FALSE(layer.Ok());
     EXPECT_EQ(layer.Message(), c.message);
-    EXPECT_EQ(KarMessageTitle(layer.Message()), "Cantorelle Creator");
+    EXPECT_EQ(MessageTitle(layer.Kind()), "Cantorelle Creator");
   }
 }
 

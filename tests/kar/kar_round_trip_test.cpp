@@ -124,7 +124,7 @@ TEST(KarRoundTrip, ALyricOnEveryStepLoadsBackOnItsStepAtAnyDivision) {
     KarLayer song;
     song.Lyrics.resize(static_cast<std::size_t>(midi->Length) + 1);
     for (std::size_t s = 0; s < song.Lyrics.size(); ++s)
-      song.Lyrics[s] = "s" + std::to_string(s);
+      song.Lyrics[s] = std::string("s").append(std::to_string(s));
     const Result<KarSaveOutput> saved = Save(source, false, midi->Division, song);
     // Below a division of 4 a step can have no tick of its own: then the save must refuse
     // rather than write lyrics that load back elsewhere.

@@ -51,14 +51,14 @@ TEST(TextCodecTest, RefusesInvalidUtf8AndCharactersWindows1252CannotHold) {
   }
 }
 
-TEST(TextCodecTest, IsUtf8RefusesMalformedSequencesOnly) {
+TEST(TextCodecTest, ValidUtf8RefusesMalformedSequencesOnly) {
   for (const std::string_view text :
        {std::string_view("\x80"), std::string_view("a\xC3"), std::string_view("\xC0\xA9"),
         std::string_view("\xED\xA0\x80"), std::string_view("\xF4\x90\x80\x80")}) {
-    EXPECT_FALSE(IsUtf8(text)) << testing::PrintToString(text);
+    EXPECT_FALSE(IsValidUtf8(text)) << testing::PrintToString(text);
   }
-  EXPECT_TRUE(IsUtf8(""));
-  EXPECT_TRUE(IsUtf8("\u00E9\u0100\u20AD\xF0\x9F\x8E\xA4"));  // beyond windows-1252 too
+  EXPECT_TRUE(IsValidUtf8(""));
+  EXPECT_TRUE(IsValidUtf8("\u00E9\u0100\u20AD\xF0\x9F\x8E\xA4"));  // beyond windows-1252 too
 }
 
 TEST(TextCodecTest, LengthCountsCharacters) {
@@ -199,4 +199,65 @@ TEST(TextCodecTest, ValidUtf8) {
 }
 
 }  // namespace
+// The one UTF-8 rule, character by character: a table of what begins a character and what not.
+TEST(TextCodecTest, Utf8CharacterAtTakesWellFormedCharactersOnly) {
+  const struct {
+    const char* Name;
+    std::string_view Text;
+    std::optional<Utf8Character> Expected;
+  } cases[] = {
+      {"ASCII", "a", Utf8Character{'a', 1}},
+      {"two bytes", "\xC3\xA9x", Utf8Character{0xE9, 2}},
+      {"three bytes", "\xE2\x82\xAC", Utf8Character{0x20AC, 3}},
+      {"four bytes", "\xF0\x9F\x8E\xA4", Utf8Character{0x1F3A4, 4}},
+      {"largest", "\xF4\x8F\xBF\xBF", Utf8Character{0x10FFFF, 4}},
+      {"lead 0xC0 (overlong)", "\xC0\xA9", std::nullopt},
+      {"lead 0xC1 (overlong)", "\xC1\xBF", std::nullopt},
+      {"overlong three bytes", "\xE0\x80\xAF", std::nullopt},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", std::nullopt},
+      {"surrogate", "\xED\xA0\x80", std::nullopt},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+      {"lead 0xF5", "\xF5\x80\x80\x80", std::nullopt},
+      {"lead 0xF8", "\xF8\x88\x80\x80\x80", std::nullopt},
+      {"lone continuation byte", "\x80", std::nullopt},
+      {"cut short", "\xE2\x82", std::nullopt},
+      {"continuation missing", "\xE2\x41\xAC", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::optional<Utf8Character> got = Utf8CharacterAt(c.Text, 0);
+    ASSERT_EQ(got.has_value(), c.Expected.has_value());
+    if (got) {
+      EXPECT_EQ(got->CodePoint, c.Expected->CodePoint);
+      EXPECT_EQ(got->Length, c.Expected->Length);
+    }
+    // The same rule decides the whole text's validity.
+    EXPECT_EQ(IsValidUtf8(c.Text.substr(0, got ? got->Length : c.Text.size())), got.has_value());
+  }
+  EXPECT_FALSE(Utf8CharacterAt("ab", 2).has_value());  // at the end
+  EXPECT_EQ(Utf8CharacterAt("a\xC3\xA9", 1)->CodePoint, 0xE9u);
+}
+
+TEST(TextCodecTest, CharacterEndsAndPrefixesCountAsLengthDoes) {
+  const std::string_view text = "a\u00E9\u20AC\U0001F3A4z";  // 1, 2, 3, 4 and 1 bytes
+  const std::size_t ends[] = {1, 3, 6, 10, 11};
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < std::size(ends); ++k) {
+    at = Utf8CharacterEnd(text, at);
+    EXPECT_EQ(at, ends[k]) << k;
+    EXPECT_EQ(Utf8PrefixBytes(text, k + 1), ends[k]) << k;
+    EXPECT_EQ(Utf8Length(text.substr(0, ends[k])), k + 1);
+  }
+  EXPECT_EQ(Utf8PrefixBytes(text, 0), 0u);
+  EXPECT_EQ(Utf8PrefixBytes(text, 99), text.size());
+}
+
+TEST(TextCodecTest, DescribesTheCharacterAtAnOffset) {
+  EXPECT_EQ(CodePointName(0x41), "U+0041");
+  EXPECT_EQ(CodePointName(0x1F3A4), "U+1F3A4");
+  EXPECT_EQ(DescribeCharacterAt("sno\u2603w", 3), "\"\u2603\" (U+2603)");
+  EXPECT_EQ(DescribeCharacterAt("ok\xFF", 2), "a byte that is not UTF-8");
+  EXPECT_EQ(DescribeCharacterAt("\xED\xA0\x80", 0), "a byte that is not UTF-8");
+}
+
 }  // namespace cantorelle

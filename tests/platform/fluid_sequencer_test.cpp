@@ -6,8 +6,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 
+#include "platform/audio_output.h"
 #include "platform/file_store.h"
 #include "tests/platform/recording_listener.h"
 #include "tests/platform/smf_fixture.h"
@@ -67,6 +69,26 @@ class DeviceTest : public ::testing::Test {
   std::string path_;
   FluidSequencer device{SoundfontFromEnvironment(), {}};  // no audio driver: the silent clock
 };
+
+// The device prints nothing itself: that no audio output opened is a notice its owner takes
+// (and shows) once, announced by a signal.
+TEST_F(DeviceTest, NoAudioOutputIsANoticeForTheCallerOnce) {
+  QSignalSpy waiting(&device, &FluidSequencer::NoticesWaiting);
+  const std::vector<Error> before = device.TakeNotices();
+  EXPECT_TRUE(std::none_of(before.begin(), before.end(),
+                           [](const Error& e) { return e.Message == kNoAudioOutputNotice; }));
+  Open(path_);
+  device.SetCommand("Play");
+  ASSERT_TRUE(waiting.count() > 0 || waiting.wait(5000));
+  EXPECT_EQ(device.TakeNotices(),
+            (std::vector<Error>{{ErrorKind::General, std::string(kNoAudioOutputNotice)}}));
+  EXPECT_EQ(kNoAudioOutputNotice, "no audio output could be opened; playing silently");
+  device.SetCommand("Stop");
+  Open(path_);
+  device.SetCommand("Play");
+  EXPECT_TRUE(device.TakeNotices().empty()) << "said once";
+  device.SetCommand("Stop");
+}
 
 TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
   EXPECT_FALSE(device.CanPlay());

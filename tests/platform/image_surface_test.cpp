@@ -410,20 +410,27 @@ TEST(ImageSurface, PrintsOutsideThePictureAreClipped) {
 // missing one is reported, and "Arial" is Liberation Sans loaded from its own file.
 TEST(FontFiles, LocatesSystemFontsAndTheOverrideFolder) {
   const QString liberation = QStringLiteral("fonts/truetype/liberation/LiberationSans-Regular.ttf");
-  const QString system = LocateFontFile(liberation, "fonts-liberation");
-  ASSERT_FALSE(system.isEmpty());
+  const Result<QString> located = LocateFontFile(liberation, "fonts-liberation");
+  ASSERT_TRUE(located) << located.Message();
+  const QString system = located.Value();
   EXPECT_EQ(LoadApplicationFont(liberation, "fonts-liberation"), QStringLiteral("Liberation Sans"));
-  EXPECT_TRUE(
-      LocateFontFile(QStringLiteral("fonts/truetype/none/NoSuchFont.ttf"), "none").isEmpty());
+  const Result<QString> missing =
+      LocateFontFile(QStringLiteral("fonts/truetype/none/NoSuchFont.ttf"), "none");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.Message(),
+            "font file fonts/truetype/none/NoSuchFont.ttf not found (install the package none)");
+  EXPECT_EQ(LoadFontFamily(QStringLiteral("fonts/truetype/none/NoSuchFont.ttf"), "none").Error(),
+            missing.Error());
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString copy = dir.filePath(QStringLiteral("LiberationSans-Regular.ttf"));
   ASSERT_TRUE(QFile::copy(system, copy));
   qputenv("CANTORELLE_FONT_DIR", dir.path().toLocal8Bit());
-  const QString found = LocateFontFile(liberation, "fonts-liberation");
+  const Result<QString> found = LocateFontFile(liberation, "fonts-liberation");
   qunsetenv("CANTORELLE_FONT_DIR");
-  EXPECT_EQ(found, copy);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.Value(), copy);
 }
 
 }  // namespace

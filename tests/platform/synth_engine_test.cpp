@@ -55,8 +55,8 @@ std::vector<uint8_t> ProgramThenNote(int program) {
 class EngineTest : public ::testing::Test {
  protected:
   void Open(const std::vector<uint8_t>& bytes) {
-    std::string error;
-    ASSERT_TRUE(engine.Open(bytes, &error)) << error;
+    const Result<Done> opened = engine.Open(bytes);
+    ASSERT_TRUE(opened) << opened.Message();
   }
   SynthEngine engine{SoundfontFromEnvironment()};
 };
@@ -430,9 +430,9 @@ TEST_F(EngineTest, TheSpeedChangesInTheMiddleOfARange) {
 }
 
 TEST_F(EngineTest, RejectsUnreadableBytesAndPlaysNothingWhenClosed) {
-  std::string error;
-  EXPECT_FALSE(engine.Open(std::vector<uint8_t>{'n', 'o', 'p', 'e'}, &error));
-  EXPECT_FALSE(error.empty());
+  const Result<Done> opened = engine.Open(std::vector<uint8_t>{'n', 'o', 'p', 'e'});
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(opened.Message().empty());
   EXPECT_FALSE(engine.IsOpen());
   EXPECT_TRUE(engine.RenderRange(0, 4).empty());
   Open(NotesAndRests());

@@ -326,7 +326,7 @@ class WindowFilesTest : public QObject {
           LoadKarLyrics(bytes, bad.toStdString(), midi->Division, midi->Length);
       QVERIFY(!layer);
       if (!layer.Message().empty())
-        expected.append({QString::fromStdString(KarMessageTitle(layer.Message())),
+        expected.append({QString::fromStdString(std::string(MessageTitle(layer.Kind()))),
                          QString::fromStdString(layer.Message()), QMessageBox::Warning});
     }
     expected.append(

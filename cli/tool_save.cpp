@@ -1,0 +1,28 @@
+#include "cli/tool_save.h"
+
+#include <span>
+
+#include "cli/console.h"
+#include "platform/file_store.h"
+
+namespace cantorelle {
+
+Result<Done> SaveFromTool(SongDocument& document, const std::string& target, bool& writing,
+                          const SaveChoices& choices) {
+  writing = false;
+  const FileWriter write = [&writing](const std::string& path, std::span<const uint8_t> bytes) {
+    writing = true;
+    if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
+      return Result<Done>::Failure(ErrorKind::Io, error);
+    }
+    return Result<Done>(Done{});
+  };
+  const auto uhOhs = [](int count) {
+    for (int i = 0; i < count; ++i) {
+      PrintMessage("Uh oh.");
+    }
+  };
+  return SaveDocument(document, target, write, uhOhs, choices);
+}
+
+}  // namespace cantorelle
