@@ -1,6 +1,12 @@
 # Warnings are errors in every target of the project.
 function(cantorelle_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Werror)
+  # GCC 12 at -O3 reports -Wrestrict inside libstdc++'s std::string concatenation, where no
+  # overlapping copy exists (GCC bug 105651, mended in GCC 13); elsewhere the warning stays.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A plain C++ library: no Qt anywhere in its link interface.

@@ -29,24 +29,18 @@ target_link_libraries(song_wav_test PRIVATE cantorelle_synth cantorelle_test_sup
 cantorelle_warnings(song_wav_test)
 gtest_discover_tests(song_wav_test)
 
-if(TARGET cantorelle_cli AND EXISTS ${platform_test_dir}/play_command_test.cpp)
-  add_executable(play_command_test ${platform_test_dir}/play_command_test.cpp
-                 ${PROJECT_SOURCE_DIR}/cli/play_command.cpp)
-  target_link_libraries(play_command_test PRIVATE cantorelle_synth cantorelle_cli
-                        cantorelle_test_support GTest::gtest_main)
-  cantorelle_warnings(play_command_test)
-  gtest_discover_tests(play_command_test PROPERTIES ENVIRONMENT "CANTORELLE_AUDIO_DRIVERS=none")
-endif()
+add_executable(play_command_test ${platform_test_dir}/play_command_test.cpp
+               ${PROJECT_SOURCE_DIR}/cli/play_command.cpp)
+target_link_libraries(play_command_test PRIVATE cantorelle_synth cantorelle_cli
+                      cantorelle_test_support GTest::gtest_main)
+cantorelle_warnings(play_command_test)
+gtest_discover_tests(play_command_test PROPERTIES ENVIRONMENT "CANTORELLE_AUDIO_DRIVERS=none")
 
-if(TARGET cantorelle_sequencer)
-  foreach(name fluid_sequencer_test transport_control_test)
-    if(EXISTS ${platform_test_dir}/${name}.cpp)
-      add_executable(${name} ${platform_test_dir}/${name}.cpp ${platform_test_dir}/qt_gtest_main.cpp)
-      target_link_libraries(${name} PRIVATE cantorelle_sequencer cantorelle_test_support
-                            Qt6::Test GTest::gtest)
-      cantorelle_warnings(${name})
-      gtest_discover_tests(${name} PROPERTIES ENVIRONMENT
-                           "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
-    endif()
-  endforeach()
-endif()
+foreach(name fluid_sequencer_test transport_control_test)
+  add_executable(${name} ${platform_test_dir}/${name}.cpp ${platform_test_dir}/qt_gtest_main.cpp)
+  target_link_libraries(${name} PRIVATE cantorelle_sequencer cantorelle_test_support
+                        Qt6::Test GTest::gtest)
+  cantorelle_warnings(${name})
+  gtest_discover_tests(${name} PROPERTIES ENVIRONMENT
+                       "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none")
+endforeach()

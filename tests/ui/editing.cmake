@@ -19,22 +19,18 @@ set_tests_properties(test_ui_editing_dialogs PROPERTIES ENVIRONMENT QT_QPA_PLATF
 # The editor from loading a song to loading its saved .KAR file again, in a real X window
 # (CANTORELLE_XVFB_DISPLAY or an Xvfb of its own; skipped without one) with the real sequencer
 # on its silent clock.
-if(TARGET cantorelle_ui AND TARGET cantorelle_sequencer)
-  add_executable(test_ui_editing_e2e ${CMAKE_CURRENT_LIST_DIR}/editing_e2e_test.cpp
-                                     ${CMAKE_CURRENT_LIST_DIR}/following_song.h
-                                     ${CMAKE_CURRENT_LIST_DIR}/xvfb_display.h)
-  set_target_properties(test_ui_editing_e2e PROPERTIES AUTOMOC ON)
-  target_link_libraries(test_ui_editing_e2e PRIVATE cantorelle_ui cantorelle_sequencer
-                                                    cantorelle_test_support Qt6::Test)
-  cantorelle_warnings(test_ui_editing_e2e)
-  add_test(NAME test_ui_editing_e2e COMMAND test_ui_editing_e2e)
-  set_tests_properties(test_ui_editing_e2e PROPERTIES TIMEOUT 120)
-endif()
+add_executable(test_ui_editing_e2e ${CMAKE_CURRENT_LIST_DIR}/editing_e2e_test.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/following_song.h
+                                   ${CMAKE_CURRENT_LIST_DIR}/xvfb_display.h)
+set_target_properties(test_ui_editing_e2e PROPERTIES AUTOMOC ON)
+target_link_libraries(test_ui_editing_e2e PRIVATE cantorelle_ui cantorelle_sequencer
+                                                  cantorelle_test_support Qt6::Test)
+cantorelle_warnings(test_ui_editing_e2e)
+add_test(NAME test_ui_editing_e2e COMMAND test_ui_editing_e2e)
+set_tests_properties(test_ui_editing_e2e PROPERTIES TIMEOUT 120)
 
 # The dialog and menu of the Lyrics menu.
-if(TARGET cantorelle_ui_lyrics)
-  include(${CMAKE_CURRENT_LIST_DIR}/lyrics_dialogs.cmake)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/lyrics_dialogs.cmake)
 # The Import Song dialog on the offscreen platform.
 add_executable(test_ui_import_song_dialog ${CMAKE_CURRENT_LIST_DIR}/import_song_dialog_test.cpp)
 set_target_properties(test_ui_import_song_dialog PROPERTIES AUTOMOC ON)

@@ -28,7 +28,6 @@ cantorelle_window_test(tap)
 cantorelle_window_test(view)
 # The zoom test scales the real transport control.
 target_link_libraries(test_ui_window_view PRIVATE cantorelle_sequencer)
-target_compile_definitions(test_ui_window_view PRIVATE CANTORELLE_HAS_TRANSPORT=1)
 
 # A test of the window on the real sequencer device, playing on its silent clock, from
 # window_NAME_test.cpp.

@@ -20,9 +20,7 @@
 #include "tests/ui/window_harness.h"
 #include "ui/karaoke_preview_window.h"
 #include "ui/view_commands.h"
-#if CANTORELLE_HAS_TRANSPORT
 #include "platform/transport_control.h"
-#endif
 
 namespace cantorelle::testing {
 namespace {
@@ -205,9 +203,7 @@ struct PictureWindow {
   QWidget* transport = nullptr;
 
   PictureWindow() {
-#if CANTORELLE_HAS_TRANSPORT
     transport = new TransportControl(device);
-#endif
     window = std::make_unique<MainWindow>(device, transport);
   }
 };
@@ -533,10 +529,8 @@ class WindowViewTest : public QObject {
     QCOMPARE(w.Text1()->font().pointSizeF(), text100 * 2);
     QCOMPARE(w.Command1()->font().pointSizeF(), button100 * 2);
     QCOMPARE(w.menuBar()->font().pointSizeF(), menu100 * 2);
-#if CANTORELLE_HAS_TRANSPORT
     QCOMPARE(p.transport->size(), QSize(192, 66));
     QCOMPARE(p.transport->findChildren<QAbstractButton*>().size(), 4);
-#endif
     // The transport's symbols (and any other button's icon) twice as large.
     const QList<QAbstractButton*> buttons = w.Client()->findChildren<QAbstractButton*>();
     for (qsizetype i = 0; i < buttons.size(); ++i) {
