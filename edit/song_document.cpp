@@ -12,9 +12,18 @@ SongDocument::SongDocument(std::size_t historyLimitBytes) : history_(historyLimi
 void SongDocument::Open(Song song) {
   song_ = std::move(song);
   history_.Clear();
-  melodyTrack_ = PickMelodyTrack(song_);
+  melodyTrack_ = 0;
+  melodyPicked_ = false;
   waiting_.clear();
   Notify(ChangeCause::Open, nullptr);
+}
+
+int32_t SongDocument::MelodyTrack() const {
+  if (!melodyPicked_) {
+    melodyTrack_ = PickMelodyTrack(song_);
+    melodyPicked_ = true;
+  }
+  return melodyTrack_;
 }
 
 Result<EditEffect> SongDocument::Apply(Edit edit) {

@@ -81,9 +81,13 @@ class SongDocument {
 
   // The melody: the note track (1-based; 0 for none) whose note starts receive the syllables of
   // a lyrics import, tap sync's snapping and the pitches of an UltraStar export. Picked when the
-  // song opens (PickMelodyTrack); the user's choice is kept while the song is open.
-  int32_t MelodyTrack() const { return melodyTrack_; }
-  void SetMelodyTrack(int32_t track) { melodyTrack_ = track; }
+  // song opens (PickMelodyTrack, when first asked for: a long song opens without the walk over
+  // its notes); the user's choice is kept while the song is open.
+  int32_t MelodyTrack() const;
+  void SetMelodyTrack(int32_t track) {
+    melodyTrack_ = track;
+    melodyPicked_ = true;
+  }
   // The syllables a lyrics import could not place (more syllables than notes): they wait as the
   // next ones to place, by tap sync. Emptied when a song opens; a bulk edit (SetLyrics::Waiting)
   // changes them as part of its undoable step.
@@ -108,7 +112,8 @@ class SongDocument {
   Song song_;
   UndoHistory history_;
   uint64_t revision_ = 0;
-  int32_t melodyTrack_ = 0;
+  mutable int32_t melodyTrack_ = 0;
+  mutable bool melodyPicked_ = false;
   std::vector<std::string> waiting_;
   struct Registered {
     ObserverId Id;
