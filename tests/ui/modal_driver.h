@@ -100,6 +100,10 @@ class ModalDriver : public QObject {
     if (modal != current_.data()) {
       current_ = modal;
       since_.start();
+      // A dialog comes back to the top, still open, when a nested one that its answer opened
+      // (the question before replacing a file) closes: it was answered and is closing itself.
+      if (IsAnswered(modal))
+        return;
       Record(modal);
       if (!answers_.empty()) {
         // Answered from the event loop, not from this timer: an answer may open a nested
@@ -107,6 +111,8 @@ class ModalDriver : public QObject {
         Answer answer = std::move(answers_.front().answer);
         answers_.pop_front();
         QPointer<QWidget> target(modal);
+        answered_.append(target);
+        modal->installEventFilter(this);
         QTimer::singleShot(0, this, [this, answer, target] {
           if (target)
             answer(target);
@@ -128,6 +134,23 @@ class ModalDriver : public QObject {
     }
   }
 
+  bool IsAnswered(QWidget* modal) const {
+    for (const QPointer<QWidget>& w : answered_) {
+      if (w.data() == modal)
+        return true;
+    }
+    return false;
+  }
+
+  // A dialog that is hidden, not destroyed, is new when it is shown again.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) {
+      answered_.removeIf([watched](const QPointer<QWidget>& w) { return w.data() == watched; });
+      watched->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
   void Record(QWidget* modal) {
     Seen s;
     s.className = QString::fromLatin1(modal->metaObject()->className());
@@ -143,6 +166,7 @@ class ModalDriver : public QObject {
   QTimer timer_;
   QElapsedTimer since_;
   QPointer<QWidget> current_;
+  QList<QPointer<QWidget>> answered_;  // answered and not hidden since
   struct Queued {
     Answer answer;
     bool progress;
