@@ -97,13 +97,14 @@ class ModalDriver : public QObject {
         (answers_.empty() || !answers_.front().progress)) {
       return;
     }
+    // A dialog comes back to the top while its answer still runs, when a nested one that the
+    // answer opened (the question before replacing a file) has closed: the answer goes on with
+    // it. Once the answer has returned, a dialog still open is new, and takes the next answer.
+    if (IsAnswering(modal))
+      return;
     if (modal != current_.data()) {
       current_ = modal;
       since_.start();
-      // A dialog comes back to the top, still open, when a nested one that its answer opened
-      // (the question before replacing a file) closes: it was answered and is closing itself.
-      if (IsAnswered(modal))
-        return;
       Record(modal);
       if (!answers_.empty()) {
         // Answered from the event loop, not from this timer: an answer may open a nested
@@ -111,11 +112,12 @@ class ModalDriver : public QObject {
         Answer answer = std::move(answers_.front().answer);
         answers_.pop_front();
         QPointer<QWidget> target(modal);
-        answered_.append(target);
-        modal->installEventFilter(this);
         QTimer::singleShot(0, this, [this, answer, target] {
-          if (target)
+          if (target) {
+            answering_.append(target);
             answer(target);
+            answering_.removeAll(target);
+          }
           // A dialog that is hidden, not destroyed, is new when it is shown again.
           if (!target || !target->isVisible())
             current_ = nullptr;
@@ -134,21 +136,12 @@ class ModalDriver : public QObject {
     }
   }
 
-  bool IsAnswered(QWidget* modal) const {
-    for (const QPointer<QWidget>& w : answered_) {
+  bool IsAnswering(QWidget* modal) const {
+    for (const QPointer<QWidget>& w : answering_) {
       if (w.data() == modal)
         return true;
     }
     return false;
-  }
-
-  // A dialog that is hidden, not destroyed, is new when it is shown again.
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide) {
-      answered_.removeIf([watched](const QPointer<QWidget>& w) { return w.data() == watched; });
-      watched->removeEventFilter(this);
-    }
-    return QObject::eventFilter(watched, event);
   }
 
   void Record(QWidget* modal) {
@@ -166,7 +159,7 @@ class ModalDriver : public QObject {
   QTimer timer_;
   QElapsedTimer since_;
   QPointer<QWidget> current_;
-  QList<QPointer<QWidget>> answered_;  // answered and not hidden since
+  QList<QPointer<QWidget>> answering_;  // whose answers are running
   struct Queued {
     Answer answer;
     bool progress;
