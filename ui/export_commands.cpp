@@ -49,13 +49,6 @@ FormatInfo InfoOf(ExportCommands::Format format) {
   return {"ass", "ASS Subtitles (*.ass)", "Export ASS Subtitles"};
 }
 
-// The file module's messages read "cannot write PATH: reason"; the window names the file in
-// its own words and keeps the reason.
-std::string ReasonOf(const std::string& message, const std::string& native) {
-  const std::string prefix = "cannot write " + native + ": ";
-  return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
-}
-
 // The WAV file beside an UltraStar text: the text's path with ".wav" for its suffix.
 QString WavBeside(const QString& text) {
   const QFileInfo info(text);
@@ -219,7 +212,7 @@ std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const Q
   if (!outcome) {
     const std::string reason = outcome.Message().empty()
                                    ? std::string("The song cannot be rendered.")
-                                   : ReasonOf(outcome.Message(), native);
+                                   : WriteFailureReason(outcome.Message(), native);
     window_.ShowWarning(failedText.toStdString() + reason);
     return std::nullopt;
   }
@@ -230,14 +223,14 @@ bool ExportCommands::WriteText(const QString& path, const std::string& content) 
   const std::string native = NativePath(path);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content.data()),
                                        content.size());
-  std::string error;
+  Result<Done> written = Done{};
   {
     BusyPointer busy;
-    error = WriteFileAtomically(native, bytes);
+    written = WriteFileAtomically(native, bytes);
   }
-  if (error.empty())
+  if (written)
     return true;
-  Fail(path, ReasonOf(error, native));
+  Fail(path, WriteFailureReason(written.Message(), native));
   return false;
 }
 
