@@ -98,6 +98,27 @@ TEST_F(FileStore, AFailedAtomicWriteSaysWhyAndLeavesNothingBehind) {
   EXPECT_EQ(read.Message(), "cannot read " + missing + ": No such file or directory");
 }
 
+// A caller that names the file in its own words keeps the reason of a write's message about that
+// file; a message about another file, or of another kind, stays whole.
+TEST_F(FileStore, AWriteFailuresReasonIsTheTextAfterItsFile) {
+  const std::string missing = File("no/such.kar");
+  const std::string message = Said(WriteFileAtomically(missing, std::vector<uint8_t>{1}));
+  struct Case {
+    std::string message, path, reason;
+  };
+  const Case cases[] = {
+      {message, missing,
+       "cannot create a temporary file in " + File("no") + ": No such file or directory"},
+      {message, File("no/such"), message},  // a shorter path is not the file named
+      {message, File("no/such.kar.bak"), message},
+      {"cannot read " + missing + ": No such file or directory", missing,
+       "cannot read " + missing + ": No such file or directory"},
+      {"cannot write " + missing + ": ", missing, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WriteFailureReason(c.message, c.path), c.reason) << c.message << " / " << c.path;
+}
+
 // Content of every size the reading takes apart: a small file into a plain buffer, a large one
 // into a huge-page buffer (one byte over a 2 MB boundary), nothing for an empty file.
 TEST_F(FileStore, ContentReadBackIsTheWholeFile) {
