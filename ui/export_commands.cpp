@@ -24,6 +24,7 @@
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
 #include "ui/busy_pointer.h"
+#include "ui/feature_commands.h"
 #include "ui/file_names.h"
 #include "ui/load_progress.h"
 #include "ui/main_window.h"
@@ -63,13 +64,7 @@ ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), window_(w
   auto* menu = new QMenu(QStringLiteral("&Export"), file);
   menu->setObjectName(QStringLiteral("Export"));
   // After Save, before the separator above Exit.
-  const QList<QAction*> actions = file->actions();
-  QAction* before = nullptr;
-  for (qsizetype i = 0; i + 1 < actions.size(); ++i) {
-    if (actions[i]->objectName() == QLatin1String("Save"))
-      before = actions[i + 1];
-  }
-  file->insertMenu(before, menu);
+  file->insertMenu(EntryAfter(*file, QStringLiteral("Save")), menu);
   QAction* lrc = AddCommand("ExportLrc", QStringLiteral("&LRC Lyrics (.lrc)..."), Format::Lrc);
   lrc->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
   AddCommand("ExportUltraStar", QStringLiteral("&UltraStar Song (.txt)..."), Format::UltraStar);
