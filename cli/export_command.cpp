@@ -63,8 +63,8 @@ Result<Done> RenderImportedWav(const Song& song, const std::string& out) {
   }
   close(fd);
   Result<Done> rendered = Done{};
-  if (const std::string error = WriteFileAtomically(name, song.SourceBytes); !error.empty()) {
-    rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + error});
+  if (const Result<Done> written = WriteFileAtomically(name, song.SourceBytes); !written) {
+    rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + written.Message()});
   } else {
     rendered = RenderSongWav(name, WavBeside(out));
   }
@@ -158,8 +158,8 @@ int RunExportCommand(const std::vector<std::string>& args) {
   const std::string& content = text.Value();
   const std::span<const uint8_t> out(reinterpret_cast<const uint8_t*>(content.data()),
                                      content.size());
-  if (const std::string error = WriteFileAtomically(options->Out, out); !error.empty()) {
-    return ReportFailure(Error{ErrorKind::Io, "export: " + error});
+  if (const Result<Done> written = WriteFileAtomically(options->Out, out); !written) {
+    return ReportFailure(Error{ErrorKind::Io, "export: " + written.Message()});
   }
   return kExitOk;
 }

@@ -4,9 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -16,8 +14,8 @@
 #include "model/result.h"
 #include "platform/audio_output.h"
 #include "platform/file_store.h"
+#include "platform/song_wav.h"
 #include "platform/synth_engine.h"
-#include "platform/wav_writer.h"
 
 namespace cantorelle {
 namespace {
@@ -94,60 +92,6 @@ Result<PlayOptions> ParsePlayArgs(const std::vector<std::string>& args) {
   return options;
 }
 
-// "H:MM:SS" for a number of frames.
-std::string Duration(uint64_t frames) {
-  const uint64_t seconds = frames / static_cast<uint64_t>(SynthEngine::kSampleRate);
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
-                static_cast<unsigned long long>(seconds / 3600),
-                static_cast<unsigned long long>(seconds / 60 % 60),
-                static_cast<unsigned long long>(seconds % 60));
-  return text;
-}
-
-// Renders the range being played into a WAV file, written atomically: the audio streams into a
-// temporary file beside the target in blocks, the header's sizes are filled in at the end, and
-// only a file complete on disk replaces the target.
-int RenderWav(SynthEngine& engine, const std::string& path) {
-  constexpr int kChannels = 2;
-  constexpr uint64_t kFrameBytes = 2 * kChannels;
-  const auto frames = static_cast<uint64_t>(engine.RemainingFrames());
-  if (frames * kFrameBytes > kMaxWavDataBytes) {
-    engine.Stop();
-    PrintError("play: " + path + ": the range lasts " + Duration(frames) + ", longer than the " +
-               Duration(kMaxWavDataBytes / kFrameBytes) +
-               " a WAV file can hold (4 GiB); choose a shorter range with --from and --to");
-    return kExitFailure;
-  }
-  auto file = AtomicFile::Create(path);
-  if (!file) {
-    engine.Stop();
-    PrintError("play: " + file.Message());
-    return kExitFailure;
-  }
-  const auto rate = static_cast<int>(SynthEngine::kSampleRate);
-  file->Append(EncodeWavHeader(0, kChannels, rate));
-  std::vector<uint8_t> buffer;
-  constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-  const bool rendered = engine.RenderPlayingRange([&](std::span<const int16_t> block) {
-    AppendWavSamples(block, buffer);
-    if (buffer.size() < kFlushBytes)
-      return true;
-    const bool written = file->Append(buffer);
-    buffer.clear();
-    return written;
-  });
-  if (rendered) {
-    file->Append(buffer);
-    file->WriteAt(0, EncodeWavHeader(file->Size() - kWavHeaderBytes, kChannels, rate));
-  }
-  if (const std::string error = file->Commit(); !error.empty()) {
-    PrintError("play: " + error);
-    return kExitFailure;
-  }
-  return kExitOk;
-}
-
 int PlayRealTime(SynthEngine& engine, int32_t from, int32_t to) {
   AudioOutput output(engine, AudioOutput::DriversFromEnvironment());
   if (!output.HasSound()) {
@@ -205,8 +149,15 @@ int RunPlayCommand(const std::vector<std::string>& args) {
   }
   if (!o.Wav)
     return PlayRealTime(engine, from, to);
-  engine.Play(from, to);
-  return RenderWav(engine, *o.Wav);
+  // The range renders as fast as it can into a WAV file, written atomically.
+  if (const Result<Done> rendered = RenderRangeToWav(engine, from, to, *o.Wav); !rendered) {
+    PrintError("play: " + rendered.Message() +
+               (rendered.Kind() == ErrorKind::Input
+                    ? "; choose a shorter range with --from and --to"
+                    : ""));
+    return kExitFailure;
+  }
+  return kExitOk;
 }
 
 }  // namespace cantorelle

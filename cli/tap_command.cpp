@@ -15,6 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/tool_save.h"
 #include "edit/song_document.h"
 #include "edit/song_load.h"
 #include "edit/song_save.h"
@@ -162,16 +163,8 @@ Result<TapSessionEnd> TapSyllables(const TapOptions& options, const Song& song) 
 // The one save path: the writer's bytes, "Uh oh." for each foreign chunk, the atomic write.
 Result<Done> SaveTarget(SongDocument& document, const std::string& target) {
   using R = Result<Done>;
-  const auto writeFile = [](const std::string& path, std::span<const uint8_t> bytes) {
-    const std::string error = WriteFileAtomically(path, bytes);
-    return error.empty() ? R(Done{}) : R::Failure(ErrorKind::Io, error);
-  };
-  const auto uhOhs = [](int count) {
-    for (int i = 0; i < count; ++i) {
-      PrintMessage("Uh oh.");
-    }
-  };
-  auto saved = SaveDocument(document, target, writeFile, uhOhs);
+  bool writing = false;
+  auto saved = SaveFromTool(document, target, writing);
   if (saved || saved.Kind() == ErrorKind::Io) {
     return saved;
   }

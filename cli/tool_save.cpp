@@ -12,10 +12,7 @@ Result<Done> SaveFromTool(SongDocument& document, const std::string& target, boo
   writing = false;
   const FileWriter write = [&writing](const std::string& path, std::span<const uint8_t> bytes) {
     writing = true;
-    if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
-      return Result<Done>::Failure(ErrorKind::Io, error);
-    }
-    return Result<Done>(Done{});
+    return WriteFileAtomically(path, bytes);
   };
   const auto uhOhs = [](int count) {
     for (int i = 0; i < count; ++i) {

@@ -145,7 +145,7 @@ std::optional<FileStamp> StampOfOpenFile(int fd) {
 // place meanwhile. Returns the descriptor and its stat, or a message.
 Result<int> OpenRegularFile(const std::string& path, uint64_t limit, struct stat& st) {
   const auto fail = [&path](const std::string& reason) {
-    return Result<int>::Failure("cannot read " + path + ": " + reason);
+    return Result<int>::Failure(ErrorKind::Io, "cannot read " + path + ": " + reason);
   };
   if (::stat(path.c_str(), &st) != 0) {
     return fail(Reason(errno));
@@ -275,14 +275,14 @@ Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path, uint64_t lim
   struct stat st {};
   auto fd = OpenRegularFile(path, limit, st);
   if (!fd) {
-    return R::Failure(fd.Message());
+    return R::Failure(fd.Error());
   }
   std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   const ssize_t n = ReadInto(fd.Value(), bytes.data(), bytes.size());
   const int error = errno;
   ::close(fd.Value());
   if (n < 0) {
-    return R::Failure("cannot read " + path + ": " + Reason(error));
+    return R::Failure(ErrorKind::Io, "cannot read " + path + ": " + Reason(error));
   }
   bytes.resize(static_cast<std::size_t>(n));
   if (stamp != nullptr) {
@@ -296,7 +296,7 @@ Result<FileContent> FileContent::Open(const std::string& path, uint64_t limit) {
   struct stat st {};
   auto fd = OpenRegularFile(path, limit, st);
   if (!fd) {
-    return R::Failure(fd.Message());
+    return R::Failure(fd.Error());
   }
   FileContent content;
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -310,7 +310,7 @@ Result<FileContent> FileContent::Open(const std::string& path, uint64_t limit) {
   const int error = errno;
   ::close(fd.Value());
   if (n < 0) {
-    return R::Failure("cannot read " + path + ": " + Reason(error));
+    return R::Failure(ErrorKind::Io, "cannot read " + path + ": " + Reason(error));
   }
   content.size_ = static_cast<std::size_t>(n);
   return content;
@@ -356,7 +356,7 @@ void FileContent::Release() noexcept {
 Result<AtomicFile> AtomicFile::Create(const std::string& path, FileCalls calls) {
   using R = Result<AtomicFile>;
   const auto fail = [&path](const std::string& reason) {
-    return R::Failure("cannot write " + path + ": " + reason);
+    return R::Failure(ErrorKind::Io, "cannot write " + path + ": " + reason);
   };
   const auto target = ResolveLinks(path);
   if (!target) {
@@ -476,9 +476,13 @@ bool AtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   return Put(bytes.data(), bytes.size(), offset);
 }
 
-std::string AtomicFile::Commit(FileStamp* stamp) {
+Result<Done> AtomicFile::Failed(const std::string& reason) const {
+  return Result<Done>::Failure(ErrorKind::Io, "cannot write " + path_ + ": " + reason);
+}
+
+Result<Done> AtomicFile::Commit(FileStamp* stamp) {
   if (fd_ < 0) {
-    return "cannot write " + path_ + ": the file was already written";
+    return Failed("the file was already written");
   }
   if (error_ == 0 && calls_.Sync(fd_) != 0) {
     error_ = errno != 0 ? errno : EIO;
@@ -501,7 +505,7 @@ std::string AtomicFile::Commit(FileStamp* stamp) {
   }
   if (error_ != 0) {
     Discard();
-    return "cannot write " + path_ + ": " + Reason(error_);
+    return Failed(Reason(error_));
   }
   temp_.clear();
   // Make the rename itself durable. The file is complete and in place by now, so a folder that
@@ -514,17 +518,22 @@ std::string AtomicFile::Commit(FileStamp* stamp) {
   if (stamp != nullptr) {
     *stamp = *written;
   }
-  return {};
+  return Done{};
 }
 
-std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                                FileStamp* stamp, FileCalls calls) {
+Result<Done> WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                 FileStamp* stamp, FileCalls calls) {
   auto file = AtomicFile::Create(path, std::move(calls));
   if (!file) {
-    return file.Message();
+    return Result<Done>::Failure(file.Error());
   }
   file->Append(bytes);
   return file->Commit(stamp);
+}
+
+std::string WriteFailureReason(const std::string& message, const std::string& path) {
+  const std::string prefix = "cannot write " + path + ": ";
+  return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -89,7 +89,8 @@ struct FileCalls {
 // bits of the one it replaces.
 class AtomicFile {
  public:
-  // Creates the temporary file. A failure carries a message naming path and the reason.
+  // Creates the temporary file. A failure (of the Io kind) carries a message "cannot write PATH:
+  // reason".
   static Result<AtomicFile> Create(const std::string& path, FileCalls calls = {});
 
   AtomicFile(AtomicFile&& other) noexcept;
@@ -104,11 +105,11 @@ class AtomicFile {
   bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
   // Bytes appended so far.
   uint64_t Size() const { return size_; }
-  // Syncs, closes and renames the temporary file over the target, then syncs the folder. Empty
-  // on success, otherwise a message naming the file and the system's reason; on a failure the
-  // temporary file is removed and the target is untouched. The stamp of the written file is
-  // stored when asked for.
-  std::string Commit(FileStamp* stamp = nullptr);
+  // Syncs, closes and renames the temporary file over the target, then syncs the folder. A
+  // failure (of the Io kind) carries a message "cannot write PATH: reason" with the system's
+  // reason; on a failure the temporary file is removed and the target is untouched. The stamp of
+  // the written file is stored when asked for.
+  Result<Done> Commit(FileStamp* stamp = nullptr);
   // The file the bytes replace: the given path with its symbolic links followed.
   const std::string& Target() const { return target_; }
 
@@ -116,6 +117,7 @@ class AtomicFile {
   AtomicFile() = default;
   bool Put(const uint8_t* data, std::size_t size, uint64_t offset);
   void Discard() noexcept;
+  Result<Done> Failed(const std::string& reason) const;
 
   std::string path_;    // as given, for messages
   std::string target_;  // with links resolved
@@ -126,10 +128,14 @@ class AtomicFile {
   FileCalls calls_;
 };
 
-// Replaces the file at path with bytes through an AtomicFile. Empty on success, otherwise a
-// message naming the file and the reason.
-std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                                FileStamp* stamp = nullptr, FileCalls calls = {});
+// Replaces the file at path with bytes through an AtomicFile. A failure (of the Io kind) carries
+// a message "cannot write PATH: reason".
+Result<Done> WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                 FileStamp* stamp = nullptr, FileCalls calls = {});
+
+// The reason in a write failure's message about path: the text after "cannot write PATH: ", for
+// a caller that names the file in its own words; any other message whole.
+std::string WriteFailureReason(const std::string& message, const std::string& path);
 
 // True when both paths name the same existing file (the same inode on the same device, which
 // also catches links and different spellings of one path).

@@ -24,6 +24,7 @@
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
 #include "ui/busy_pointer.h"
+#include "ui/feature_commands.h"
 #include "ui/file_names.h"
 #include "ui/load_progress.h"
 #include "ui/main_window.h"
@@ -49,13 +50,6 @@ FormatInfo InfoOf(ExportCommands::Format format) {
   return {"ass", "ASS Subtitles (*.ass)", "Export ASS Subtitles"};
 }
 
-// The file module's messages read "cannot write PATH: reason"; the window names the file in
-// its own words and keeps the reason.
-std::string ReasonOf(const std::string& message, const std::string& native) {
-  const std::string prefix = "cannot write " + native + ": ";
-  return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
-}
-
 // The WAV file beside an UltraStar text: the text's path with ".wav" for its suffix.
 QString WavBeside(const QString& text) {
   const QFileInfo info(text);
@@ -70,13 +64,7 @@ ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), window_(w
   auto* menu = new QMenu(QStringLiteral("&Export"), file);
   menu->setObjectName(QStringLiteral("Export"));
   // After Save, before the separator above Exit.
-  const QList<QAction*> actions = file->actions();
-  QAction* before = nullptr;
-  for (qsizetype i = 0; i + 1 < actions.size(); ++i) {
-    if (actions[i]->objectName() == QLatin1String("Save"))
-      before = actions[i + 1];
-  }
-  file->insertMenu(before, menu);
+  file->insertMenu(EntryAfter(*file, QStringLiteral("Save")), menu);
   QAction* lrc = AddCommand("ExportLrc", QStringLiteral("&LRC Lyrics (.lrc)..."), Format::Lrc);
   lrc->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
   AddCommand("ExportUltraStar", QStringLiteral("&UltraStar Song (.txt)..."), Format::UltraStar);
@@ -219,7 +207,7 @@ std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const Q
   if (!outcome) {
     const std::string reason = outcome.Message().empty()
                                    ? std::string("The song cannot be rendered.")
-                                   : ReasonOf(outcome.Message(), native);
+                                   : WriteFailureReason(outcome.Message(), native);
     window_.ShowWarning(failedText.toStdString() + reason);
     return std::nullopt;
   }
@@ -230,14 +218,14 @@ bool ExportCommands::WriteText(const QString& path, const std::string& content) 
   const std::string native = NativePath(path);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content.data()),
                                        content.size());
-  std::string error;
+  Result<Done> written = Done{};
   {
     BusyPointer busy;
-    error = WriteFileAtomically(native, bytes);
+    written = WriteFileAtomically(native, bytes);
   }
-  if (error.empty())
+  if (written)
     return true;
-  Fail(path, ReasonOf(error, native));
+  Fail(path, WriteFailureReason(written.Message(), native));
   return false;
 }
 

@@ -1,5 +1,10 @@
 #include "ui/feature_commands.h"
 
+#include <QAction>
+#include <QList>
+#include <QMenu>
+#include <QString>
+
 #include "ui/export_commands.h"
 #include "ui/import_commands.h"
 #include "ui/lyrics_commands.h"
@@ -17,6 +22,16 @@ void InstallFeatureCommands(MainWindow& window) {
   new LyricsCommands(window);
   new TapCommands(window);
   new ViewCommands(window);
+}
+
+QAction* EntryAfter(const QMenu& menu, const QString& objectName) {
+  const QList<QAction*> entries = menu.actions();
+  QAction* after = nullptr;
+  for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+    if (entries[i]->objectName() == objectName)
+      after = entries[i + 1];
+  }
+  return after;
 }
 
 }  // namespace cantorelle

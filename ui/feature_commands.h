@@ -1,5 +1,9 @@
 #pragma once
 
+class QAction;
+class QMenu;
+class QString;
+
 namespace cantorelle {
 
 class MainWindow;
@@ -8,5 +12,9 @@ class MainWindow;
 // entries, widgets and reactions in a file of its own (ui/*_commands.cpp), reaching the window
 // only through MainWindow's public interface. They are children of the window.
 void InstallFeatureCommands(MainWindow& window);
+
+// The entry of menu right after the one whose object name is objectName, for a command to stand
+// after it; nullptr (the menu's end) when there is none.
+QAction* EntryAfter(const QMenu& menu, const QString& objectName);
 
 }  // namespace cantorelle

@@ -17,6 +17,7 @@
 #include "platform/file_store.h"
 #include "songimport/song_import.h"
 #include "ui/busy_pointer.h"
+#include "ui/feature_commands.h"
 #include "ui/file_names.h"
 #include "ui/import_song_dialog.h"
 #include "ui/load_progress.h"
@@ -74,13 +75,7 @@ ImportCommands::ImportCommands(MainWindow& window) : QObject(&window), window_(w
   action->setObjectName(QStringLiteral("ImportSong"));
   action->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   // Right after Load KAR File: the three ways to open a song stand together.
-  const QList<QAction*> entries = file->actions();
-  QAction* before = nullptr;
-  for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
-    if (entries[i]->objectName() == QStringLiteral("LoadKAR"))
-      before = entries[i + 1];
-  }
-  file->insertAction(before, action);
+  file->insertAction(EntryAfter(*file, QStringLiteral("LoadKAR")), action);
   window.AddWindowCommand(action);
   connect(action, &QAction::triggered, this, &ImportCommands::ImportSongClick);
 }

@@ -32,13 +32,11 @@ const QString kKaraokeFilter = QStringLiteral("Karaoke Files (*.KAR)");
 Result<Done> WriteWholeFile(const std::string& native, std::span<const uint8_t> bytes,
                             FileStamp& stamp) {
   BusyPointer busy;
-  const std::string error = WriteFileAtomically(native, bytes, &stamp);
-  if (error.empty())
+  const Result<Done> written = WriteFileAtomically(native, bytes, &stamp);
+  if (written)
     return Done{};
-  // The module's message is "cannot write PATH: reason"; the window names the file itself.
-  const std::string prefix = "cannot write " + native + ": ";
-  return Result<Done>::Failure(ErrorKind::Io,
-                               error.starts_with(prefix) ? error.substr(prefix.size()) : error);
+  // The window names the file itself: the failure keeps only the reason.
+  return Result<Done>::Failure(ErrorKind::Io, WriteFailureReason(written.Message(), native));
 }
 
 // The row that Save As adds below the file dialog's name and type boxes: the encoding of the

@@ -41,6 +41,15 @@ std::vector<uint8_t> Pattern(std::size_t size, int seed) {
   return bytes;
 }
 
+// What a write says: nothing for a success, otherwise its message, which is of the Io kind.
+std::string Said(const Result<Done>& written) {
+  if (written)
+    return "";
+  EXPECT_EQ(written.Kind(), ErrorKind::Io) << written.Message();
+  EXPECT_FALSE(written.Message().empty());
+  return written.Message();
+}
+
 class FileStore : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +77,7 @@ TEST_F(FileStore, AnAtomicWriteReplacesTheWholeFileAndKeepsItsMode) {
   std::ofstream(target) << "a much longer former content";
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   const std::vector<uint8_t> bytes = {'n', 'e', 'w', 0, 0xFF};
-  EXPECT_EQ(WriteFileAtomically(target, bytes), "");
+  EXPECT_EQ(Said(WriteFileAtomically(target, bytes)), "");
   const auto read = ReadFileBytes(target, kSongFileLimit);
   ASSERT_TRUE(read.Ok());
   EXPECT_EQ(read.Value(), bytes);
@@ -80,13 +89,34 @@ TEST_F(FileStore, AnAtomicWriteReplacesTheWholeFileAndKeepsItsMode) {
 
 TEST_F(FileStore, AFailedAtomicWriteSaysWhyAndLeavesNothingBehind) {
   const std::string missing = File("no/such.kar");
-  EXPECT_EQ(WriteFileAtomically(missing, std::vector<uint8_t>{1}),
+  EXPECT_EQ(Said(WriteFileAtomically(missing, std::vector<uint8_t>{1})),
             "cannot write " + missing + ": cannot create a temporary file in " + File("no") +
                 ": No such file or directory");
   EXPECT_TRUE(Entries().empty());
   const auto read = ReadFileBytes(missing, kSongFileLimit);
   EXPECT_FALSE(read.Ok());
   EXPECT_EQ(read.Message(), "cannot read " + missing + ": No such file or directory");
+}
+
+// A caller that names the file in its own words keeps the reason of a write's message about that
+// file; a message about another file, or of another kind, stays whole.
+TEST_F(FileStore, AWriteFailuresReasonIsTheTextAfterItsFile) {
+  const std::string missing = File("no/such.kar");
+  const std::string message = Said(WriteFileAtomically(missing, std::vector<uint8_t>{1}));
+  struct Case {
+    std::string message, path, reason;
+  };
+  const Case cases[] = {
+      {message, missing,
+       "cannot create a temporary file in " + File("no") + ": No such file or directory"},
+      {message, File("no/such"), message},  // a shorter path is not the file named
+      {message, File("no/such.kar.bak"), message},
+      {"cannot read " + missing + ": No such file or directory", missing,
+       "cannot read " + missing + ": No such file or directory"},
+      {"cannot write " + missing + ": ", missing, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WriteFailureReason(c.message, c.path), c.reason) << c.message << " / " << c.path;
 }
 
 // Content of every size the reading takes apart: a small file into a plain buffer, a large one
@@ -96,7 +126,7 @@ TEST_F(FileStore, ContentReadBackIsTheWholeFile) {
     SCOPED_TRACE(size);
     const std::string file = File("bytes-" + std::to_string(size) + ".mid");
     const std::vector<uint8_t> bytes = Pattern(size, 0);
-    ASSERT_EQ(WriteFileAtomically(file, bytes), "");
+    ASSERT_EQ(Said(WriteFileAtomically(file, bytes)), "");
     const auto content = FileContent::Open(file);
     ASSERT_TRUE(content.Ok()) << content.Message();
     EXPECT_TRUE(
@@ -112,7 +142,7 @@ TEST_F(FileStore, ContentReadBackIsTheWholeFile) {
 TEST_F(FileStore, ContentOutlivesChangesToTheFile) {
   const std::string file = File("changing.mid");
   const std::vector<uint8_t> bytes((std::size_t{3} << 20) + 12345, 0x5A);
-  ASSERT_EQ(WriteFileAtomically(file, bytes), "");
+  ASSERT_EQ(Said(WriteFileAtomically(file, bytes)), "");
   auto content = FileContent::Open(file);
   ASSERT_TRUE(content.Ok()) << content.Message();
   fs::resize_file(file, 10);
@@ -210,7 +240,7 @@ TEST_F(FileStore, AWriteThatFailsAtAnyStepLeavesTheTargetAsItWas) {
         return -1;
       };
     const std::string reason = c.error == 0 ? "Input/output error" : std::strerror(c.error);
-    EXPECT_EQ(WriteFileAtomically(target, fresh, nullptr, faults),
+    EXPECT_EQ(Said(WriteFileAtomically(target, fresh, nullptr, faults)),
               "cannot write " + target + ": " + reason);
     EXPECT_EQ(Contents(target), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"song.kar"});
@@ -230,7 +260,7 @@ TEST_F(FileStore, ShortAndInterruptedWritesAreCarriedOn) {
     }
     return ::pwrite(fd, data, std::min<std::size_t>(size, 777), static_cast<off_t>(offset));
   };
-  EXPECT_EQ(WriteFileAtomically(target, fresh, nullptr, faults), "");
+  EXPECT_EQ(Said(WriteFileAtomically(target, fresh, nullptr, faults)), "");
   EXPECT_EQ(Contents(target), fresh);
   EXPECT_GT(calls, 9);
 }
@@ -246,7 +276,7 @@ TEST_F(FileStore, AWriteOnAFullDiskKeepsTheOldFile) {
   const std::vector<uint8_t> fresh = Pattern(12000, 5);
   Put(target, old);
   ASSERT_TRUE(disk.Fill());
-  EXPECT_EQ(WriteFileAtomically(target, fresh),
+  EXPECT_EQ(Said(WriteFileAtomically(target, fresh)),
             "cannot write " + target + ": No space left on device");
   EXPECT_EQ(Contents(target), old);
   EXPECT_EQ(Entries(disk.Folder()), (std::vector<std::string>{".filler", "song.kar"}));
@@ -256,11 +286,11 @@ TEST_F(FileStore, AWriteOnAFullDiskKeepsTheOldFile) {
   ASSERT_TRUE(streamed.Ok()) << streamed.Message();
   for (int i = 0; i < 4; ++i)
     streamed->Append(fresh);
-  EXPECT_EQ(streamed->Commit(), "cannot write " + target + ": No space left on device");
+  EXPECT_EQ(Said(streamed->Commit()), "cannot write " + target + ": No space left on device");
   EXPECT_EQ(Contents(target), old);
 
   disk.Unfill();
-  EXPECT_EQ(WriteFileAtomically(target, fresh), "");
+  EXPECT_EQ(Said(WriteFileAtomically(target, fresh)), "");
   EXPECT_EQ(Contents(target), fresh);
   EXPECT_EQ(Entries(disk.Folder()), std::vector<std::string>{"song.kar"});
 }
@@ -287,7 +317,7 @@ TEST_F(FileStore, AWriteThroughALinkReplacesTheFileItNames) {
     ASSERT_TRUE(file.Ok()) << file.Message();
     EXPECT_EQ(file->Target(), c.named == real ? File("links/../songs/real.kar") : c.named);
     file->Append(fresh);
-    EXPECT_EQ(file->Commit(), "");
+    EXPECT_EQ(Said(file->Commit()), "");
     EXPECT_TRUE(fs::is_symlink(c.link));
     EXPECT_EQ(Contents(c.named), fresh);
   }
@@ -295,7 +325,7 @@ TEST_F(FileStore, AWriteThroughALinkReplacesTheFileItNames) {
   EXPECT_EQ(Entries(folder_ / "songs"), (std::vector<std::string>{"new.kar", "real.kar"}));
 
   fs::create_symlink("loop", folder_ / "loop");
-  EXPECT_EQ(WriteFileAtomically(File("loop"), std::vector<uint8_t>{1}),
+  EXPECT_EQ(Said(WriteFileAtomically(File("loop"), std::vector<uint8_t>{1})),
             "cannot write " + File("loop") + ": Too many levels of symbolic links");
 }
 
@@ -320,7 +350,7 @@ TEST_F(FileStore, AWriteRefusesATargetThatIsNotARegularFile) {
   cases.push_back({File("link-to-pipe"), "it is a pipe, not a regular file"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(WriteFileAtomically(c.path, std::vector<uint8_t>{1, 2}),
+    EXPECT_EQ(Said(WriteFileAtomically(c.path, std::vector<uint8_t>{1, 2})),
               "cannot write " + c.path + ": " + c.reason);
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -337,7 +367,7 @@ TEST_F(FileStore, AWriteRefusesAFileThatMayNotBeWritten) {
   const std::string target = File("locked.kar");
   Put(target, {1, 2, 3});
   ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-  EXPECT_EQ(WriteFileAtomically(target, std::vector<uint8_t>{4}),
+  EXPECT_EQ(Said(WriteFileAtomically(target, std::vector<uint8_t>{4})),
             "cannot write " + target + ": Permission denied");
   EXPECT_EQ(Contents(target), (std::vector<uint8_t>{1, 2, 3}));
 }
@@ -349,7 +379,7 @@ TEST_F(FileStore, ANameOfTheLongestLengthSaves) {
   ASSERT_EQ(name.size(), 255u);
   const std::string target = File(name);
   for (int seed = 0; seed < 2; ++seed) {
-    EXPECT_EQ(WriteFileAtomically(target, Pattern(40, seed)), "");
+    EXPECT_EQ(Said(WriteFileAtomically(target, Pattern(40, seed))), "");
     EXPECT_EQ(Contents(target), Pattern(40, seed));
   }
   EXPECT_EQ(Entries(), std::vector<std::string>{name});
@@ -366,7 +396,7 @@ TEST_F(FileStore, AStreamedWriteIsCompletedOrDiscarded) {
     file->Append(Pattern(70000, 6));
     EXPECT_EQ(file->Size(), 70004u);
     file->WriteAt(0, std::vector<uint8_t>{'R', 'I', 'F', 'F'});
-    EXPECT_EQ(file->Commit(), "");
+    EXPECT_EQ(Said(file->Commit()), "");
   }
   std::vector<uint8_t> expected = {'R', 'I', 'F', 'F'};
   const std::vector<uint8_t> body = Pattern(70000, 6);
@@ -386,7 +416,7 @@ TEST_F(FileStore, AStreamedWriteIsCompletedOrDiscarded) {
 TEST_F(FileStore, StampsTellAChangedFile) {
   const std::string target = File("song.kar");
   FileStamp written;
-  ASSERT_EQ(WriteFileAtomically(target, Pattern(100000, 7), &written), "");
+  ASSERT_EQ(Said(WriteFileAtomically(target, Pattern(100000, 7), &written)), "");
   FileStamp read;
   ASSERT_TRUE(ReadFileBytes(target, kSongFileLimit, &read).Ok());
   EXPECT_EQ(read, written);
@@ -408,7 +438,7 @@ TEST_F(FileStore, StampsTellAChangedFile) {
 
   const std::string empty = File("empty.kar");
   FileStamp emptyWritten;
-  ASSERT_EQ(WriteFileAtomically(empty, {}, &emptyWritten), "");
+  ASSERT_EQ(Said(WriteFileAtomically(empty, {}, &emptyWritten)), "");
   FileStamp emptyRead;
   ASSERT_TRUE(ReadFileBytes(empty, kSongFileLimit, &emptyRead).Ok());
   EXPECT_EQ(emptyRead, emptyWritten);

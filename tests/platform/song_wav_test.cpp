@@ -1,5 +1,7 @@
-// The whole song rendered into a WAV file for the window's UltraStar export: the file's header
-// and length, the audio it holds, and a render that fails or is stopped leaving the old file.
+// A song rendered into a WAV file: a range of steps as the tool's play program renders it, the
+// whole song for the window's UltraStar export; the file's header and length, the audio it
+// holds, a song too long for the format, and a render that fails or is stopped leaving the old
+// file.
 #include "platform/song_wav.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,59 @@ TEST_F(SongWavTest, RendersTheWholeSongThroughItsTempoChange) {
     loud = loud || std::abs(static_cast<int16_t>(file[at] | file[at + 1] << 8)) > 1000;
   EXPECT_TRUE(loud);
   EXPECT_EQ(FilesIn(dir_.string()), 1u);  // no temporary file left
+}
+
+// A range of steps renders its own length through the tempo change, with the header's sizes
+// filled in; a range reaching past the song's end stops at the end.
+TEST_F(SongWavTest, ARangeRendersOnlyItsSteps) {
+  struct Case {
+    int32_t from, to;
+    uint32_t frames;
+  };
+  const Case cases[] = {
+      {2, 6, 44100 / 2},       // 4 steps at 0.125 s
+      {6, 10, 44100 * 3 / 4},  // 2 steps at 0.125 s, 2 at 0.25 s
+      {12, 1000, 44100},       // the last 4 steps at 0.25 s
+      {0, 16, kSongFrames},    // the whole song
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    SynthEngine engine(SoundfontFromEnvironment());
+    ASSERT_TRUE(engine.Open(TempoChangeSong()).Ok());
+    const std::string wav = PathOf("range.wav");
+    const Result<Done> rendered = RenderRangeToWav(engine, c.from, c.to, wav);
+    ASSERT_TRUE(rendered.Ok()) << rendered.Message();
+    const Bytes file = Read(wav);
+    ASSERT_EQ(file.size(), 44 + size_t{c.frames} * 4);
+    EXPECT_EQ(Le32(file, 40), c.frames * 4);
+    EXPECT_EQ(Le32(file, 4), file.size() - 8);
+    EXPECT_EQ(FilesIn(dir_.string()), 1u);
+  }
+}
+
+// A WAV file's sizes are 32-bit: a song of almost seven hours is refused before any of it is
+// rendered, the range saying how long it lasts, the export in its own words; nothing is written.
+TEST_F(SongWavTest, ASongLongerThanAWavFileHoldsIsRefused) {
+  // The slowest tempo (16.78 seconds a quarter) and 6000 steps.
+  auto conductor = TrackBytes().Tempo(0, 0xFFFFFF).End(0);
+  const Bytes slow = SmfBytes(96, {conductor, TrackBytes().Note(0, 6000 * 24, 60).End(6000 * 24)});
+  const std::string wav = PathOf("long.wav");
+
+  SynthEngine engine(SoundfontFromEnvironment());
+  ASSERT_TRUE(engine.Open(slow).Ok());
+  const Result<Done> range = RenderRangeToWav(engine, 0, 6000, wav);
+  ASSERT_FALSE(range.Ok());
+  EXPECT_EQ(range.Kind(), ErrorKind::Input);
+  EXPECT_EQ(range.Message(), wav +
+                                 ": the range lasts 6:59:25, longer than the 6:45:47 a WAV file "
+                                 "can hold (4 GiB)");
+
+  const Result<std::string> song = RenderSongBytesToWav(slow, wav, [] { return true; });
+  ASSERT_FALSE(song.Ok());
+  EXPECT_EQ(song.Message(), "cannot render " + wav +
+                                ": the song is longer than a WAV file can hold (6:45:47 of "
+                                "audio, 4 GiB)");
+  EXPECT_EQ(FilesIn(dir_.string()), 0u);
 }
 
 // Unreadable bytes, a missing folder, a stop asked for and a full disk: a message naming the

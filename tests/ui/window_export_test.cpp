@@ -134,8 +134,8 @@ struct FakeRenderer {
         shared->songs.emplace_back(song.begin(), song.end());
         shared->paths.push_back(path);
       }
-      if (std::string error = WriteFileAtomically(path, kWav); !error.empty())
-        return Result<std::string>::Failure(ErrorKind::Io, error);
+      if (const Result<Done> written = WriteFileAtomically(path, kWav); !written)
+        return Result<std::string>::Failure(written.Error());
       return std::string();
     };
   }
