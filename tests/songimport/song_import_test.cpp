@@ -2,6 +2,9 @@
 // import refuses.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+
 #include "import_fixtures.h"
 
 namespace cantorelle::songimport::testing {
@@ -103,6 +106,107 @@ TEST(SongImportTest, FormatZeroIsSplitByChannelAtTheOriginalTicks) {
     EXPECT_EQ(t.EndTick, 180);
   }
   EXPECT_EQ(song.Loaded.Length, 180 * 4 / 96);
+}
+
+// A format-0 song of several thousand events, built at random but the same each time: channels
+// 0, 3, 9 and 15 mixed, under the file's running status, one- and two-byte channel events, delta
+// times of one to four bytes, meta and system-exclusive events between them. The rebuilt file
+// must be, byte for byte, the one written here by the rule of the split: a conductor with the
+// other events, then one track for each channel in channel order, each under its own running
+// status, every track ending where the file does.
+TEST(SongImportTest, FormatZeroSplitWritesExactlyTheseBytes) {
+  constexpr std::array<int, 4> kChannels{9, 0, 15, 3};
+  constexpr std::array<int, 7> kKinds{0x90, 0x80, 0xB0, 0xC0, 0xE0, 0xD0, 0xA0};
+  constexpr std::array<uint32_t, 6> kLongDeltas{0x7F, 0x80, 0x3FFF, 0x4000, 0x4001, 0};
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  struct Out {
+    Bytes Body;
+    uint32_t Last = 0;
+    int Running = 0;
+  };
+  std::map<int, Out> channels;  // ordered by channel, as the rebuilt file's tracks are
+  Out conductor;
+  Bytes source;
+  uint32_t tick = 0;
+  int running = 0;
+  const auto putDelta = [](Out& out, uint32_t at) {
+    Append(out.Body, Vlq(at - out.Last));
+    out.Last = at;
+  };
+  for (int i = 0; i < 6000; ++i) {
+    // Three- and four-byte delta times once each; one- and two-byte ones at random.
+    const uint32_t delta = i == 100        ? 0x200000
+                           : i == 200      ? 0x1FFFFF
+                           : next(10) == 0 ? kLongDeltas[next(6)]
+                                           : next(200);
+    tick += delta;
+    Append(source, Vlq(delta));
+    if (next(40) == 0) {
+      // A meta or system-exclusive event, which cancels running status in the file.
+      const bool sysex = next(2) == 0;
+      const Bytes data = sysex ? Bytes{0x7E, 0x7F, 0x09, 0x01, 0xF7}
+                               : Bytes{static_cast<uint8_t>(next(128)), 0x20, 0x30};
+      const Bytes head = sysex ? Bytes{0xF0} : Bytes{0xFF, 0x06};
+      for (Bytes* out : {&source, &conductor.Body}) {
+        if (out == &conductor.Body) {
+          putDelta(conductor, tick);
+        }
+        Append(*out, head);
+        Append(*out, Vlq(static_cast<uint32_t>(data.size())));
+        Append(*out, data);
+      }
+      running = 0;
+      continue;
+    }
+    const int channel = kChannels[next(4)];
+    const int status = kKinds[next(7)] | channel;
+    const bool one = (status & 0xE0) == 0xC0;
+    const Bytes data =
+        one ? Bytes{static_cast<uint8_t>(next(128))}
+            : Bytes{static_cast<uint8_t>(next(128)), static_cast<uint8_t>(next(128))};
+    if (status != running) {
+      source.push_back(static_cast<uint8_t>(status));
+      running = status;
+    }
+    Append(source, data);
+    Out& out = channels[channel];
+    putDelta(out, tick);
+    if (status != out.Running) {
+      out.Body.push_back(static_cast<uint8_t>(status));
+      out.Running = status;
+    }
+    Append(out.Body, data);
+  }
+  tick += 77;
+  Append(source, Vlq(77));
+  Append(source, Bytes{0xFF, 0x2F, 0x00});
+
+  Bytes expected =
+      Concat({Str("MThd"), U32(6), BigEndian(1, 2),
+              BigEndian(static_cast<uint32_t>(1 + channels.size()), 2), BigEndian(480, 2)});
+  const auto chunk = [&](Out& out) {
+    putDelta(out, tick);
+    Append(out.Body, Bytes{0xFF, 0x2F, 0x00});
+    Append(expected, Chunk("MTrk", out.Body));
+  };
+  chunk(conductor);
+  for (auto& [channel, out] : channels) {
+    chunk(out);
+  }
+
+  const Bytes file = MidiFile({Chunk("MTrk", source)}, 480, 0);
+  const ImportedSong song = Import(file);
+  EXPECT_TRUE(song.Repairs.empty());
+  EXPECT_EQ(song.Remarks,
+            std::vector<std::string>{"The format-0 file was split by MIDI channel into 4 note "
+                                     "tracks."});
+  ASSERT_EQ(song.Loaded.SourceBytes.size(), expected.size());
+  EXPECT_TRUE(song.Loaded.SourceBytes == expected);
+  EXPECT_EQ(song.Loaded.TrackCount, 4);
 }
 
 TEST(SongImportTest, TracksBeyondTheFifteenShownStayInTheFileAndAreNamed) {
