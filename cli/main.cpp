@@ -13,16 +13,15 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/play_program.h"
 #include "cli/import_write_command.h"
+#include "cli/play_program.h"
 
 namespace cantorelle {
 namespace {
 
 // "play" runs the play program built beside this one, which carries the synthesizer.
 int RunPlay(const std::vector<std::string>& args) {
-#if defined(CANTORELLE_PLAY_PROGRAM)
-  std::string program = PlayProgramPath().value_or(CANTORELLE_PLAY_PROGRAM);
+  std::string program = PlayProgramPath();
   std::string name = "cantorelle-kar play";
   std::vector<std::string> copies(args);
   std::vector<char*> argv{name.data()};
@@ -33,11 +32,6 @@ int RunPlay(const std::vector<std::string>& args) {
   ::execv(program.c_str(), argv.data());
   PrintError("play: cannot start " + program + ": " + std::strerror(errno));
   return kExitFailure;
-#else
-  (void)args;
-  PrintError("play: playback is not available in this build");
-  return kExitFailure;
-#endif
 }
 
 int Run(const std::vector<std::string>& argv) {

@@ -13,8 +13,7 @@ extern char** environ;
 
 namespace cantorelle {
 
-std::optional<std::string> PlayProgramPath() {
-#if defined(CANTORELLE_PLAY_PROGRAM)
+std::string PlayProgramPath() {
   std::string path(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
   if (n <= 0) {
@@ -22,18 +21,10 @@ std::optional<std::string> PlayProgramPath() {
   }
   path.resize(static_cast<std::size_t>(n));
   return path.substr(0, path.rfind('/') + 1) + CANTORELLE_PLAY_PROGRAM;
-#else
-  return std::nullopt;
-#endif
 }
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
-  const std::optional<std::string> program = PlayProgramPath();
-  if (!program) {
-    return Result<Done>::Failure(ErrorKind::General,
-                                 "the song's WAV file cannot be rendered: playback is not "
-                                 "available in this build");
-  }
+  const std::string program = PlayProgramPath();
   // "--" ends the options, so that a song whose name starts with "-" is still the song.
   std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--", file};
   std::vector<char*> argv;
@@ -43,10 +34,10 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (const int error =
-          ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv.data(), environ);
+          ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
       error != 0) {
     return Result<Done>::Failure(ErrorKind::General,
-                                 "cannot start " + *program + ": " + std::strerror(error));
+                                 "cannot start " + program + ": " + std::strerror(error));
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

@@ -3,20 +3,18 @@
 // The play program, cantorelle-kar-play: the tool's commands that sound or render a song run it
 // beside cantorelle-kar, so that the synthesizer's libraries are loaded only for them.
 
-#include <optional>
 #include <string>
 
 #include "model/result.h"
 
 namespace cantorelle {
 
-// The play program in the folder this program was started from; nullopt when this build has
-// no synthesizer.
-std::optional<std::string> PlayProgramPath();
+// The play program in the folder this program was started from.
+std::string PlayProgramPath();
 
 // Renders the whole song in file (read as "play FILE" reads it) into the WAV file wav, written
 // atomically, and waits for it. The play program prints its own messages; a failure is then
-// unexplained (nothing more to print). Without a synthesizer in the build the failure says so.
+// unexplained (nothing more to print).
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav);
 
 }  // namespace cantorelle

@@ -13,10 +13,8 @@ QAction* MainWindow::AddMenuCommand(QMenu* menu, const char* name, const QString
   QAction* action = menu->addAction(caption);
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(shortcut);
-  // The shortcuts work wherever the focus is in the window, also in the lyric box.
-  action->setShortcutContext(Qt::WindowShortcut);
   connect(action, &QAction::triggered, this, handler);
-  menuCommands_.append(action);
+  AddWindowCommand(action);
   return action;
 }
 
@@ -73,6 +71,7 @@ void MainWindow::BuildMenus() {
   viewMenu_->setObjectName(QStringLiteral("ViewMenu"));
 }
 
+// The shortcuts work wherever the focus is in the window, also in the lyric box.
 void MainWindow::AddWindowCommand(QAction* action) {
   action->setShortcutContext(Qt::WindowShortcut);
   if (!menuCommands_.contains(action))

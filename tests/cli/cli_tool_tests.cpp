@@ -397,14 +397,9 @@ TEST_F(ToolTest, EveryForeignChunkCopiedSaysUhOh) {
   EXPECT_TRUE(std::equal(foreign.begin(), foreign.end(), written.end() - foreign.size()));
 }
 
-TEST_F(ToolTest, PlayIsThereOnlyWithTheSynthesizer) {
+TEST_F(ToolTest, PlayWithoutASongIsAUsageError) {
   const ToolRun run = RunTool({"play"});
-#if defined(CANTORELLE_HAVE_PLAY)
   EXPECT_EQ(run.ExitCode, 2) << run.Err;
-#else
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Err.find("not available in this build"), std::string::npos) << run.Err;
-#endif
 }
 
 }  // namespace

@@ -146,12 +146,10 @@ TEST_F(ExportToolTest, AnImportedSongExportsAsTheLoadedOneDoes) {
   const ToolRun run = RunTool({"export", "--import", kar_, imported, "--lrc"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(Text(ReadBytes(imported)), Text(ReadBytes(loaded)));
-#if defined(CANTORELLE_HAVE_PLAY)
   const std::string text = folder_.File("imported.txt");
   const ToolRun ultrastar = RunTool({"export", "--import", kar_, text, "--ultrastar"});
   ASSERT_EQ(ultrastar.ExitCode, 0) << ultrastar.Err;
   EXPECT_GT(ReadBytes(folder_.File("imported.wav")).size(), 44u);
-#endif
 }
 
 TEST_F(ExportToolTest, AssHasADialogueLineForEachLineWithItsSyllablesTimed) {
@@ -202,7 +200,6 @@ struct UltraStarNote {
 TEST_F(ExportToolTest, UltraStarPlacesEveryNoteAtItsTimeWithTheMelodysPitch) {
   const std::string out = folder_.File("song.txt");
   const ToolRun run = Export("--ultrastar", out);
-#if defined(CANTORELLE_HAVE_PLAY)
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   std::map<std::string, std::string> header;
   std::vector<UltraStarNote> notes;
@@ -281,11 +278,6 @@ TEST_F(ExportToolTest, UltraStarPlacesEveryNoteAtItsTimeWithTheMelodysPitch) {
   EXPECT_EQ(Text(Bytes(wav.begin(), wav.begin() + 4)), "RIFF");
   const double frames = static_cast<double>(wav.size() - 44) / 4;
   EXPECT_NEAR(frames / 44100, kSongSeconds, 0.01);
-#else
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Err.find("playback is not available"), std::string::npos) << run.Err;
-  EXPECT_FALSE(fs::exists(out));
-#endif
 }
 
 TEST_F(ExportToolTest, NoLyricsNoFile) {
@@ -327,13 +319,9 @@ TEST_F(ExportToolTest, WhatCannotBeExportedIsRefusedAndNothingWritten) {
   const Bytes kar = ReadBytes(kar_);
   // The WAV cannot be written: the song text that would name it is not written either.
   const std::string noFolder = folder_.File("no/such/song.txt");
-#if defined(CANTORELLE_HAVE_PLAY)
   cases.push_back({{"export", "--kar", kar_, noFolder, "--ultrastar"},
                    1,
                    "play: cannot write " + folder_.File("no/such/song.wav")});
-#else
-  cases.push_back({{"export", "--kar", kar_, noFolder, "--ultrastar"}, 1, "not available"});
-#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
     const ToolRun run = RunTool(c.Args);

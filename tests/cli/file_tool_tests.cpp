@@ -152,8 +152,6 @@ TEST_F(FileToolTest, WriteOnAFullDiskKeepsTheOldFile) {
   EXPECT_EQ(FolderEntries(disk.Folder()), (std::vector<std::string>{".filler", "song.kar"}));
 }
 
-#if defined(CANTORELLE_HAVE_PLAY)
-
 // play reads and checks the song as inspect does: the same messages, the same exit code, and
 // no WAV file for a song that does not load.
 TEST_F(FileToolTest, PlayRefusesWhatInspectRefusesWithTheSameMessages) {
@@ -269,8 +267,6 @@ TEST_F(FileToolTest, PlayStreamsTheWavInsteadOfHoldingIt) {
   EXPECT_LT(whole.PeakKilobytes - half.PeakKilobytes, 16 * 1024)
       << half.PeakKilobytes << " kB for 30 seconds, " << whole.PeakKilobytes << " kB for 300";
 }
-
-#endif
 
 }  // namespace
 }  // namespace cantorelle::testing

@@ -65,6 +65,29 @@ class DeviceTest : public ::testing::Test {
     device.SetCommand("Play");
   }
 
+  // Watches the position of a playing range until it reaches untilStep: whether it got there,
+  // never went back, and never ran ahead of the wall clock at msPerStep since clock started.
+  struct Pace {
+    bool reached = false;
+    bool monotonic = true;
+    bool ahead = false;
+  };
+  Pace WatchPace(const QElapsedTimer& clock, double msPerStep, int32_t untilStep) {
+    Pace pace;
+    int32_t last = 0;
+    pace.reached = QTest::qWaitFor(
+        [&] {
+          const int32_t position = device.Position();
+          const double elapsedSteps = clock.elapsed() / msPerStep;
+          pace.monotonic = pace.monotonic && position >= last;
+          pace.ahead = pace.ahead || position > elapsedSteps + 0.1;  // never ahead of the clock
+          last = position;
+          return position >= untilStep;
+        },
+        kDeadlineMs);
+    return pace;
+  }
+
   QTemporaryDir dir_;
   std::string path_;
   FluidSequencer device{SoundfontFromEnvironment(), {}};  // no audio driver: the silent clock
@@ -163,22 +186,10 @@ TEST_F(DeviceTest, ThePositionKeepsRealTimePace) {
   clock.start();
   PlayRange(0, 32, false);
   EXPECT_EQ(device.Mode(), kModePlaying);
-  int32_t last = 0;
-  bool monotonic = true;
-  bool ahead = false;
-  const bool reached = QTest::qWaitFor(
-      [&] {
-        const int32_t position = device.Position();
-        const double elapsedSteps = clock.elapsed() / kStepMs;
-        monotonic = monotonic && position >= last;
-        ahead = ahead || position > elapsedSteps + 0.1;  // never ahead of the wall clock
-        last = position;
-        return position >= 8;
-      },
-      kDeadlineMs);
-  ASSERT_TRUE(reached);
-  EXPECT_TRUE(monotonic);
-  EXPECT_FALSE(ahead);
+  const Pace pace = WatchPace(clock, kStepMs, 8);
+  ASSERT_TRUE(pace.reached);
+  EXPECT_TRUE(pace.monotonic);
+  EXPECT_FALSE(pace.ahead);
   EXPECT_GE(clock.elapsed(), 8 * kStepMs - 5);
   EXPECT_EQ(device.Mode(), kModePlaying);
 }
@@ -210,22 +221,10 @@ TEST_F(DeviceTest, AtHalfSpeedThePositionKeepsHalfThePace) {
   QElapsedTimer clock;
   clock.start();
   PlayRange(0, 32, false);
-  int32_t last = 0;
-  bool monotonic = true;
-  bool ahead = false;
-  const bool reached = QTest::qWaitFor(
-      [&] {
-        const int32_t position = device.Position();
-        const double elapsedSteps = clock.elapsed() / (2 * kStepMs);
-        monotonic = monotonic && position >= last;
-        ahead = ahead || position > elapsedSteps + 0.1;
-        last = position;
-        return position >= 4;
-      },
-      kDeadlineMs);
-  ASSERT_TRUE(reached);
-  EXPECT_TRUE(monotonic);
-  EXPECT_FALSE(ahead);
+  const Pace pace = WatchPace(clock, 2 * kStepMs, 4);
+  ASSERT_TRUE(pace.reached);
+  EXPECT_TRUE(pace.monotonic);
+  EXPECT_FALSE(pace.ahead);
   EXPECT_GE(clock.elapsed(), 8 * kStepMs - 5);
   device.SetCommand("Stop");
   // The speed is the device's: it holds for the next song opened.

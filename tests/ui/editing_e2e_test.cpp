@@ -217,17 +217,8 @@ class EditingEndToEnd : public QObject {
 }  // namespace cantorelle
 
 int main(int argc, char* argv[]) {
-  cantorelle::testing::XvfbDisplay display;
-  if (display.Name().empty()) {
-    cantorelle::g_skipReason = display.Reason();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  } else {
-    qputenv("DISPLAY", display.Name().c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  }
-  QApplication app(argc, argv);
-  cantorelle::EditingEndToEnd test;
-  return QTest::qExec(&test, argc, argv);
+  return cantorelle::testing::RunOnXvfbDisplay<cantorelle::EditingEndToEnd>(
+      argc, argv, cantorelle::g_skipReason);
 }
 
 #include "editing_e2e_test.moc"

@@ -1,8 +1,10 @@
 # The main window on the offscreen platform: its layout, menus and shortcuts, the file commands,
 # and the score refresh, on the scripted sequencer drawing onto the recording surface.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-# A test of the window on the offscreen platform, from window_NAME_test.cpp.
+# A test of the window on the offscreen platform, from window_NAME_test.cpp. With DEVICE it runs
+# on the real sequencer device, playing on its silent clock.
 function(cantorelle_window_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "DEVICE" "" "")
   add_executable(test_ui_window_${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/window_${name}_test.cpp)
   set_target_properties(test_ui_window_${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_ui cantorelle_test_support
@@ -10,8 +12,13 @@ function(cantorelle_window_test name)
   cantorelle_warnings(test_ui_window_${name})
   add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
   # XDG_CONFIG_HOME: the window reads its settings (the zoom); the tests never see the user's.
-  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT
-                       "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+  set(environment "QT_QPA_PLATFORM=offscreen"
+      "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+  if(arg_DEVICE)
+    target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_sequencer)
+    list(APPEND environment "CANTORELLE_AUDIO_DRIVERS=none")
+  endif()
+  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 cantorelle_window_test(layout)
 cantorelle_window_test(files)
@@ -29,21 +36,9 @@ cantorelle_window_test(view)
 # The zoom test scales the real transport control.
 target_link_libraries(test_ui_window_view PRIVATE cantorelle_sequencer)
 
-# A test of the window on the real sequencer device, playing on its silent clock, from
-# window_NAME_test.cpp.
-function(cantorelle_window_device_test name)
-  add_executable(test_ui_window_${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/window_${name}_test.cpp)
-  set_target_properties(test_ui_window_${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_ui cantorelle_sequencer
-                        cantorelle_test_support Qt6::Test)
-  cantorelle_warnings(test_ui_window_${name})
-  add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
-  set_tests_properties(test_ui_window_${name} PROPERTIES ENVIRONMENT
-                       "QT_QPA_PLATFORM=offscreen;CANTORELLE_AUDIO_DRIVERS=none;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
-endfunction()
-cantorelle_window_device_test(device)
+cantorelle_window_test(device DEVICE)
 # Tap Sync on the device's silent clock.
-cantorelle_window_device_test(tap_device)
+cantorelle_window_test(tap_device DEVICE)
 
 # The karaoke preview in a real X window (CANTORELLE_XVFB_DISPLAY or an Xvfb of its own; skipped
 # without one), following the real sequencer on its silent clock; photographed from the screen.

@@ -205,6 +205,20 @@ class WindowImportTest : public QObject {
     h.Action("ImportSong")->trigger();
   }
 
+  // Imports CyrillicFormat0 (as privet.mid) by the menu, read as windows-1251.
+  static void ImportCyrillicAs1251(WindowHarness& h, ModalDriver& driver) {
+    const Bytes source = CyrillicFormat0();
+    const QString path = h.Put("privet.mid", source);
+    OpenLengthOf(h, source);
+    ImportByMenu(h, driver, path, [](QWidget* w) {
+      auto* dialog = qobject_cast<ImportSongDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      ChooseEncoding(*dialog, "windows-1251");
+      dialog->accept();
+    });
+    QTRY_VERIFY(driver.AllAnswered());
+  }
+
   static void OpenLengthOf(WindowHarness& h, const Bytes& bytes) {
     auto imported = songimport::ImportSong(bytes, "length");
     QVERIFY(imported);
@@ -468,16 +482,7 @@ class WindowImportTest : public QObject {
   void saveAsInUtf8WithLyricEventsAndPlainSaveKeepsThem() {
     WindowHarness h;
     ModalDriver driver;
-    const Bytes source = CyrillicFormat0();
-    const QString path = h.Put("privet.mid", source);
-    OpenLengthOf(h, source);
-    ImportByMenu(h, driver, path, [](QWidget* w) {
-      auto* dialog = qobject_cast<ImportSongDialog*>(w);
-      QVERIFY(dialog != nullptr);
-      ChooseEncoding(*dialog, "windows-1251");
-      dialog->accept();
-    });
-    QTRY_VERIFY(driver.AllAnswered());
+    ImportCyrillicAs1251(h, driver);
 
     const QString target = h.PathOf("privet.kar");
     QStringList offered;
@@ -537,16 +542,7 @@ class WindowImportTest : public QObject {
     for (const Case& c : cases) {
       WindowHarness h;
       ModalDriver driver;
-      const Bytes source = CyrillicFormat0();
-      const QString path = h.Put("privet.mid", source);
-      OpenLengthOf(h, source);
-      ImportByMenu(h, driver, path, [](QWidget* w) {
-        auto* dialog = qobject_cast<ImportSongDialog*>(w);
-        QVERIFY(dialog != nullptr);
-        ChooseEncoding(*dialog, "windows-1251");
-        dialog->accept();
-      });
-      QTRY_VERIFY(driver.AllAnswered());
+      ImportCyrillicAs1251(h, driver);
       if (std::string(c.lyricAtStep1).empty() == false)
         h.window->Document().Apply(SetLyric{1, c.lyricAtStep1});
       const bool modified = h.window->IsModified();

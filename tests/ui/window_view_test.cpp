@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/transport_control.h"
 #include "score/score_layout.h"
 #include "tests/ui/window_harness.h"
 #include "ui/karaoke_preview_window.h"
 #include "ui/view_commands.h"
-#include "platform/transport_control.h"
 
 namespace cantorelle::testing {
 namespace {

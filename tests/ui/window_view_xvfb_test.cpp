@@ -147,17 +147,8 @@ class KaraokePreviewOnScreen : public QObject {
 }  // namespace cantorelle
 
 int main(int argc, char* argv[]) {
-  cantorelle::testing::XvfbDisplay display;
-  if (display.Name().empty()) {
-    cantorelle::g_skipReason = display.Reason();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  } else {
-    qputenv("DISPLAY", display.Name().c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  }
-  QApplication app(argc, argv);
-  cantorelle::KaraokePreviewOnScreen test;
-  return QTest::qExec(&test, argc, argv);
+  return cantorelle::testing::RunOnXvfbDisplay<cantorelle::KaraokePreviewOnScreen>(
+      argc, argv, cantorelle::g_skipReason);
 }
 
 #include "window_view_xvfb_test.moc"

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QtTest>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -80,5 +82,22 @@ class XvfbDisplay {
   std::string reason_;
   pid_t pid_ = -1;
 };
+
+// Runs the Qt test class Test in a real window on the X display (the xcb platform); without a
+// display, on the offscreen platform with skipReason saying why, for the test to skip.
+template <typename Test>
+int RunOnXvfbDisplay(int argc, char* argv[], std::string& skipReason) {
+  XvfbDisplay display;
+  if (display.Name().empty()) {
+    skipReason = display.Reason();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  } else {
+    qputenv("DISPLAY", display.Name().c_str());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  QApplication app(argc, argv);
+  Test test;
+  return QTest::qExec(&test, argc, argv);
+}
 
 }  // namespace cantorelle::testing
