@@ -46,14 +46,7 @@ void PrintLyric(ScoreContext& ctx, int64_t s, int32_t x) {
   const auto& text = ctx.song.Lyrics.Text;
   if (s < 0 || s >= static_cast<int64_t>(text.size()))
     return;
-  Surface& picture = ctx.picture;
-  picture.SetFontName(kLyricFontName);
-  picture.SetFontSize(kLyricFontSize);
-  picture.SetCurrentX(x);
-  picture.SetCurrentY(kLyricRowY);
-  picture.Print(text[static_cast<size_t>(s)]);
-  picture.SetFontName(kMusicFontName);
-  picture.SetFontSize(kMusicFontSize);
+  PrintLyricText(ctx.picture, x, text[static_cast<size_t>(s)]);
 }
 
 // Start of a track's scan: the stopped sequencer sends the pass back to the first note, also
@@ -93,6 +86,16 @@ int32_t PageColumnX(int64_t s, int32_t F) {
 }
 
 }  // namespace
+
+void PrintLyricText(Surface& picture, int32_t x, std::string_view text) {
+  picture.SetFontName(kLyricFontName);
+  picture.SetFontSize(kLyricFontSize);
+  picture.SetCurrentX(x);
+  picture.SetCurrentY(kLyricRowY);
+  picture.Print(text);
+  picture.SetFontName(kMusicFontName);
+  picture.SetFontSize(kMusicFontSize);
+}
 
 void DrawNotes(ScoreContext& ctx, int32_t F) {
   const size_t tracks = TracksToWalk(ctx.song);

@@ -21,11 +21,6 @@
 namespace cantorelle {
 namespace {
 
-// The page holds 13 columns from the first visible step; a step brought onto it stands in the
-// third, as Add Lyric and Undo bring it.
-constexpr int32_t kPageColumns = 13;
-constexpr int32_t kBroughtToColumn = 2;
-
 // The encoding of the song's texts as the lyrics text's check needs it. Only the window's
 // thread asks, one import at a time, so the encoding's name can wait in a static for the plain
 // function that the check calls.
@@ -126,18 +121,8 @@ bool LyricsCommands::ApplyStep(const char* caption, std::vector<LyricChange> cha
 }
 
 void LyricsCommands::ShowStep(int32_t step) {
-  SongDocument& document = window_.Document();
-  const Song& song = document.CurrentSong();
-  const int32_t first = window_.FirstVisibleStep();
-  const bool onPage = step >= first && static_cast<int64_t>(step) < first + kPageColumns;
-  bool drawn = false;
-  if (!onPage) {
-    // The scroll's own repaint draws the page with its lyrics and the cursor's column.
-    window_.SetFirstVisibleStep(std::max(0, step - kBroughtToColumn));
-    drawn = window_.FirstVisibleStep() != first;
-  }
-  if (!drawn)
-    window_.PageRepaint(RepaintForm::Full);
+  window_.ShowStepOnPage(step);
+  const Song& song = window_.Document().CurrentSong();
   window_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
 }
 

@@ -436,16 +436,22 @@ void MainWindow::ShowUndoneStep(const DocumentChange& change) {
     songInfoDialog_->SetLines(song.SongInfoLines);
   if (const std::optional<int32_t> step = change.CursorStep()) {
     document_.SetEditCursor(*step);
-    // The step comes onto the page, in its third column as Add Lyric brings it.
     SetLyricBoxText(LyricAt(song, *step));
-    const int32_t first = FirstVisibleStep();
-    const int32_t wanted = std::max(0, *step - 2);
-    if ((*step < first || static_cast<int64_t>(*step) > static_cast<int64_t>(first) + 12) &&
-        wanted != first) {
-      // The scroll's own repaint draws the page, the cursor's column and the changed lyric.
-      hscroll1_->setValue(wanted);
+    ShowStepOnPage(*step);
+    return;
+  }
+  PageRepaint(RepaintForm::Full);
+}
+
+void MainWindow::ShowStepOnPage(int32_t step) {
+  const int32_t first = FirstVisibleStep();
+  const bool onPage =
+      first <= step && static_cast<int64_t>(step) <= static_cast<int64_t>(first) + 12;
+  if (!onPage) {
+    // The scroll's own repaint draws the page, the cursor's column and the changed lyrics.
+    hscroll1_->setValue(std::max(0, step - 2));
+    if (FirstVisibleStep() != first)
       return;
-    }
   }
   PageRepaint(RepaintForm::Full);
 }

@@ -101,6 +101,10 @@ class MainWindow : public QMainWindow,
   void AddStatusWatcher(std::function<void()> watcher) {
     statusWatchers_.push_back(std::move(watcher));
   }
+  // Shows the page with the step on it: when the step is off the page, the page scrolls to bring
+  // it into its third column, as Add Lyric brings the cursor (the scroll's repaint draws it);
+  // otherwise the page is repainted where it is.
+  void ShowStepOnPage(int32_t step);
   // Registers a feature's menu command, so that its shortcut works in the lyric box too.
   void AddWindowCommand(QAction* action);
   // For File > Import Song, which reads a file with a reader of its own and then opens the song

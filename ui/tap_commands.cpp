@@ -11,6 +11,7 @@
 
 #include "lyrics/melody_track.h"
 #include "lyrics/tap_time.h"
+#include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "ui/main_window.h"
 #include "ui/page_repaint.h"
@@ -292,13 +293,7 @@ void TapCommands::PrintLyricOnPage(int32_t step, const std::string& text, int co
     return;
   Surface& picture = window_.Picture();
   picture.SetForeColor(color);
-  picture.SetFontName(kLyricFontName);
-  picture.SetFontSize(kLyricFontSize);
-  picture.SetCurrentX(ColumnX(step, first));
-  picture.SetCurrentY(kLyricRowY);
-  picture.Print(text);
-  picture.SetFontName(kMusicFontName);
-  picture.SetFontSize(kMusicFontSize);
+  PrintLyricText(picture, ColumnX(step, first), text);
   picture.SetForeColor(kBlack);
 }
 
@@ -382,13 +377,7 @@ void TapCommands::Nudge(bool following, NudgeDirection direction) {
     return;
   document.SetEditCursor(nudge.Cursor);
   window_.SetLyricBoxText(LyricAt(song, nudge.Cursor));
-  // The cursor stays on the page, in its third column when it has to come onto it.
-  const int32_t first = window_.FirstVisibleStep();
-  const int32_t wanted = std::max(0, nudge.Cursor - 2);
-  if ((nudge.Cursor < first || nudge.Cursor > first + 12) && wanted != first)
-    window_.SetFirstVisibleStep(wanted);
-  else
-    window_.PageRepaint(RepaintForm::Full);
+  window_.ShowStepOnPage(nudge.Cursor);
 }
 
 }  // namespace cantorelle
