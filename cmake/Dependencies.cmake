@@ -2,11 +2,6 @@
 # run time. Nothing here is optional: where one is missing the configure stops and names the
 # Debian package that brings it (scripts/install-deps.sh installs them all).
 
-function(cantorelle_missing what package)
-  message(FATAL_ERROR "${what} not found: install the Debian package ${package} "
-                      "(scripts/install-deps.sh installs every package the build needs)")
-endfunction()
-
 find_package(PkgConfig)
 if(NOT PkgConfig_FOUND)
   cantorelle_missing("pkg-config" pkg-config)
