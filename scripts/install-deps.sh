@@ -11,9 +11,19 @@ packages=(
   # What the editor reads at every start: the music font, the text font, the soundfont.
   fonts-noto-core fonts-liberation timgm6mb-soundfont
   # Lyric text: encodings and hyphenation.
-  libuchardet-dev libhyphen-dev hyphen-en-us
+  libuchardet-dev libhyphen-dev libexttextcat-dev libexttextcat-data
+  # Hyphenation dictionaries of the languages most karaoke is sung in.
+  hyphen-en-us hyphen-en-gb hyphen-de hyphen-fr hyphen-es hyphen-it hyphen-pt-br hyphen-pt-pt
+  hyphen-nl hyphen-pl hyphen-ru hyphen-sv hyphen-da hyphen-no hyphen-cs hyphen-hu hyphen-ro
+  hyphen-uk
+  # Karaoke videos and discs: FFmpeg's libraries (H.264, AAC, MP4) and LAME for the MP3.
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev libmp3lame-dev
+  # The song library's cache: SQLite through Qt SQL.
+  libqt6sql6-sqlite libsqlite3-dev
   # The tests: GoogleTest, the independent .KAR reader, the real window under Xvfb.
   libgtest-dev libgmock-dev python3 python3-mido xvfb xauth imagemagick x11-utils
+  # The tests' independent reader of videos, CD+G files and subtitles.
+  ffmpeg
   # The fuzz targets.
   clang-14 libclang-rt-14-dev
   # The benchmarks: Google Benchmark, and portSMF as the load benchmark's reference reader.
