@@ -10,6 +10,8 @@ function(cantorelle_window_test name)
   target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_ui cantorelle_test_support
                         Qt6::Test)
   cantorelle_warnings(test_ui_window_${name})
+  target_compile_definitions(test_ui_window_${name} PRIVATE
+                             CANTORELLE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
   add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
   # XDG_CONFIG_HOME: the window reads its settings (the zoom); the tests never see the user's.
   set(environment "QT_QPA_PLATFORM=offscreen"

@@ -444,7 +444,7 @@ class WindowLyricsTest : public QObject {
   // sample's own lyrics list (samples/sample-lyrics.tsv) gives it, which typing takes one
   // syllable and one Enter for each step to the last syllable.
   void theSampleSongIsLyricedWithFourKeys() {
-    const QDir samples(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../samples");
+    const QDir samples(QString::fromUtf8(CANTORELLE_SAMPLES_DIR));
     const QString mid = samples.filePath("sample.mid");
     const Bytes text = ReadFile(samples.filePath("sample-lyrics.txt"));
     const Bytes tsv = ReadFile(samples.filePath("sample-lyrics.tsv"));
