@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -82,6 +83,43 @@ void ImageSurface::Clear() {
   image_.fill(kPalette[kBrightWhite]);
   x_ = 0;
   y_ = 0;
+  bandWidth_ = 0;
+}
+
+// Twips to device pixels, as the music font places its glyphs: rounded to the nearest pixel.
+static int DevicePixel(double twips, double ratio) {
+  return static_cast<int>(std::lround(twips / kTwipsPerPixel * ratio));
+}
+
+void ImageSurface::FillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0)
+    return;
+  const int x0 = std::max(DevicePixel(x, ratio_), 0);
+  const int y0 = std::max(DevicePixel(y, ratio_), 0);
+  // At least one pixel each way: a rule a pixel thick at 100 % stays visible at any ratio.
+  const int x1 = std::min(std::max(DevicePixel(double(x) + width, ratio_), x0 + 1), image_.width());
+  const int y1 =
+      std::min(std::max(DevicePixel(double(y) + height, ratio_), y0 + 1), image_.height());
+  for (int row = y0; row < y1; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+    std::fill(line + x0, line + std::max(x0, x1), rgb_);
+  }
+}
+
+void ImageSurface::SetCursorBand(int32_t x, int32_t width) {
+  bandX_ = x;
+  bandWidth_ = std::max(width, 0);
+}
+
+QRectF ImageSurface::CursorBand() const {
+  if (bandWidth_ == 0)
+    return {};
+  return QRectF(bandX_ / kTwipsPerPixel, 0, bandWidth_ / kTwipsPerPixel,
+                image_.height() / ratio_);
+}
+
+QRgb ImageSurface::CursorBandColour() {
+  return 0xffffd6d6;
 }
 
 bool ImageSurface::IsMusicFont() const {

@@ -43,6 +43,13 @@ class ImageSurface : public Surface {
   int32_t TextWidth(std::string_view text) const override;
   void SetForeColor(int paletteIndex) override;
   int ForeColor() const override { return foreColor_; }
+  void FillRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void SetCursorBand(int32_t x, int32_t width) override;
+  // The cursor band in logical pixels of the picture; empty when there is none. It is no part of
+  // the image: the picture's widget lays it under the image's ink as it shows it.
+  QRectF CursorBand() const;
+  // The band's colour: a light red that black ink and the staff lines show through.
+  static QRgb CursorBandColour();
 
  private:
   bool IsMusicFont() const;
@@ -61,6 +68,8 @@ class ImageSurface : public Surface {
   QRgb rgb_ = 0xff000000;
   int32_t x_ = 0;
   int32_t y_ = 0;
+  int32_t bandX_ = 0;
+  int32_t bandWidth_ = 0;
 };
 
 }  // namespace cantorelle

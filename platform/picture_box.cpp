@@ -76,6 +76,14 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   const QImage& image = surface_.Image();
   const QRectF source(event->rect().topLeft() * screenRatio_, event->rect().size() * screenRatio_);
   painter.drawImage(QRectF(event->rect()), image, source);
+  // The cursor band lies under the ink: multiplied over the picture, white turns light red and
+  // black stays black.
+  const QRectF band = surface_.CursorBand();
+  if (!band.isEmpty()) {
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.fillRect(QRectF(band.topLeft() * zoom_, band.size() * zoom_) & QRectF(event->rect()),
+                     QColor::fromRgb(ImageSurface::CursorBandColour()));
+  }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -37,8 +37,16 @@ bool IsSharpClass(int pitch) {
          pitchClass == 10;
 }
 
-void PrintStaffRow(Surface& picture, int32_t y) {
-  for (int k = 0; k < kStaffGlyphs; ++k) {
+// The staff glyphs that cover a page: 16 for the 7575 twips of 14 columns, each further one
+// adding its advance less the overlap.
+int StaffGlyphs(int32_t pageSteps) {
+  constexpr int32_t kGlyphReach = 521 - kStaffOverlap;
+  const int64_t beyond = int64_t{std::max(pageSteps, kStepsPerPage) - kStepsPerPage} * kColumnWidth;
+  return kStaffGlyphs + static_cast<int>((beyond + kGlyphReach - 1) / kGlyphReach);
+}
+
+void PrintStaffRow(Surface& picture, int32_t y, int glyphs) {
+  for (int k = 0; k < glyphs; ++k) {
     const int32_t x =
         picture.TextWidth(std::string(static_cast<size_t>(k), '=')) - kStaffOverlap * k;
     picture.SetCurrentX(x);
@@ -66,9 +74,14 @@ double RoundHalfToEven(double v) {
 
 }  // namespace
 
-void DrawStaff(Surface& picture) {
-  PrintStaffRow(picture, kTrebleStaffY);
-  PrintStaffRow(picture, kBassStaffY);
+int32_t PageWidth(int32_t pageSteps) {
+  return kPictureWidth + (std::max(pageSteps, 1) - kStepsPerPage) * kColumnWidth;
+}
+
+void DrawStaff(Surface& picture, int32_t pageSteps) {
+  const int glyphs = StaffGlyphs(pageSteps);
+  PrintStaffRow(picture, kTrebleStaffY, glyphs);
+  PrintStaffRow(picture, kBassStaffY, glyphs);
   PrintAt(picture, 0, kTrebleStaffY, "&");
   PrintAt(picture, 0, kBassClefY, "?");
 }

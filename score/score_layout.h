@@ -15,8 +15,12 @@ inline constexpr int32_t kColumnWidth = 500;
 inline constexpr int32_t kFirstColumnX = 600;
 inline constexpr int32_t kLyricRowY = 3500;
 
-// Draws both staves and both clefs in the current colour (34 prints); does not clear.
-void DrawStaff(Surface& picture);
+// The width in twips of a page of that many step columns: 7575 for 14, 500 more a column.
+int32_t PageWidth(int32_t pageSteps);
+
+// Draws both staves across a page of that many columns and both clefs in the current colour
+// (34 prints for 14 columns, a staff glyph more per 471 twips beyond); does not clear.
+void DrawStaff(Surface& picture, int32_t pageSteps = kStepsPerPage);
 // X of step s when F is the first visible step: (s - F) * 500 + 600.
 int32_t ColumnX(int32_t s, int32_t F);
 // Y at which a note's glyph string is printed.

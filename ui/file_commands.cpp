@@ -238,8 +238,7 @@ void MainWindow::ReportCutInfoLines(const QString& path, const std::vector<std::
 // the edit cursor at step 0 in light red.
 void MainWindow::PaintLoadedPage(bool kar) {
   ScoreContext ctx = Score();
-  ctx.picture.Clear();
-  DrawStaff(ctx.picture);
+  DrawPageGround(ctx, 0);
   DrawNotes(ctx, 0);
   if (kar)
     DrawLyrics(ctx, 0);

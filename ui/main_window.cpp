@@ -230,7 +230,26 @@ Surface& MainWindow::Picture() {
 }
 
 ScoreContext MainWindow::Score() {
-  return ScoreContext{document_.SongForDrawing(), Picture(), device_, *tracksDialog_, *this};
+  const Song& song = document_.CurrentSong();
+  ScoreContext ctx{song, Picture(), device_, *tracksDialog_, *this};
+  ctx.PageSteps = pageSteps_;
+  ctx.Aids = aids_;
+  if (aids_.HighlightMelody)
+    ctx.MelodyTrack = document_.MelodyTrack();
+  if (aids_.BarLines) {
+    if (!bars_)
+      bars_.emplace(song.Division, ReadMeterChanges(song.SourceBytes));
+    ctx.Bars = &*bars_;
+  }
+  return ctx;
+}
+
+void MainWindow::SetDrawingAids(const DrawingAids& aids) {
+  if (aids == aids_)
+    return;
+  aids_ = aids;
+  PageRepaint(RepaintForm::Full);
+  ShowPicture();
 }
 
 int32_t MainWindow::FirstVisibleStep() const {
@@ -335,7 +354,7 @@ void MainWindow::MoveEditCursor(double xTwips) {
     return;
   const int32_t first = FirstVisibleStep();
   const int32_t current = song.Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
+  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + pageSteps_ - 2)
     DrawColumnIn(Picture().ForeColor(), current);
   const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));
@@ -456,7 +475,9 @@ void MainWindow::ShowStepOnPage(int32_t step) {
   PageRepaint(RepaintForm::Full);
 }
 
-void MainWindow::DocumentChanged(const DocumentChange& /*change*/) {
+void MainWindow::DocumentChanged(const DocumentChange& change) {
+  if (change.Cause == ChangeCause::Open)
+    bars_.reset();
   UpdateEditMenu();
   UpdateTitle();
 }

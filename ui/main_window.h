@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "model/song.h"
 #include "platform/file_store.h"
 #include "platform/picture_box.h"
+#include "score/bar_grid.h"
+#include "score/score_context.h"
+#include "score/score_layout.h"
 #include "score/sequencer.h"
 #include "ui/editor_view.h"
 #include "ui/info_dialogs.h"
@@ -74,6 +78,10 @@ class MainWindow : public QMainWindow,
   void UpdatesOff() override;
   void Rewind(bool& cancel) override;
   void Restore() override;
+
+  // The drawing aids the score is drawn with (View menu); setting them repaints the page.
+  void SetDrawingAids(const DrawingAids& aids);
+  const DrawingAids& Aids() const { return aids_; }
 
   // The song differs from the one last loaded or saved (the document's modified state).
   bool IsModified() const { return document_.IsModified(); }
@@ -215,6 +223,10 @@ class MainWindow : public QMainWindow,
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;
+  DrawingAids aids_{};
+  int32_t pageSteps_ = kStepsPerPage;
+  // The open song's bars, read from its bytes when the bar lines first need them.
+  std::optional<BarGrid> bars_;
   Playback playback_{*this};
   LyricEntry lyricEntry_{*this};
 

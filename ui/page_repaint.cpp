@@ -34,7 +34,7 @@ FormSteps StepsOf(RepaintForm form, int32_t mode) {
 
 void DrawCursorColumn(EditorView& view, ScoreContext& ctx, int32_t first) {
   const int32_t current = view.CurrentSong().Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12) {
+  if (first <= current && current <= int64_t{first} + ctx.PageSteps - 2) {
     ctx.picture.SetForeColor(kLightRed);
     DrawColumn(ctx, current);
     ctx.picture.SetForeColor(kBlack);
@@ -44,8 +44,7 @@ void DrawCursorColumn(EditorView& view, ScoreContext& ctx, int32_t first) {
 void DrawPage(EditorView& view, const FormSteps& steps) {
   ScoreContext ctx = view.Score();
   const int32_t first = view.FirstVisibleStep();
-  ctx.picture.Clear();
-  DrawStaff(ctx.picture);
+  DrawPageGround(ctx, first);
   if (steps.testsSong && !view.Device().CanPlay())
     return;
   if (steps.preDraw)

@@ -13,7 +13,8 @@ namespace cantorelle {
 //   plain      clear, staff, [song open:] notes, lyrics
 //   track-box  only while a song is open: clear, staff, notes, lyrics
 //   notes-only clear, staff, notes
-// The cursor column is drawn light red when first <= Current <= first + 12.
+// Every form clears onto the page's ground (staves, bar lines). The cursor column is drawn light
+// red when first <= Current <= first + PageSteps - 2.
 void RunPageRepaint(EditorView& view, RepaintForm form);
 
 // The lyric of step s, or empty when s is not an index of the grid.

@@ -29,9 +29,9 @@ void SettleAfterStop(EditorView& view) {
   Sequencer& device = view.Device();
   device.SetUpdateInterval(0);
   ScoreContext ctx = view.Score();
-  ctx.picture.Clear();
-  DrawStaff(ctx.picture);
-  DrawNotes(ctx, ClampToSong(device.Position(), device.Length()));
+  const int32_t from = ClampToSong(device.Position(), device.Length());
+  DrawPageGround(ctx, from);
+  DrawNotes(ctx, from);
   const Song& song = view.CurrentSong();
   view.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
 }
@@ -51,10 +51,12 @@ void Playback::StatusUpdate() {
   // The page turns every 12 steps; the scroll reaction repaints only when the value changes.
   if (b % 12 == 0 && view_.FirstVisibleStep() != b)
     view_.SetFirstVisibleStep(b);
-  DrawColumnIn(view_, kLightGreen, b);
-  // Status updates come every millisecond and most repeat the step being heard.
+  // Status updates come every millisecond and most repeat the step being heard: its column is
+  // green already.
   const int32_t first = view_.FirstVisibleStep();
   pictureChanged_ = stopped || b != greenStep_ || first != greenFirst_;
+  if (pictureChanged_)
+    DrawColumnIn(view_, kLightGreen, b);
   greenStep_ = b;
   greenFirst_ = first;
 }
@@ -118,7 +120,8 @@ void Playback::Preview(double xTwips) {
   device.SetTo(length);
   DrawColumnIn(view_, kBlack, ClampToSong(ClickedStep(xTwips, first), length));
   const int32_t current = view_.CurrentSong().Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
+  const int64_t lastCursorColumn = int64_t{first} + view_.Score().PageSteps - 2;
+  if (first <= current && current <= lastCursorColumn)
     DrawColumnIn(view_, kLightRed, current);
 }
 

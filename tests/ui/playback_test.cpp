@@ -66,7 +66,7 @@ TEST(StatusUpdate, PaintsEachStepGreenAndTurnsThePageAtMultiplesOfTwelve) {
   EXPECT_EQ(f.view.first, 24);
   EXPECT_EQ(f.view.NoteColour(25), kLightGreen);
   EXPECT_EQ(f.view.NoteColour(26), kBlack);
-  // Only step 25's note is new: while playing, the column pass resumes past step 24's note.
+  // Only step 25's note is new: the repeated update at 24 draws nothing again.
   int newNotes = 0;
   for (size_t i = printsBefore; i < f.view.picture.prints.size(); ++i)
     newNotes += EditorViewDouble::IsNotePrint(f.view.picture.prints[i]) ? 1 : 0;
