@@ -186,10 +186,12 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   const Song& song = document_.CurrentSong();
   fileInfoDialog_->SetLines(song.FileInfoLines);
   songInfoDialog_->SetLines(song.SongInfoLines);
-  // Track numbers the song does not have are greyed; the page is painted once, below.
+  // The track boxes belong to the song: its tracks are shown (its drum tracks hidden, when the
+  // View option says so), the track numbers it does not have greyed. The page is painted once,
+  // below.
   settingTrackBoxes_ = true;
-  for (int t = song.TrackCount + 1; t <= 16; ++t)
-    tracksDialog_->SetTrackBoxValue(t, 2);
+  for (int t = 1; t <= 16; ++t)
+    tracksDialog_->SetTrackBoxValue(t, InitialTrackBox(song, t, hidesDrums_));
   settingTrackBoxes_ = false;
 
   OpenInDevice();

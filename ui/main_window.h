@@ -82,6 +82,9 @@ class MainWindow : public QMainWindow,
   // The drawing aids the score is drawn with (View menu); setting them repaints the page.
   void SetDrawingAids(const DrawingAids& aids);
   const DrawingAids& Aids() const { return aids_; }
+  // Whether a song opens with its drum tracks (every note on channel 10) hidden on the staff.
+  // The choice holds for the songs opened from now on; the Tracks dialog shows them again.
+  void SetHidesDrumTracks(bool hides) { hidesDrums_ = hides; }
 
   // The song differs from the one last loaded or saved (the document's modified state).
   bool IsModified() const { return document_.IsModified(); }
@@ -224,6 +227,7 @@ class MainWindow : public QMainWindow,
   Surface* injectedSurface_;
   SongDocument document_;
   DrawingAids aids_{};
+  bool hidesDrums_ = false;
   int32_t pageSteps_ = kStepsPerPage;
   // The open song's bars, read from its bytes when the bar lines first need them.
   std::optional<BarGrid> bars_;

@@ -1,5 +1,6 @@
 #include "ui/tracks_dialog.h"
 
+#include "score/page_layout.h"
 #include "ui/dialog_geometry.h"
 
 namespace cantorelle {
@@ -48,6 +49,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 }
 
 }  // namespace
+
+int InitialTrackBox(const Song& song, int track, bool hidesDrums) {
+  if (track < 1 || track > song.TrackCount || static_cast<size_t>(track) > song.Tracks.size())
+    return 2;
+  return hidesDrums && IsDrumTrack(song.Tracks[static_cast<size_t>(track - 1)]) ? 0 : 1;
+}
 
 TracksDialog::TracksDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("Form2");

@@ -5,9 +5,15 @@
 #include <QPushButton>
 #include <array>
 
+#include "model/song.h"
 #include "score/score_context.h"
 
 namespace cantorelle {
+
+// The value a song's track box starts from when the song opens: 1 shown for its tracks, 0 for a
+// drum track (every note on channel 10) when drum tracks start hidden, 2 greyed for a track
+// number the song does not have.
+int InitialTrackBox(const Song& song, int track, bool hidesDrums);
 
 // TracksDialog, "Tracks": sixteen three-state boxes Check1(1..16), 0 hidden, 1 shown, 2 greyed.
 class TracksDialog : public QDialog, public TrackVisibility {

@@ -18,6 +18,7 @@
 
 #include "platform/transport_control.h"
 #include "score/score_layout.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/window_harness.h"
 #include "ui/karaoke_preview_window.h"
 #include "ui/view_commands.h"
@@ -205,6 +206,7 @@ struct PictureWindow {
   PictureWindow() {
     transport = new TransportControl(device);
     window = std::make_unique<MainWindow>(device, transport);
+    cantorelle::testing::UseClassicPage(*window);
   }
 };
 
