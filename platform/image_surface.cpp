@@ -114,8 +114,7 @@ void ImageSurface::SetCursorBand(int32_t x, int32_t width) {
 QRectF ImageSurface::CursorBand() const {
   if (bandWidth_ == 0)
     return {};
-  return QRectF(bandX_ / kTwipsPerPixel, 0, bandWidth_ / kTwipsPerPixel,
-                image_.height() / ratio_);
+  return QRectF(bandX_ / kTwipsPerPixel, 0, bandWidth_ / kTwipsPerPixel, image_.height() / ratio_);
 }
 
 QRgb ImageSurface::CursorBandColour() {

@@ -94,8 +94,8 @@ void DrawNotes(ScoreContext& ctx, int32_t F) {
 
 void DrawColumn(ScoreContext& ctx, int32_t s) {
   const PageSpec spec = SpecOf(ctx, ctx.scroll.FirstVisibleStep());
-  const PageLayout layout =
-      LayOutMeasured(ctx, spec, [s](const PageSpec& measured) { return LayOutColumn(measured, s); });
+  const PageLayout layout = LayOutMeasured(
+      ctx, spec, [s](const PageSpec& measured) { return LayOutColumn(measured, s); });
   // The edit cursor's column is the one drawn in light red: the band behind it follows it.
   if (ctx.Aids.CursorBand && ctx.picture.ForeColor() == kLightRed)
     ctx.picture.SetCursorBand(ColumnX(s, spec.FirstStep), kColumnWidth);

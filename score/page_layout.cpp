@@ -63,8 +63,8 @@ PrintInk NoteInk(const PageSpec& spec, size_t t) {
 }
 
 int32_t PageColumnX(int64_t s, int32_t F) {
-  return ColumnX(static_cast<int32_t>(std::clamp<int64_t>(
-                     s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())),
+  return ColumnX(static_cast<int32_t>(std::clamp<int64_t>(s, std::numeric_limits<int32_t>::min(),
+                                                          std::numeric_limits<int32_t>::max())),
                  F);
 }
 
@@ -74,8 +74,8 @@ int64_t HeadY(const NoteEvent& note, int32_t octaveShift) {
 
 void AddRule(PageLayout& layout, int32_t x, int64_t y, int32_t width, int32_t height,
              PrintInk ink) {
-  layout.Prints.push_back(PagePrint{PrintKind::Rule, x, static_cast<int32_t>(y), {}, width,
-                                    height, ink});
+  layout.Prints.push_back(
+      PagePrint{PrintKind::Rule, x, static_cast<int32_t>(y), {}, width, height, ink});
 }
 
 // The ledger lines of a head above the treble staff or below the bass staff, nearest first.
@@ -201,8 +201,7 @@ std::vector<Bar> BarsOf(const PageSpec& spec, int64_t from, int64_t to) {
 
 }  // namespace
 
-NoteSpan NotesOfSteps(const TrackNotes& track, int32_t division, int64_t fromStep,
-                      int64_t toStep) {
+NoteSpan NotesOfSteps(const TrackNotes& track, int32_t division, int64_t fromStep, int64_t toStep) {
   const size_t count = NotesInTrack(track);
   if (division < 1 || toStep < fromStep)
     return {};
@@ -224,8 +223,9 @@ bool IsDrumTrack(const TrackNotes& track) {
 }
 
 PageSpec SpecOf(const ScoreContext& ctx, int32_t first) {
-  return PageSpec{ctx.song,     ctx.trackBoxes,     first,    ctx.PageSteps,
-                  ctx.sequencer.Length(), ctx.MelodyTrack, ctx.Aids, ctx.Bars, {}};
+  return PageSpec{
+      ctx.song, ctx.trackBoxes, first, ctx.PageSteps, ctx.sequencer.Length(), ctx.MelodyTrack,
+      ctx.Aids, ctx.Bars,       {}};
 }
 
 PageLayout LayOutPageNotes(const PageSpec& spec) {
@@ -243,8 +243,8 @@ PageLayout LayOutPageNotes(const PageSpec& spec) {
 PageLayout LayOutPageLyrics(const PageSpec& spec) {
   PageLayout layout;
   const int32_t rowY = LyricRowY(spec);
-  AddLyricRowCover(layout, spec, rowY, 0, kPictureWidth + (spec.PageSteps - kStepsPerPage) *
-                                                              kColumnWidth);
+  AddLyricRowCover(layout, spec, rowY, 0,
+                   kPictureWidth + (spec.PageSteps - kStepsPerPage) * kColumnWidth);
   const int64_t end = std::min<int64_t>(PageEnd(spec), int64_t{spec.LastStep} + 1);
   for (int64_t s = spec.FirstStep; s < end; ++s) {
     if (s >= 0 && s < static_cast<int64_t>(spec.Source.Lyrics.Text.size()))

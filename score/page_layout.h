@@ -32,7 +32,7 @@ struct PagePrint {
   PrintKind Kind = PrintKind::Glyph;
   int32_t X = 0;
   int32_t Y = 0;
-  std::string Text;  // Glyph, Lyric, BarNumber
+  std::string Text;    // Glyph, Lyric, BarNumber
   int32_t Width = 0;   // Rule
   int32_t Height = 0;  // Rule
   PrintInk Ink = PrintInk::Current;

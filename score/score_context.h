@@ -57,8 +57,8 @@ struct ScoreContext {
   // The number of step columns on the page: steps F..F+PageSteps-1 are shown.
   int32_t PageSteps = 14;
   DrawingAids Aids{};
-  int32_t MelodyTrack = 0;         // one-based; 0 for none
-  const BarGrid* Bars = nullptr;   // the song's bars; none: 4/4 throughout
+  int32_t MelodyTrack = 0;        // one-based; 0 for none
+  const BarGrid* Bars = nullptr;  // the song's bars; none: 4/4 throughout
 };
 
 }  // namespace cantorelle

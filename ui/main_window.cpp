@@ -354,7 +354,8 @@ void MainWindow::MoveEditCursor(double xTwips) {
     return;
   const int32_t first = FirstVisibleStep();
   const int32_t current = song.Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + pageSteps_ - 2)
+  if (first <= current &&
+      static_cast<int64_t>(current) <= static_cast<int64_t>(first) + pageSteps_ - 2)
     DrawColumnIn(Picture().ForeColor(), current);
   const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));

@@ -35,6 +35,10 @@ target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
 cantorelle_window_test(import)
 cantorelle_window_test(tap)
 cantorelle_window_test(view)
+# The score's grabs: the classic page compared with the picture stored in data/.
+cantorelle_window_test(score)
+target_compile_definitions(test_ui_window_score PRIVATE
+                           CANTORELLE_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
 # The zoom test scales the real transport control.
 target_link_libraries(test_ui_window_view PRIVATE cantorelle_sequencer)
 
