@@ -40,9 +40,9 @@ QString FamilyFor(std::string_view name) {
 
 namespace {
 
-QImage BlankPicture(double ratio) {
-  QImage image(static_cast<int>(std::ceil(kPictureWidth / kTwipsPerPixel * ratio)),
-               static_cast<int>(std::ceil(kPictureHeight / kTwipsPerPixel * ratio)),
+QImage BlankPicture(double ratio, int32_t widthTwips, int32_t heightTwips) {
+  QImage image(static_cast<int>(std::ceil(widthTwips / kTwipsPerPixel * ratio)),
+               static_cast<int>(std::ceil(heightTwips / kTwipsPerPixel * ratio)),
                QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   image.fill(kPalette[kBrightWhite]);
@@ -56,7 +56,9 @@ double ValidRatio(double ratio) {
 }  // namespace
 
 ImageSurface::ImageSurface(double devicePixelRatio)
-    : ratio_(ValidRatio(devicePixelRatio)), image_(BlankPicture(ratio_)), music_(ratio_) {
+    : ratio_(ValidRatio(devicePixelRatio)),
+      image_(BlankPicture(ratio_, widthTwips_, heightTwips_)),
+      music_(ratio_) {
   UpdateTextFont();
 }
 
@@ -68,12 +70,19 @@ void ImageSurface::SetDevicePixelRatio(double devicePixelRatio) {
     return;
   }
   ratio_ = ratio;
-  image_ = BlankPicture(ratio_);
+  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_);
   music_ = MusicFont(ratio_);
   UpdateTextFont();
 }
 
 ImageSurface::~ImageSurface() = default;
+
+void ImageSurface::SetPictureSize(int32_t widthTwips, int32_t heightTwips) {
+  widthTwips_ = std::max(widthTwips, 15);
+  heightTwips_ = std::max(heightTwips, 15);
+  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_);
+  bandWidth_ = 0;
+}
 
 QRgb ImageSurface::PaletteColour(int paletteIndex) {
   return kPalette[static_cast<size_t>(paletteIndex & 15)];

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/music_font.h"
+#include "score/score_layout.h"
 #include "score/surface.h"
 
 namespace cantorelle {
@@ -27,6 +28,11 @@ class ImageSurface : public Surface {
   // Draws from now on at another ratio (a zoomed window: the screen's ratio times the zoom):
   // the image is made again at its new size, blank, and must be drawn again.
   void SetDevicePixelRatio(double devicePixelRatio);
+  // Makes the picture another size in twips (7575 x 4215 by default): a page of more columns.
+  // The image is made again, blank, and must be drawn again.
+  void SetPictureSize(int32_t widthTwips, int32_t heightTwips);
+  int32_t PictureWidth() const { return widthTwips_; }
+  int32_t PictureHeight() const { return heightTwips_; }
   // The RGB value of a palette index of the 16-colour palette (index taken modulo 16).
   static QRgb PaletteColour(int paletteIndex);
 
@@ -57,6 +63,8 @@ class ImageSurface : public Surface {
   void PrintText(std::string_view text);
 
   double ratio_;
+  int32_t widthTwips_ = kPictureWidth;
+  int32_t heightTwips_ = kPictureHeight;
   QImage image_;
   MusicFont music_;
   QFont textFont_;
