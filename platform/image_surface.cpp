@@ -57,7 +57,7 @@ double ValidRatio(double ratio) {
 
 ImageSurface::ImageSurface(double devicePixelRatio)
     : ratio_(ValidRatio(devicePixelRatio)),
-      image_(BlankPicture(ratio_, widthTwips_, heightTwips_)),
+      image_(BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_)),
       music_(ratio_) {
   UpdateTextFont();
 }
@@ -70,17 +70,23 @@ void ImageSurface::SetDevicePixelRatio(double devicePixelRatio) {
     return;
   }
   ratio_ = ratio;
-  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_);
+  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_);
   music_ = MusicFont(ratio_);
   UpdateTextFont();
 }
 
 ImageSurface::~ImageSurface() = default;
 
+void ImageSurface::SetHeadroom(int32_t twips) {
+  headroom_ = std::max(twips, 0);
+  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_);
+  bandWidth_ = 0;
+}
+
 void ImageSurface::SetPictureSize(int32_t widthTwips, int32_t heightTwips) {
   widthTwips_ = std::max(widthTwips, 15);
   heightTwips_ = std::max(heightTwips, 15);
-  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_);
+  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_);
   bandWidth_ = 0;
 }
 
@@ -104,11 +110,11 @@ void ImageSurface::FillRect(int32_t x, int32_t y, int32_t width, int32_t height)
   if (width <= 0 || height <= 0)
     return;
   const int x0 = std::max(DevicePixel(x, ratio_), 0);
-  const int y0 = std::max(DevicePixel(y, ratio_), 0);
+  const int y0 = std::max(DevicePixel(double(y) + headroom_, ratio_), 0);
   // At least one pixel each way: a rule a pixel thick at 100 % stays visible at any ratio.
   const int x1 = std::min(std::max(DevicePixel(double(x) + width, ratio_), x0 + 1), image_.width());
-  const int y1 =
-      std::min(std::max(DevicePixel(double(y) + height, ratio_), y0 + 1), image_.height());
+  const int y1 = std::min(std::max(DevicePixel(double(y) + headroom_ + height, ratio_), y0 + 1),
+                          image_.height());
   for (int row = y0; row < y1; ++row) {
     auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
     std::fill(line + x0, line + std::max(x0, x1), rgb_);
@@ -177,7 +183,7 @@ int32_t ImageSurface::TextWidth(std::string_view text) const {
 
 void ImageSurface::Print(std::string_view text) {
   if (IsMusicFont()) {
-    music_.Paint(image_, x_, y_, text, fontSize_, rgb_);
+    music_.Paint(image_, x_, y_ + headroom_, text, fontSize_, rgb_);
     y_ += music_.LineHeight(fontSize_);
   } else {
     PrintText(text);
@@ -194,7 +200,7 @@ void ImageSurface::PrintText(std::string_view text) {
   painter.setFont(textFont_);
   painter.setPen(QColor::fromRgb(rgb_));
   // Logical pixels: the painter applies the device pixel ratio itself.
-  painter.drawText(QPointF(x_ / kTwipsPerPixel, (y_ + textAscent_) / kTwipsPerPixel),
+  painter.drawText(QPointF(x_ / kTwipsPerPixel, (y_ + headroom_ + textAscent_) / kTwipsPerPixel),
                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 

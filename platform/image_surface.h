@@ -31,6 +31,10 @@ class ImageSurface : public Surface {
   // Makes the picture another size in twips (7575 x 4215 by default): a page of more columns.
   // The image is made again, blank, and must be drawn again.
   void SetPictureSize(int32_t widthTwips, int32_t heightTwips);
+  // Room above the classic picture's top, in twips, where the highest notes print: the image
+  // grows by it upwards and every print moves down by it. The image is made again, blank.
+  void SetHeadroom(int32_t twips);
+  int32_t Headroom() const { return headroom_; }
   int32_t PictureWidth() const { return widthTwips_; }
   int32_t PictureHeight() const { return heightTwips_; }
   // The RGB value of a palette index of the 16-colour palette (index taken modulo 16).
@@ -65,6 +69,7 @@ class ImageSurface : public Surface {
   double ratio_;
   int32_t widthTwips_ = kPictureWidth;
   int32_t heightTwips_ = kPictureHeight;
+  int32_t headroom_ = 0;
   QImage image_;
   MusicFont music_;
   QFont textFont_;

@@ -37,9 +37,10 @@ int MouseButtonCode(Qt::MouseButton button) {
 
 // The widget's size in logical pixels at a zoom: twips / 15 x zoom, cut to whole pixels as the
 // window places its controls.
-QSize ZoomedSize(double zoom) {
-  return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixel * zoom + 1e-9)),
-               static_cast<int>(std::floor(kPictureHeight / kTwipsPerPixel * zoom + 1e-9)));
+QSize ZoomedSize(double zoom, int32_t headroom = 0) {
+  return QSize(
+      static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixel * zoom + 1e-9)),
+      static_cast<int>(std::floor((kPictureHeight + headroom) / kTwipsPerPixel * zoom + 1e-9)));
 }
 
 }  // namespace
@@ -64,8 +65,14 @@ PictureBox::~PictureBox() = default;
 
 void PictureBox::SetZoom(double zoom) {
   zoom_ = zoom > 0 ? zoom : 1.0;
-  setFixedSize(ZoomedSize(zoom_));
+  setFixedSize(ZoomedSize(zoom_, surface_.Headroom()));
   surface_.SetDevicePixelRatio(screenRatio_ * zoom_);
+  update();
+}
+
+void PictureBox::SetHeadroom(int32_t twips) {
+  surface_.SetHeadroom(twips);
+  setFixedSize(ZoomedSize(zoom_, surface_.Headroom()));
   update();
 }
 

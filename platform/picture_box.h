@@ -30,6 +30,11 @@ class PictureBox : public QWidget {
   // 1 for 100 %. The image is made again, blank: the caller draws the page again.
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
+  // Twips of room above the classic picture for the song's highest notes: the widget grows by
+  // them upwards (its classic part lies below them) and presses keep their twips from the
+  // classic top. The image is made again, blank.
+  void SetHeadroom(int32_t twips);
+  int32_t Headroom() const { return surface_.Headroom(); }
 
  signals:
   // button: 1 left, 2 right, 4 middle; the press point in twips from the top-left corner.

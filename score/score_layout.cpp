@@ -86,6 +86,21 @@ void DrawStaff(Surface& picture, int32_t pageSteps) {
   PrintAt(picture, 0, kBassClefY, "?");
 }
 
+int32_t SongHeadroom(const Song& song, int32_t octaveShift) {
+  // A note's stem reaches this far above the point its glyph is printed at.
+  constexpr int32_t kStemAbovePrint = 90;
+  constexpr int32_t kMostHeadroom = 4 * kPictureHeight;
+  int64_t highest = 0;
+  for (const TrackNotes& track : song.Tracks) {
+    const size_t count =
+        std::min(track.Notes.size(), static_cast<size_t>(std::max(track.NoteCount, 0)));
+    for (size_t i = 0; i < count; ++i)
+      highest = std::max<int64_t>(
+          highest, int64_t{kStemAbovePrint} - NoteY(track.Notes[i].Pitch, octaveShift));
+  }
+  return static_cast<int32_t>(std::min<int64_t>(highest, kMostHeadroom));
+}
+
 int32_t ColumnX(int32_t s, int32_t F) {
   // Far off-page columns saturate instead of wrapping; they lie outside the picture either way.
   const int64_t x = (static_cast<int64_t>(s) - F) * kColumnWidth + kFirstColumnX;

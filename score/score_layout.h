@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/song.h"
 #include "score/surface.h"
 
 namespace cantorelle {
@@ -21,6 +22,10 @@ int32_t PageWidth(int32_t pageSteps);
 // Draws both staves across a page of that many columns and both clefs in the current colour
 // (34 prints for 14 columns, a staff glyph more per 471 twips beyond); does not clear.
 void DrawStaff(Surface& picture, int32_t pageSteps = kStepsPerPage);
+// The twips the picture needs above its classic top so that the highest note of the song, at
+// the octave shift, prints whole there: 0 when every note's cell starts inside the picture.
+// Bounded, so that an absurd shift asks for no more than a few pictures' height.
+int32_t SongHeadroom(const Song& song, int32_t octaveShift);
 // X of step s when F is the first visible step: (s - F) * 500 + 600.
 int32_t ColumnX(int32_t s, int32_t F);
 // Y at which a note's glyph string is printed.

@@ -195,6 +195,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   settingTrackBoxes_ = false;
 
   OpenInDevice();
+  FitPictureToSong();
   hscroll1_->setRange(0, song.Length);
   hscroll1_->setSingleStep(1);
   hscroll1_->setPageStep(12);

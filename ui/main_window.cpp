@@ -146,7 +146,8 @@ QRect MainWindow::ZoomedRect(const QRect& twips) const {
 
 void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setProperty("twipsRect", twips);
-  const QRect rect = ZoomedRect(twips);
+  // Below the picture, the controls make way for the room above it.
+  const QRect rect = ZoomedRect(twips.translated(0, headroom_));
   // A control of a fixed size (the transport) takes its zoomed place's size as its fixed size
   // once the window is zoomed; at 100 % it keeps the size it gave itself until then.
   const bool fixed = widget->minimumSize() == widget->maximumSize();
@@ -157,9 +158,19 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setGeometry(rect);
 }
 
+void MainWindow::FitPictureToSong() {
+  const Song& song = document_.CurrentSong();
+  const int32_t headroom = SongHeadroom(song, song.OctaveShift);
+  if (headroom != headroom_) {
+    headroom_ = headroom;
+    picture1_->SetHeadroom(headroom_);
+    SetZoom(zoom_);
+  }
+}
+
 void MainWindow::SetZoom(double zoom) {
   zoom_ = std::clamp(zoom, 0.25, 8.0);
-  client_->setFixedSize(ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size());
+  client_->setFixedSize(ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight + headroom_)).size());
   picture1_->SetZoom(zoom_);
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     const QVariant twips = control->property("twipsRect");
@@ -546,11 +557,13 @@ void MainWindow::ExitClick() {
 
 void MainWindow::TransposeUpClick() {
   document_.SetOctaveShift(document_.CurrentSong().OctaveShift - 1);
+  FitPictureToSong();
   PageRepaint(RepaintForm::NotesOnly);
 }
 
 void MainWindow::TransposeDownClick() {
   document_.SetOctaveShift(document_.CurrentSong().OctaveShift + 1);
+  FitPictureToSong();
   PageRepaint(RepaintForm::NotesOnly);
 }
 

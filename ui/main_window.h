@@ -85,6 +85,9 @@ class MainWindow : public QMainWindow,
   // Whether a song opens with its drum tracks (every note on channel 10) hidden on the staff.
   // The choice holds for the songs opened from now on; the Tracks dialog shows them again.
   void SetHidesDrumTracks(bool hides) { hidesDrums_ = hides; }
+  // Gives the picture the room above it that the song's highest notes need at the octave shift
+  // (the controls below move down with it) and repaints the page.
+  void FitPictureToSong();
 
   // The song differs from the one last loaded or saved (the document's modified state).
   bool IsModified() const { return document_.IsModified(); }
@@ -228,6 +231,7 @@ class MainWindow : public QMainWindow,
   SongDocument document_;
   DrawingAids aids_{};
   bool hidesDrums_ = false;
+  int32_t headroom_ = 0;  // twips above the classic picture, for the song's highest notes
   int32_t pageSteps_ = kStepsPerPage;
   // The open song's bars, read from its bytes when the bar lines first need them.
   std::optional<BarGrid> bars_;

@@ -283,6 +283,35 @@ class WindowScoreTest : public QObject {
     QCOMPARE(CountInk(below, QRect(ColumnLeft(0) + 2, 3500 / 15, 30, 5)), 0);
   }
 
+  // At 200 % a note two octaves above the treble staff (F7) prints whole: the picture has grown
+  // upwards for it, and the controls below moved down with it.
+  void aNoteTwoOctavesAboveTheStaffIsWholeAt200Percent() {
+    ScoreWindow w;
+    UseClassicPage(*w.window);
+    w.window->show();
+    const int lyricBoxTop = w.window->Text1()->y();
+    w.Action("Zoom200")->trigger();
+    w.Open(MidiFile(kDivision, {{{0, 101, 4}, {4, 60, 4}}}, 20), QStringLiteral("high.mid"));
+    const int headroom = w.window->Picture1()->Headroom();
+    QVERIFY(headroom > 0);
+    const QImage image = w.Grab();
+    QCOMPARE(image.height(), static_cast<int>((4215 + headroom) / 15.0 * 2));
+    // The note's column: white along the picture's top, the note's ink below it, above the
+    // staff (whose top line is 1000 twips below the classic top).
+    const int x0 = ColumnLeft(0) * 2;
+    const int width = 500 / 15 * 2;
+    QCOMPARE(CountInk(image, QRect(x0, 0, width, 2)), 0);
+    const int staffTop = (headroom + 1000) * 2 / 15;
+    QVERIFY(CountInk(image, QRect(x0, 2, width, staffTop - 12)) > 200);
+    // Middle C's column above the staff stays empty: the classic page only moved down.
+    QCOMPARE(CountInk(image, QRect(ColumnLeft(4) * 2, 0, width, staffTop - 12)), 0);
+    QVERIFY(w.window->Text1()->y() >= lyricBoxTop * 2 + headroom * 2 / 15);
+    // A song without high notes gives the room back.
+    w.Open(MidiFile(kDivision, {{{0, 60, 4}}}, 20), QStringLiteral("low.mid"));
+    QCOMPARE(w.window->Picture1()->Headroom(), 0);
+    QCOMPARE(w.window->Text1()->y(), lyricBoxTop * 2);
+  }
+
  private:
   QTemporaryDir settings_;
 };
