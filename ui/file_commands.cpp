@@ -193,6 +193,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   for (int t = 1; t <= 16; ++t)
     tracksDialog_->SetTrackBoxValue(t, InitialTrackBox(song, t, hidesDrums_));
   settingTrackBoxes_ = false;
+  tracksDialog_->DescribeTracks(song);
 
   OpenInDevice();
   FitPictureToSong();

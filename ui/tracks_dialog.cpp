@@ -97,6 +97,20 @@ void TracksDialog::SetTrackBoxValue(int track, int value) {
     box->setCheckState(StateOf(value));
 }
 
+void TracksDialog::DescribeTracks(const Song& song) {
+  for (int t = 1; t <= 16; ++t) {
+    QString tip;
+    if (t <= song.TrackCount && static_cast<size_t>(t) <= song.Tracks.size()) {
+      const TrackNotes& track = song.Tracks[static_cast<size_t>(t - 1)];
+      tip = track.Name.empty() ? tr("Track %1").arg(t)
+                               : tr("Track %1: %2").arg(t).arg(QString::fromStdString(track.Name));
+      if (IsDrumTrack(track))
+        tip += tr(" (drums, channel 10)");
+    }
+    check1_[static_cast<size_t>(t - 1)]->setToolTip(tip);
+  }
+}
+
 QCheckBox* TracksDialog::Check1(int track) const {
   if (track < 1 || track > 16)
     return nullptr;

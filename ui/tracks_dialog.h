@@ -26,6 +26,9 @@ class TracksDialog : public QDialog, public TrackVisibility {
   // Setting a different value raises boxClicked(track), as a click by the user would.
   void SetTrackBoxValue(int track, int value);
   QCheckBox* Check1(int track) const;
+  // Each box of the song's tracks names its track in its tool tip ("Track 3: Drums, channel
+  // 10"); the other boxes lose theirs.
+  void DescribeTracks(const Song& song);
   QPushButton* Command1() const { return command1_; }  // "Select All"
   QPushButton* Command2() const { return command2_; }  // "Deselect All"
   QPushButton* Command3() const { return command3_; }  // "OK"

@@ -202,6 +202,8 @@ class WindowScoreTest : public QObject {
     QCOMPARE(w.window->Tracks()->TrackBoxValue(3), 0);
     QCOMPARE(w.window->Tracks()->TrackBoxValue(1), 1);
     QCOMPARE(w.window->Tracks()->TrackBoxValue(4), 2);
+    QVERIFY(w.window->Tracks()->Check1(3)->toolTip().contains(QStringLiteral("drums")));
+    QVERIFY(!w.window->Tracks()->Check1(1)->toolTip().contains(QStringLiteral("drums")));
     const QRect drumsOnly = ColumnAbove(7);
     const int staffAlone = CountInk(w.Grab(), ColumnAbove(9));  // a column without notes
     QCOMPARE(CountInk(w.Grab(), drumsOnly), staffAlone);
