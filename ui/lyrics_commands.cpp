@@ -97,7 +97,12 @@ void LyricsCommands::UpdateEnabled() {
 void LyricsCommands::FillMelodyMenu() {
   SongDocument& document = window_.Document();
   FillMelodyTrackMenu(melody_, document.CurrentSong(), document.MelodyTrack(),
-                      [this](int32_t track) { window_.Document().SetMelodyTrack(track); });
+                      [this](int32_t track) {
+                        window_.Document().SetMelodyTrack(track);
+                        // Highlight Melody shows the new melody at once.
+                        if (window_.Aids().HighlightMelody)
+                          window_.PageRepaint(RepaintForm::Full);
+                      });
 }
 
 void LyricsCommands::DocumentChanged(const DocumentChange& change) {

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QScrollBar>
 #include <QtTest>
 #include <cmath>
@@ -248,6 +249,20 @@ class WindowScoreTest : public QObject {
     // Step 4: track 2's note alone; step 5: the melody's alone.
     QVERIFY(CountPixels(image, ColumnAbove(4), grey) > 30);
     QCOMPARE(CountPixels(image, ColumnAbove(5), grey), 0);
+    // Lyrics > Melody Track: track 2 becomes the melody, and the page shows it at once.
+    auto* menu = w.window->findChild<QMenu*>(QStringLiteral("MelodyTrackMenu"));
+    QVERIFY(menu != nullptr);
+    emit menu->aboutToShow();
+    QAction* second = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text().contains(QStringLiteral("Track 2")))
+        second = action;
+    QVERIFY(second != nullptr);
+    second->trigger();
+    QCOMPARE(w.window->Document().MelodyTrack(), 2);
+    const QImage swapped = w.Grab();
+    QCOMPARE(CountPixels(swapped, ColumnAbove(4), grey), 0);
+    QVERIFY(CountPixels(swapped, ColumnAbove(5), grey) > 30);
     w.UseOnly({});
     QCOMPARE(CountPixels(w.Grab(), ColumnAbove(4), grey), 0);
   }
