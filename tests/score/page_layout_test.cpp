@@ -179,6 +179,30 @@ TEST(LyricRowY, BelowTheLowestNoteOfThePageAsFarAsThePictureAllows) {
   }
 }
 
+// A note lower than the lowest lyric row the picture leaves room for is cut off above the row:
+// the row is covered in the background colour before the syllables print.
+TEST(LayOutPageLyrics, ANoteBelowTheLowestRowIsCutOffAboveIt) {
+  FakeTrackBoxes boxes;
+  Song song = MakeSong(96, {Track({Note(48, 0, 96)})}, 40);
+  song.Lyrics.Text[2] = "la";
+  const PageSpec spec{song,    boxes, 0, kStepsPerPage, 40, 0, Only(&DrawingAids::LyricsBelowNotes),
+                      nullptr, {}};
+  const PageLayout lyrics = LayOutPageLyrics(spec);
+  ASSERT_EQ(lyrics.Prints.size(), 15u);
+  EXPECT_EQ(lyrics.Prints[0],
+            Rule(0, 3885, kPictureWidth, kPictureHeight - 3885, PrintInk::Background));
+  EXPECT_EQ(lyrics.Prints[3], Lyric(1600, 3885, "la"));
+  // The column pass covers its own column only.
+  const PageLayout column = LayOutColumn(spec, 2);
+  ASSERT_EQ(column.Prints.size(), 3u);
+  EXPECT_EQ(column.Prints[1], Rule(1600, 3885, 500, kPictureHeight - 3885, PrintInk::Background));
+  // A note that ends above the row needs no cover.
+  const Song high = MakeSong(96, {Track({Note(48, 24, 96)})}, 40);
+  const PageSpec highSpec{
+      high, boxes, 0, kStepsPerPage, 40, 0, Only(&DrawingAids::LyricsBelowNotes), nullptr, {}};
+  EXPECT_EQ(LayOutPageLyrics(highSpec).Prints.size(), 14u);
+}
+
 TEST(NotesOfSteps, BinarySearchOverTheStartTicks) {
   const TrackNotes track = Track({Note(0, 60, 1), Note(0, 64, 1), Note(30, 62, 1), Note(47, 62, 1),
                                   Note(48, 65, 1), Note(200, 67, 1)});
