@@ -56,14 +56,14 @@ int InkColour(PrintInk ink, int current) {
 // Lays out with the lyric font's widths at hand, when the syllables are fitted to their columns:
 // the measuring happens in the lyric font, the music font is current again afterwards.
 template <typename LayOut>
-PageLayout LayOutMeasured(ScoreContext& ctx, PageSpec spec, LayOut layOut) {
+PageLayout LayOutMeasured(ScoreContext& ctx, PageRequest page, LayOut layOut) {
   if (!ctx.Aids.FitSyllables)
-    return layOut(spec);
+    return layOut(page);
   Surface& picture = ctx.picture;
   picture.SetFontName(kLyricFontName);
   picture.SetFontSize(kLyricFontSize);
-  spec.LyricWidth = [&picture](std::string_view text) { return picture.TextWidth(text); };
-  PageLayout layout = layOut(spec);
+  page.LyricWidth = [&picture](std::string_view text) { return picture.TextWidth(text); };
+  PageLayout layout = layOut(page);
   picture.SetFontName(kMusicFontName);
   picture.SetFontSize(kMusicFontSize);
   return layout;
@@ -88,26 +88,26 @@ void PrintLyricText(Surface& picture, int32_t x, std::string_view text) {
 }
 
 void DrawNotes(ScoreContext& ctx, int32_t F) {
-  const PageLayout layout = LayOutPageNotes(SpecOf(ctx, F));
+  const PageLayout layout = LayOutPageNotes(RequestOf(ctx, F));
   PaintLayout(ctx.picture, layout);
 }
 
 void DrawColumn(ScoreContext& ctx, int32_t s) {
-  const PageSpec spec = SpecOf(ctx, ctx.scroll.FirstVisibleStep());
+  const PageRequest page = RequestOf(ctx, ctx.scroll.FirstVisibleStep());
   const PageLayout layout = LayOutMeasured(
-      ctx, spec, [s](const PageSpec& measured) { return LayOutColumn(measured, s); });
+      ctx, page, [s](const PageRequest& measured) { return LayOutColumn(measured, s); });
   // The edit cursor's column is the one drawn in light red: the band behind it follows it.
   if (ctx.Aids.CursorBand && ctx.picture.ForeColor() == kLightRed)
-    ctx.picture.SetCursorBand(ColumnX(s, spec.FirstStep), kColumnWidth);
+    ctx.picture.SetCursorBand(ColumnX(s, page.FirstStep), kColumnWidth);
   PaintLayout(ctx.picture, layout);
 }
 
 void DrawLyrics(ScoreContext& ctx, int32_t F) {
-  PaintLayout(ctx.picture, LayOutMeasured(ctx, SpecOf(ctx, F), LayOutPageLyrics));
+  PaintLayout(ctx.picture, LayOutMeasured(ctx, RequestOf(ctx, F), LayOutPageLyrics));
 }
 
 void DrawBarLines(ScoreContext& ctx, int32_t F) {
-  PaintLayout(ctx.picture, LayOutBarLines(SpecOf(ctx, F)));
+  PaintLayout(ctx.picture, LayOutBarLines(RequestOf(ctx, F)));
 }
 
 void DrawPageGround(ScoreContext& ctx, int32_t F) {

@@ -52,13 +52,13 @@ int64_t NoteStep(const NoteEvent& note, int32_t division) {
   return static_cast<int64_t>(note.StartTick) * 4 / division;
 }
 
-bool TrackShown(const PageSpec& spec, size_t t) {
-  return spec.Tracks.TrackBoxValue(static_cast<int>(t)) != 0 && spec.Source.Division >= 1;
+bool TrackShown(const PageRequest& page, size_t t) {
+  return page.Tracks.TrackBoxValue(static_cast<int>(t)) != 0 && page.Source.Division >= 1;
 }
 
-PrintInk NoteInk(const PageSpec& spec, size_t t) {
-  const bool dimmed = spec.Aids.HighlightMelody && spec.MelodyTrack > 0 &&
-                      static_cast<size_t>(spec.MelodyTrack) != t;
+PrintInk NoteInk(const PageRequest& page, size_t t) {
+  const bool dimmed = page.Aids.HighlightMelody && page.MelodyTrack > 0 &&
+                      static_cast<size_t>(page.MelodyTrack) != t;
   return dimmed ? PrintInk::Dimmed : PrintInk::Current;
 }
 
@@ -96,38 +96,38 @@ void AddLedgerLines(PageLayout& layout, int64_t head, int32_t x, PrintInk ink) {
   }
 }
 
-void AddNote(PageLayout& layout, const PageSpec& spec, const NoteEvent& note, int32_t x,
+void AddNote(PageLayout& layout, const PageRequest& page, const NoteEvent& note, int32_t x,
              PrintInk ink) {
-  if (spec.Aids.LedgerLines)
-    AddLedgerLines(layout, HeadY(note, spec.Source.OctaveShift), x, ink);
-  layout.Prints.push_back(PagePrint{PrintKind::Glyph, x, NoteY(note.Pitch, spec.Source.OctaveShift),
-                                    NoteGlyph(note.Pitch, note.Duration, spec.Source.Division), 0,
+  if (page.Aids.LedgerLines)
+    AddLedgerLines(layout, HeadY(note, page.Source.OctaveShift), x, ink);
+  layout.Prints.push_back(PagePrint{PrintKind::Glyph, x, NoteY(note.Pitch, page.Source.OctaveShift),
+                                    NoteGlyph(note.Pitch, note.Duration, page.Source.Division), 0,
                                     0, ink});
 }
 
-void AddStepNotes(PageLayout& layout, const PageSpec& spec, size_t t, int64_t s, int32_t x) {
-  const TrackNotes& track = spec.Source.Tracks[t - 1];
-  const NoteSpan span = NotesOfSteps(track, spec.Source.Division, s, s);
-  const PrintInk ink = NoteInk(spec, t);
+void AddStepNotes(PageLayout& layout, const PageRequest& page, size_t t, int64_t s, int32_t x) {
+  const TrackNotes& track = page.Source.Tracks[t - 1];
+  const NoteSpan span = NotesOfSteps(track, page.Source.Division, s, s);
+  const PrintInk ink = NoteInk(page, t);
   for (size_t i = span.Begin; i < span.End; ++i)
-    AddNote(layout, spec, track.Notes[i], x, ink);
+    AddNote(layout, page, track.Notes[i], x, ink);
 }
 
-int64_t PageEnd(const PageSpec& spec) {
-  return int64_t{spec.FirstStep} + std::max(spec.PageSteps, 0);
+int64_t PageEnd(const PageRequest& page) {
+  return int64_t{page.FirstStep} + std::max(page.PageSteps, 0);
 }
 
 // The lowest head printed on the page (the largest Y), if any note is.
-std::optional<int64_t> LowestHead(const PageSpec& spec) {
+std::optional<int64_t> LowestHead(const PageRequest& page) {
   std::optional<int64_t> lowest;
-  const int64_t last = std::min<int64_t>(PageEnd(spec) - 1, spec.LastStep);
-  for (size_t t = 1; t <= TracksToWalk(spec.Source); ++t) {
-    if (!TrackShown(spec, t))
+  const int64_t last = std::min<int64_t>(PageEnd(page) - 1, page.LastStep);
+  for (size_t t = 1; t <= TracksToWalk(page.Source); ++t) {
+    if (!TrackShown(page, t))
       continue;
-    const TrackNotes& track = spec.Source.Tracks[t - 1];
-    const NoteSpan span = NotesOfSteps(track, spec.Source.Division, spec.FirstStep, last);
+    const TrackNotes& track = page.Source.Tracks[t - 1];
+    const NoteSpan span = NotesOfSteps(track, page.Source.Division, page.FirstStep, last);
     for (size_t i = span.Begin; i < span.End; ++i) {
-      const int64_t head = HeadY(track.Notes[i], spec.Source.OctaveShift);
+      const int64_t head = HeadY(track.Notes[i], page.Source.OctaveShift);
       lowest = lowest ? std::max(*lowest, head) : head;
     }
   }
@@ -158,29 +158,29 @@ const std::string& GridLyric(const Song& song, int64_t s) {
 }
 
 // The lyric of step s as its column prints it: whole, or cut before the next column's lyric.
-std::string FittedLyric(const PageSpec& spec, int64_t s) {
-  const std::string& text = GridLyric(spec.Source, s);
-  if (!spec.Aids.FitSyllables || !spec.LyricWidth || text.empty() ||
-      GridLyric(spec.Source, s + 1).empty() || s + 1 > spec.LastStep)
+std::string FittedLyric(const PageRequest& page, int64_t s) {
+  const std::string& text = GridLyric(page.Source, s);
+  if (!page.Aids.FitSyllables || !page.LyricWidth || text.empty() ||
+      GridLyric(page.Source, s + 1).empty() || s + 1 > page.LastStep)
     return text;
   const int32_t room = kColumnWidth - kColumnMargin;
-  if (spec.LyricWidth(text) <= room)
+  if (page.LyricWidth(text) <= room)
     return text;
-  return CutToWidth(text, room, spec.LyricWidth);
+  return CutToWidth(text, room, page.LyricWidth);
 }
 
-void AddLyric(PageLayout& layout, const PageSpec& spec, int64_t s, int32_t x, int32_t rowY) {
+void AddLyric(PageLayout& layout, const PageRequest& page, int64_t s, int32_t x, int32_t rowY) {
   layout.Prints.push_back(
-      PagePrint{PrintKind::Lyric, x, rowY, FittedLyric(spec, s), 0, 0, PrintInk::Current});
+      PagePrint{PrintKind::Lyric, x, rowY, FittedLyric(page, s), 0, 0, PrintInk::Current});
 }
 
 // Under the lyric row nothing of a note shows: the part of a low note reaching into it is
 // covered in the background colour before the lyric prints.
-void AddLyricRowCover(PageLayout& layout, const PageSpec& spec, int32_t rowY, int32_t x,
+void AddLyricRowCover(PageLayout& layout, const PageRequest& page, int32_t rowY, int32_t x,
                       int32_t width) {
-  if (!spec.Aids.LyricsBelowNotes)
+  if (!page.Aids.LyricsBelowNotes)
     return;
-  const std::optional<int64_t> lowest = LowestHead(spec);
+  const std::optional<int64_t> lowest = LowestHead(page);
   if (lowest && *lowest + kHeadHalfHeight > rowY)
     AddRule(layout, x, rowY, width, kPictureHeight - rowY, PrintInk::Background);
 }
@@ -193,10 +193,10 @@ void AddBarLine(PageLayout& layout, const Bar& bar, int32_t F) {
                                     std::to_string(bar.Number), 0, 0, PrintInk::Dimmed});
 }
 
-std::vector<Bar> BarsOf(const PageSpec& spec, int64_t from, int64_t to) {
-  if (spec.Bars != nullptr)
-    return spec.Bars->BarsIn(from, to);
-  return BarGrid(spec.Source.Division, {}).BarsIn(from, to);
+std::vector<Bar> BarsOf(const PageRequest& page, int64_t from, int64_t to) {
+  if (page.Bars != nullptr)
+    return page.Bars->BarsIn(from, to);
+  return BarGrid(page.Source.Division, {}).BarsIn(from, to);
 }
 
 }  // namespace
@@ -222,71 +222,71 @@ bool IsDrumTrack(const TrackNotes& track) {
                      [](const NoteEvent& n) { return (n.Status & 0x0F) == 9; });
 }
 
-PageSpec SpecOf(const ScoreContext& ctx, int32_t first) {
-  return PageSpec{
+PageRequest RequestOf(const ScoreContext& ctx, int32_t first) {
+  return PageRequest{
       ctx.song, ctx.trackBoxes, first, ctx.PageSteps, ctx.sequencer.Length(), ctx.MelodyTrack,
       ctx.Aids, ctx.Bars,       {}};
 }
 
-PageLayout LayOutPageNotes(const PageSpec& spec) {
+PageLayout LayOutPageNotes(const PageRequest& page) {
   PageLayout layout;
-  const int64_t end = std::min<int64_t>(PageEnd(spec), int64_t{spec.LastStep} + 1);
-  for (size_t t = 1; t <= TracksToWalk(spec.Source); ++t) {
-    if (!TrackShown(spec, t))
+  const int64_t end = std::min<int64_t>(PageEnd(page), int64_t{page.LastStep} + 1);
+  for (size_t t = 1; t <= TracksToWalk(page.Source); ++t) {
+    if (!TrackShown(page, t))
       continue;
-    for (int64_t s = spec.FirstStep; s < end; ++s)
-      AddStepNotes(layout, spec, t, s, PageColumnX(s, spec.FirstStep));
+    for (int64_t s = page.FirstStep; s < end; ++s)
+      AddStepNotes(layout, page, t, s, PageColumnX(s, page.FirstStep));
   }
   return layout;
 }
 
-PageLayout LayOutPageLyrics(const PageSpec& spec) {
+PageLayout LayOutPageLyrics(const PageRequest& page) {
   PageLayout layout;
-  const int32_t rowY = LyricRowY(spec);
-  AddLyricRowCover(layout, spec, rowY, 0,
-                   kPictureWidth + (spec.PageSteps - kStepsPerPage) * kColumnWidth);
-  const int64_t end = std::min<int64_t>(PageEnd(spec), int64_t{spec.LastStep} + 1);
-  for (int64_t s = spec.FirstStep; s < end; ++s) {
-    if (s >= 0 && s < static_cast<int64_t>(spec.Source.Lyrics.Text.size()))
-      AddLyric(layout, spec, s, PageColumnX(s, spec.FirstStep), rowY);
+  const int32_t rowY = LyricRowY(page);
+  AddLyricRowCover(layout, page, rowY, 0,
+                   kPictureWidth + (page.PageSteps - kStepsPerPage) * kColumnWidth);
+  const int64_t end = std::min<int64_t>(PageEnd(page), int64_t{page.LastStep} + 1);
+  for (int64_t s = page.FirstStep; s < end; ++s) {
+    if (s >= 0 && s < static_cast<int64_t>(page.Source.Lyrics.Text.size()))
+      AddLyric(layout, page, s, PageColumnX(s, page.FirstStep), rowY);
   }
   return layout;
 }
 
-PageLayout LayOutBarLines(const PageSpec& spec) {
+PageLayout LayOutBarLines(const PageRequest& page) {
   PageLayout layout;
-  if (!spec.Aids.BarLines)
+  if (!page.Aids.BarLines)
     return layout;
-  for (const Bar& bar : BarsOf(spec, spec.FirstStep, PageEnd(spec) - 1))
-    AddBarLine(layout, bar, spec.FirstStep);
+  for (const Bar& bar : BarsOf(page, page.FirstStep, PageEnd(page) - 1))
+    AddBarLine(layout, bar, page.FirstStep);
   return layout;
 }
 
-PageLayout LayOutColumn(const PageSpec& spec, int64_t s) {
+PageLayout LayOutColumn(const PageRequest& page, int64_t s) {
   PageLayout layout;
-  const int32_t x = PageColumnX(s, spec.FirstStep);
-  if (spec.Aids.BarLines) {
-    for (const Bar& bar : BarsOf(spec, s, s))
-      AddBarLine(layout, bar, spec.FirstStep);
+  const int32_t x = PageColumnX(s, page.FirstStep);
+  if (page.Aids.BarLines) {
+    for (const Bar& bar : BarsOf(page, s, s))
+      AddBarLine(layout, bar, page.FirstStep);
   }
-  for (size_t t = 1; t <= TracksToWalk(spec.Source); ++t) {
-    if (TrackShown(spec, t))
-      AddStepNotes(layout, spec, t, s, x);
+  for (size_t t = 1; t <= TracksToWalk(page.Source); ++t) {
+    if (TrackShown(page, t))
+      AddStepNotes(layout, page, t, s, x);
   }
   // The notes of the step are laid out whatever the song length; its lyric only within the
   // song and the grid.
-  if (s > spec.LastStep || s < 0 || s >= static_cast<int64_t>(spec.Source.Lyrics.Text.size()))
+  if (s > page.LastStep || s < 0 || s >= static_cast<int64_t>(page.Source.Lyrics.Text.size()))
     return layout;
-  const int32_t rowY = LyricRowY(spec);
-  AddLyricRowCover(layout, spec, rowY, x, kColumnWidth);
-  AddLyric(layout, spec, s, x, rowY);
+  const int32_t rowY = LyricRowY(page);
+  AddLyricRowCover(layout, page, rowY, x, kColumnWidth);
+  AddLyric(layout, page, s, x, rowY);
   return layout;
 }
 
-int32_t LyricRowY(const PageSpec& spec) {
-  if (!spec.Aids.LyricsBelowNotes)
+int32_t LyricRowY(const PageRequest& page) {
+  if (!page.Aids.LyricsBelowNotes)
     return kLyricRowY;
-  const std::optional<int64_t> lowest = LowestHead(spec);
+  const std::optional<int64_t> lowest = LowestHead(page);
   if (!lowest)
     return kLyricRowY;
   const int64_t below = *lowest + kLyricGapBelowHead;

@@ -45,8 +45,8 @@ struct PageLayout {
   bool operator==(const PageLayout&) const = default;
 };
 
-// What a page is laid out from. Song, tracks and bars are only viewed: they outlive the spec.
-struct PageSpec {
+// What a page is laid out from. Song, tracks and bars are only viewed: they outlive the page.
+struct PageRequest {
   const Song& Source;
   const TrackVisibility& Tracks;
   int32_t FirstStep = 0;
@@ -62,23 +62,23 @@ struct PageSpec {
   std::function<int32_t(std::string_view)> LyricWidth;
 };
 
-// The spec of a drawing context's page from its first step.
-PageSpec SpecOf(const ScoreContext& ctx, int32_t first);
+// The page of a drawing context's page from its first step.
+PageRequest RequestOf(const ScoreContext& ctx, int32_t first);
 
 // The notes (and their ledger lines) of steps F..F+PageSteps-1, up to the last step, track by
 // track, step by step, each step's notes in the order of the track.
-PageLayout LayOutPageNotes(const PageSpec& spec);
+PageLayout LayOutPageNotes(const PageRequest& page);
 // The lyrics of steps F..F+PageSteps-1 that lie in the grid, up to the last step.
-PageLayout LayOutPageLyrics(const PageSpec& spec);
+PageLayout LayOutPageLyrics(const PageRequest& page);
 // The bar lines and bar numbers of the page.
-PageLayout LayOutBarLines(const PageSpec& spec);
+PageLayout LayOutBarLines(const PageRequest& page);
 // One column, step s, placed on the page from F: its notes (whatever the song length), its bar
 // line, and its lyric (within the song).
-PageLayout LayOutColumn(const PageSpec& spec, int64_t s);
+PageLayout LayOutColumn(const PageRequest& page, int64_t s);
 
 // The Y of the lyric row on the page: 3500, or with Aids.LyricsBelowNotes below the lowest
 // note printed on the page, as far as the picture's bottom leaves room.
-int32_t LyricRowY(const PageSpec& spec);
+int32_t LyricRowY(const PageRequest& page);
 
 // The notes of a track that start in step s: [begin, end) indexes into track.Notes, found by
 // binary search over their start ticks (StartTick never decreases within a track).

@@ -1,4 +1,4 @@
-// Any bytes that load as a song: laying out its pages is a pure function (equal songs and specs
+// Any bytes that load as a song: laying out its pages is a pure function (equal songs and requests
 // give equal layouts, whatever was laid out before), and every print lies on its page: glyphs in
 // the page's columns, the lyric row between its classic height and the picture's bottom.
 #include <cstdint>
@@ -45,15 +45,15 @@ int32_t Width(std::string_view text) {
 std::vector<PageLayout> LayOutPages(const Song& song, const BarGrid& bars, int32_t first,
                                     int32_t steps, DrawingAids aids) {
   const AllShown boxes;
-  const PageSpec spec{song, boxes, first, steps, song.Length, 1, aids, &bars, Width};
-  std::vector<PageLayout> pages{LayOutBarLines(spec), LayOutPageNotes(spec),
-                                LayOutPageLyrics(spec)};
+  const PageRequest page{song, boxes, first, steps, song.Length, 1, aids, &bars, Width};
+  std::vector<PageLayout> pages{LayOutBarLines(page), LayOutPageNotes(page),
+                                LayOutPageLyrics(page)};
   for (int64_t s = first; s < int64_t{first} + steps; s += 5)
-    pages.push_back(LayOutColumn(spec, s));
-  const int32_t row = LyricRowY(spec);
+    pages.push_back(LayOutColumn(page, s));
+  const int32_t row = LyricRowY(page);
   Require(row >= kLyricRowY && row <= kPictureHeight);
-  for (const PageLayout& page : pages) {
-    for (const PagePrint& print : page.Prints) {
+  for (const PageLayout& laidOut : pages) {
+    for (const PagePrint& print : laidOut.Prints) {
       if (print.Kind == PrintKind::Glyph)
         Require(print.X >= ColumnX(first, first) && print.X <= ColumnX(first + steps - 1, first));
       if (print.Kind == PrintKind::Lyric)

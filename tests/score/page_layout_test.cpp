@@ -102,8 +102,8 @@ TEST(LayOutPageNotes, PlacementsOfSmallSongs) {
     SCOPED_TRACE(c.name);
     const Song song = MakeSong(96, c.tracks, 40);
     FakeTrackBoxes boxes;
-    PageSpec spec{song, boxes, c.first, kStepsPerPage, 40, c.melody, c.aids, nullptr, {}};
-    EXPECT_EQ(LayOutPageNotes(spec).Prints, c.expected);
+    PageRequest page{song, boxes, c.first, kStepsPerPage, 40, c.melody, c.aids, nullptr, {}};
+    EXPECT_EQ(LayOutPageNotes(page).Prints, c.expected);
   }
 }
 
@@ -112,8 +112,8 @@ TEST(LayOutColumn, TheStepsPartOfThePage) {
   Song song = MakeSong(96, {Track({Note(0, 84, 96), Note(24, 60, 96)})}, 40);
   song.Lyrics.Text[1] = "la";
   FakeTrackBoxes boxes;
-  PageSpec spec{song, boxes, 0, kStepsPerPage, 40, 0, DrawingAids::AllOn(), nullptr, {}};
-  const PageLayout column = LayOutColumn(spec, 0);
+  PageRequest page{song, boxes, 0, kStepsPerPage, 40, 0, DrawingAids::AllOn(), nullptr, {}};
+  const PageLayout column = LayOutColumn(page, 0);
   // The bar line and number of bar 1, the ledger lines, the note, the (empty) lyric.
   ASSERT_EQ(column.Prints.size(), 6u);
   EXPECT_EQ(column.Prints[0], Rule(590, 1000, 15, 1665, PrintInk::Dimmed));
@@ -121,7 +121,7 @@ TEST(LayOutColumn, TheStepsPartOfThePage) {
   EXPECT_EQ(column.Prints[1].Text, "1");
   EXPECT_EQ(column.Prints[4], Glyph(600, 100, " q"));
   EXPECT_EQ(column.Prints[5], Lyric(600, 3500, ""));
-  EXPECT_EQ(LayOutColumn(spec, 1).Prints,
+  EXPECT_EQ(LayOutColumn(page, 1).Prints,
             (std::vector<PagePrint>{Glyph(1100, 1100, " q"), Lyric(1100, 3500, "la")}));
 }
 
@@ -141,23 +141,23 @@ TEST(LayOutPageLyrics, AWideSyllableIsCutOnlyBeforeALyric) {
   song.Lyrics.Text[5] = "d\xC3\xA9j\xC3\xA0vu";
   song.Lyrics.Text[6] = "x";
   FakeTrackBoxes boxes;
-  PageSpec spec{song,
-                boxes,
-                0,
-                kStepsPerPage,
-                20,
-                0,
-                Only(&DrawingAids::FitSyllables),
-                nullptr,
-                HundredPerCharacter};
-  const PageLayout lyrics = LayOutPageLyrics(spec);
+  PageRequest page{song,
+                   boxes,
+                   0,
+                   kStepsPerPage,
+                   20,
+                   0,
+                   Only(&DrawingAids::FitSyllables),
+                   nullptr,
+                   HundredPerCharacter};
+  const PageLayout lyrics = LayOutPageLyrics(page);
   ASSERT_EQ(lyrics.Prints.size(), 14u);
   EXPECT_EQ(lyrics.Prints[0].Text, "won\xE2\x80\xA6");
   EXPECT_EQ(lyrics.Prints[1].Text, "day");
   EXPECT_EQ(lyrics.Prints[3].Text, "wonderful");
   EXPECT_EQ(lyrics.Prints[5].Text, "d\xC3\xA9j\xE2\x80\xA6");  // cut between characters
-  spec.Aids = {};
-  EXPECT_EQ(LayOutPageLyrics(spec).Prints[0].Text, "wonderful");
+  page.Aids = {};
+  EXPECT_EQ(LayOutPageLyrics(page).Prints[0].Text, "wonderful");
 }
 
 TEST(LyricRowY, BelowTheLowestNoteOfThePageAsFarAsThePictureAllows) {
@@ -172,10 +172,12 @@ TEST(LyricRowY, BelowTheLowestNoteOfThePageAsFarAsThePictureAllows) {
   for (const RowCase& c : {RowCase{60, 3500}, RowCase{24, 3670}, RowCase{0, 3885}}) {
     SCOPED_TRACE(c.pitch);
     const Song song = MakeSong(96, {Track({Note(48, c.pitch, 96)})}, 40);
-    EXPECT_EQ(LyricRowY(PageSpec{song, boxes, 0, kStepsPerPage, 40, 0, below, nullptr, {}}), c.row);
+    EXPECT_EQ(LyricRowY(PageRequest{song, boxes, 0, kStepsPerPage, 40, 0, below, nullptr, {}}),
+              c.row);
     // The note's page only: from step 3 on it is gone.
-    EXPECT_EQ(LyricRowY(PageSpec{song, boxes, 3, kStepsPerPage, 40, 0, below, nullptr, {}}), 3500);
-    EXPECT_EQ(LyricRowY(PageSpec{song, boxes, 0, kStepsPerPage, 40, 0, {}, nullptr, {}}), 3500);
+    EXPECT_EQ(LyricRowY(PageRequest{song, boxes, 3, kStepsPerPage, 40, 0, below, nullptr, {}}),
+              3500);
+    EXPECT_EQ(LyricRowY(PageRequest{song, boxes, 0, kStepsPerPage, 40, 0, {}, nullptr, {}}), 3500);
   }
 }
 
@@ -185,22 +187,22 @@ TEST(LayOutPageLyrics, ANoteBelowTheLowestRowIsCutOffAboveIt) {
   FakeTrackBoxes boxes;
   Song song = MakeSong(96, {Track({Note(48, 0, 96)})}, 40);
   song.Lyrics.Text[2] = "la";
-  const PageSpec spec{song,    boxes, 0, kStepsPerPage, 40, 0, Only(&DrawingAids::LyricsBelowNotes),
-                      nullptr, {}};
-  const PageLayout lyrics = LayOutPageLyrics(spec);
+  const PageRequest page{
+      song, boxes, 0, kStepsPerPage, 40, 0, Only(&DrawingAids::LyricsBelowNotes), nullptr, {}};
+  const PageLayout lyrics = LayOutPageLyrics(page);
   ASSERT_EQ(lyrics.Prints.size(), 15u);
   EXPECT_EQ(lyrics.Prints[0],
             Rule(0, 3885, kPictureWidth, kPictureHeight - 3885, PrintInk::Background));
   EXPECT_EQ(lyrics.Prints[3], Lyric(1600, 3885, "la"));
   // The column pass covers its own column only.
-  const PageLayout column = LayOutColumn(spec, 2);
+  const PageLayout column = LayOutColumn(page, 2);
   ASSERT_EQ(column.Prints.size(), 3u);
   EXPECT_EQ(column.Prints[1], Rule(1600, 3885, 500, kPictureHeight - 3885, PrintInk::Background));
   // A note that ends above the row needs no cover.
   const Song high = MakeSong(96, {Track({Note(48, 24, 96)})}, 40);
-  const PageSpec highSpec{
+  const PageRequest highRequest{
       high, boxes, 0, kStepsPerPage, 40, 0, Only(&DrawingAids::LyricsBelowNotes), nullptr, {}};
-  EXPECT_EQ(LayOutPageLyrics(highSpec).Prints.size(), 14u);
+  EXPECT_EQ(LayOutPageLyrics(highRequest).Prints.size(), 14u);
 }
 
 TEST(NotesOfSteps, BinarySearchOverTheStartTicks) {
