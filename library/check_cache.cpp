@@ -1,0 +1,253 @@
+#include "library/check_cache.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace cantorelle::library {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS checks ("
+    " path TEXT PRIMARY KEY, size INTEGER NOT NULL, modified INTEGER NOT NULL,"
+    " content_hash INTEGER NOT NULL, notes_hash INTEGER NOT NULL, readable INTEGER NOT NULL,"
+    " title TEXT NOT NULL, artist TEXT NOT NULL, tracks INTEGER NOT NULL, notes INTEGER NOT NULL,"
+    " lyrics INTEGER NOT NULL, on_notes REAL NOT NULL, encoding TEXT NOT NULL,"
+    " problems TEXT NOT NULL)";
+
+constexpr const char* kFind =
+    "SELECT content_hash, notes_hash, readable, title, artist, tracks, notes, lyrics, on_notes,"
+    " encoding, problems FROM checks WHERE path = ?1 AND size = ?2 AND modified = ?3";
+
+constexpr const char* kStore =
+    "INSERT OR REPLACE INTO checks VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13,"
+    " ?14)";
+
+// Problems as one text: code, unit separator, message, record separator, for each.
+std::string JoinProblems(const std::vector<Problem>& problems) {
+  std::string text;
+  for (const Problem& p : problems) {
+    text += p.Code + '\x1F' + p.Message + '\x1E';
+  }
+  return text;
+}
+
+std::vector<Problem> SplitProblems(const std::string& text) {
+  std::vector<Problem> problems;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\x1E', at);
+    const std::string record = text.substr(at, end == std::string::npos ? end : end - at);
+    const std::size_t unit = record.find('\x1F');
+    if (unit != std::string::npos) {
+      problems.push_back({record.substr(0, unit), record.substr(unit + 1)});
+    }
+    if (end == std::string::npos) {
+      break;
+    }
+    at = end + 1;
+  }
+  return problems;
+}
+
+std::string Text(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text ? std::string(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+              : std::string();
+}
+
+void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Opens the database and brings its table to the current version; the failing step's message
+// otherwise.
+std::string OpenDatabase(const std::string& path, sqlite3*& db) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+  }
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_stmt* version = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr) != SQLITE_OK ||
+      sqlite3_step(version) != SQLITE_ROW) {
+    sqlite3_finalize(version);
+    return sqlite3_errmsg(db);
+  }
+  const int found = sqlite3_column_int(version, 0);
+  sqlite3_finalize(version);
+  std::string script = "PRAGMA synchronous=NORMAL;";
+  if (found != kCheckVersion) {
+    script +=
+        "DROP TABLE IF EXISTS checks;PRAGMA user_version=" + std::to_string(kCheckVersion) + ";";
+  }
+  script += kSchema;
+  if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return sqlite3_errmsg(db);
+  }
+  // A damaged file may open and even answer the version; a quick check finds damaged pages.
+  sqlite3_stmt* check = nullptr;
+  std::string result;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK ||
+      sqlite3_step(check) != SQLITE_ROW) {
+    result = sqlite3_errmsg(db);
+  } else if (Text(check, 0) != "ok") {
+    result = "the database is damaged (" + Text(check, 0) + ")";
+  }
+  sqlite3_finalize(check);
+  return result;
+}
+
+void Close(sqlite3*& db) {
+  sqlite3_close(db);
+  db = nullptr;
+}
+
+}  // namespace
+
+std::string DefaultCachePath() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::string(home) + "/.cache";
+  } else {
+    return {};
+  }
+  return base + "/cantorelle/song-checks.sqlite";
+}
+
+std::unique_ptr<CheckCache> CheckCache::Open(const std::string& path,
+                                             std::vector<std::string>& notices) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  sqlite3* db = nullptr;
+  std::string failure = OpenDatabase(path, db);
+  if (!failure.empty()) {
+    Close(db);
+    notices.push_back("the cache of checks " + path + " cannot be read (" + failure +
+                      "); it is built again");
+    std::filesystem::remove(path, error);
+    std::filesystem::remove(path + "-journal", error);
+    std::filesystem::remove(path + "-wal", error);
+    failure = OpenDatabase(path, db);
+  }
+  if (!failure.empty()) {
+    Close(db);
+    notices.push_back("the cache of checks " + path + " cannot be used (" + failure +
+                      "); every song is checked");
+    return nullptr;
+  }
+  std::unique_ptr<CheckCache> cache(new CheckCache(db, path));
+  if (!cache->Prepare()) {
+    notices.insert(notices.end(), cache->notices_.begin(), cache->notices_.end());
+    return nullptr;
+  }
+  return cache;
+}
+
+CheckCache::CheckCache(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+CheckCache::~CheckCache() {
+  sqlite3_finalize(find_);
+  sqlite3_finalize(store_);
+  sqlite3_close(db_);
+}
+
+bool CheckCache::Prepare() {
+  if (sqlite3_prepare_v2(db_, kFind, -1, &find_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, kStore, -1, &store_, nullptr) != SQLITE_OK) {
+    Notice("cannot be used");
+    return false;
+  }
+  return true;
+}
+
+void CheckCache::Notice(const std::string& what) {
+  notices_.push_back("the cache of checks " + path_ + " " + what + " (" + sqlite3_errmsg(db_) +
+                     "); the checks go on without it");
+}
+
+std::optional<SongCheck> CheckCache::Find(const SongFile& file) {
+  if (failed_) {
+    return std::nullopt;
+  }
+  sqlite3_reset(find_);
+  BindText(find_, 1, file.Path);
+  sqlite3_bind_int64(find_, 2, static_cast<sqlite3_int64>(file.Size));
+  sqlite3_bind_int64(find_, 3, file.ModifiedNs);
+  const int step = sqlite3_step(find_);
+  if (step == SQLITE_DONE) {
+    return std::nullopt;
+  }
+  if (step != SQLITE_ROW) {
+    Notice("cannot be read");
+    failed_ = true;
+    return std::nullopt;
+  }
+  SongCheck check;
+  check.Path = file.Path;
+  check.Size = file.Size;
+  check.ModifiedNs = file.ModifiedNs;
+  check.ContentHash = static_cast<uint64_t>(sqlite3_column_int64(find_, 0));
+  check.NotesHash = static_cast<uint64_t>(sqlite3_column_int64(find_, 1));
+  check.Readable = sqlite3_column_int(find_, 2) != 0;
+  check.Title = Text(find_, 3);
+  check.Artist = Text(find_, 4);
+  check.Tracks = sqlite3_column_int(find_, 5);
+  check.Notes = sqlite3_column_int64(find_, 6);
+  check.Lyrics = sqlite3_column_int64(find_, 7);
+  check.OnNotesShare = sqlite3_column_double(find_, 8);
+  check.Encoding = Text(find_, 9);
+  check.Problems = SplitProblems(Text(find_, 10));
+  return check;
+}
+
+bool CheckCache::Store(const std::vector<SongCheck>& checks) {
+  if (checks.empty()) {
+    return true;
+  }
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Notice("cannot be written");
+    return false;
+  }
+  for (const SongCheck& check : checks) {
+    std::vector<Problem> own;
+    for (const Problem& p : check.Problems) {
+      if (p.Code != kDuplicate && p.Code != kSameSong) {
+        own.push_back(p);  // duplicates depend on the other files of a run
+      }
+    }
+    sqlite3_reset(store_);
+    BindText(store_, 1, check.Path);
+    sqlite3_bind_int64(store_, 2, static_cast<sqlite3_int64>(check.Size));
+    sqlite3_bind_int64(store_, 3, check.ModifiedNs);
+    sqlite3_bind_int64(store_, 4, static_cast<sqlite3_int64>(check.ContentHash));
+    sqlite3_bind_int64(store_, 5, static_cast<sqlite3_int64>(check.NotesHash));
+    sqlite3_bind_int(store_, 6, check.Readable ? 1 : 0);
+    BindText(store_, 7, check.Title);
+    BindText(store_, 8, check.Artist);
+    sqlite3_bind_int(store_, 9, check.Tracks);
+    sqlite3_bind_int64(store_, 10, check.Notes);
+    sqlite3_bind_int64(store_, 11, check.Lyrics);
+    sqlite3_bind_double(store_, 12, check.OnNotesShare);
+    BindText(store_, 13, check.Encoding);
+    BindText(store_, 14, JoinProblems(own));
+    if (sqlite3_step(store_) != SQLITE_DONE) {
+      Notice("cannot be written");
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Notice("cannot be written");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cantorelle::library
