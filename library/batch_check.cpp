@@ -85,18 +85,23 @@ CheckRun RunChecks(const std::vector<std::string>& paths, const CheckOptions& op
     } else {
       cache = CheckCache::Open(path, run.Notices);
     }
+    if (cache) {
+      cache->Load(paths);
+    }
   }
-  const KnownSong known = [&cache](const std::string& path, uint64_t size, int64_t modified) {
-    return cache && cache->Find(SongFile{path, {}, {}, size, modified}).has_value();
+  const CheckCache* loaded = cache.get();
+  const KnownSong known = [loaded](const std::string& path, uint64_t size, int64_t modified) {
+    return loaded && loaded->Has(SongFile{path, {}, {}, size, modified});
   };
-  run.Found = FindSongFiles(paths, known);
+  const int jobs = options.Jobs > 0 ? options.Jobs : DefaultJobs();
+  run.Found = FindSongFiles(paths, known, jobs);
   const std::vector<SongFile>& files = run.Found.Files;
   run.Checks.resize(files.size());
 
   RunState state{run.Checks, std::vector<char>(files.size(), 0), {}, {}, {}, 0};
   std::vector<std::size_t> toCheck;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (auto cached = cache ? cache->Find(files[i]) : std::nullopt) {
+    if (auto cached = cache ? cache->Take(files[i]) : std::nullopt) {
       run.Checks[i] = std::move(*cached);
       state.ready.push_back(i);
       ++state.done;
@@ -122,7 +127,6 @@ CheckRun RunChecks(const std::vector<std::string>& paths, const CheckOptions& op
     state.ready.push_back(i);
     ++state.done;
   };
-  const int jobs = options.Jobs > 0 ? options.Jobs : DefaultJobs();
   RunInPool(
       toCheck.size(), jobs, work, [&] { Notify(state, listener, progress); },
       std::chrono::milliseconds(100), options.Cancel);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace cantorelle::library {
 namespace {
@@ -15,11 +16,12 @@ constexpr const char* kSchema =
     " content_hash INTEGER NOT NULL, notes_hash INTEGER NOT NULL, readable INTEGER NOT NULL,"
     " title TEXT NOT NULL, artist TEXT NOT NULL, tracks INTEGER NOT NULL, notes INTEGER NOT NULL,"
     " lyrics INTEGER NOT NULL, on_notes REAL NOT NULL, encoding TEXT NOT NULL,"
-    " problems TEXT NOT NULL)";
+    " problems TEXT NOT NULL) WITHOUT ROWID";
 
-constexpr const char* kFind =
-    "SELECT content_hash, notes_hash, readable, title, artist, tracks, notes, lyrics, on_notes,"
-    " encoding, problems FROM checks WHERE path = ?1 AND size = ?2 AND modified = ?3";
+// The rows of the files below a path: a range of the key, read in one pass.
+constexpr const char* kLoad =
+    "SELECT path, size, modified, content_hash, notes_hash, readable, title, artist, tracks,"
+    " notes, lyrics, on_notes, encoding, problems FROM checks WHERE path >= ?1 AND path < ?2";
 
 constexpr const char* kStore =
     "INSERT OR REPLACE INTO checks VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13,"
@@ -149,16 +151,31 @@ std::unique_ptr<CheckCache> CheckCache::Open(const std::string& path,
   return cache;
 }
 
-CheckCache::CheckCache(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+CheckCache::CheckCache(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+  std::error_code error;
+  folder_ = std::filesystem::current_path(error).string();
+}
+
+std::string CheckCache::Key(const std::string& path) const {
+  // Most paths are absolute and plain already; the others are made so.
+  if (path.starts_with('/') && path.find("/.") == std::string::npos &&
+      path.find("//") == std::string::npos) {
+    return path;
+  }
+  const std::filesystem::path given(path);
+  return (given.is_absolute() ? given : std::filesystem::path(folder_) / given)
+      .lexically_normal()
+      .string();
+}
 
 CheckCache::~CheckCache() {
-  sqlite3_finalize(find_);
+  sqlite3_finalize(load_);
   sqlite3_finalize(store_);
   sqlite3_close(db_);
 }
 
 bool CheckCache::Prepare() {
-  if (sqlite3_prepare_v2(db_, kFind, -1, &find_, nullptr) != SQLITE_OK ||
+  if (sqlite3_prepare_v2(db_, kLoad, -1, &load_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, kStore, -1, &store_, nullptr) != SQLITE_OK) {
     Notice("cannot be used");
     return false;
@@ -171,38 +188,58 @@ void CheckCache::Notice(const std::string& what) {
                      "); the checks go on without it");
 }
 
-std::optional<SongCheck> CheckCache::Find(const SongFile& file) {
-  if (failed_) {
+void CheckCache::Load(const std::vector<std::string>& paths) {
+  // One read transaction for all: the file is locked and its pages checked once.
+  sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  for (const std::string& path : paths) {
+    const std::string low = Key(path);
+    const std::string high = low + '\xFF';  // above every UTF-8 continuation of low
+    sqlite3_reset(load_);
+    BindText(load_, 1, low);
+    BindText(load_, 2, high);
+    int step = 0;
+    while ((step = sqlite3_step(load_)) == SQLITE_ROW) {
+      SongCheck check;
+      check.Size = static_cast<uint64_t>(sqlite3_column_int64(load_, 1));
+      check.ModifiedNs = sqlite3_column_int64(load_, 2);
+      check.ContentHash = static_cast<uint64_t>(sqlite3_column_int64(load_, 3));
+      check.NotesHash = static_cast<uint64_t>(sqlite3_column_int64(load_, 4));
+      check.Readable = sqlite3_column_int(load_, 5) != 0;
+      check.Title = Text(load_, 6);
+      check.Artist = Text(load_, 7);
+      check.Tracks = sqlite3_column_int(load_, 8);
+      check.Notes = sqlite3_column_int64(load_, 9);
+      check.Lyrics = sqlite3_column_int64(load_, 10);
+      check.OnNotesShare = sqlite3_column_double(load_, 11);
+      check.Encoding = Text(load_, 12);
+      check.Problems = SplitProblems(Text(load_, 13));
+      loaded_.insert_or_assign(Text(load_, 0), std::move(check));
+    }
+    if (step != SQLITE_DONE) {
+      Notice("cannot be read");
+      loaded_.clear();
+      break;
+    }
+  }
+  sqlite3_reset(load_);
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool CheckCache::Has(const SongFile& file) const {
+  const auto it = loaded_.find(Key(file.Path));
+  return it != loaded_.end() && it->second.Size == file.Size &&
+         it->second.ModifiedNs == file.ModifiedNs;
+}
+
+std::optional<SongCheck> CheckCache::Take(const SongFile& file) {
+  const auto it = loaded_.find(Key(file.Path));
+  if (it == loaded_.end() || it->second.Size != file.Size ||
+      it->second.ModifiedNs != file.ModifiedNs) {
     return std::nullopt;
   }
-  sqlite3_reset(find_);
-  BindText(find_, 1, file.Path);
-  sqlite3_bind_int64(find_, 2, static_cast<sqlite3_int64>(file.Size));
-  sqlite3_bind_int64(find_, 3, file.ModifiedNs);
-  const int step = sqlite3_step(find_);
-  if (step == SQLITE_DONE) {
-    return std::nullopt;
-  }
-  if (step != SQLITE_ROW) {
-    Notice("cannot be read");
-    failed_ = true;
-    return std::nullopt;
-  }
-  SongCheck check;
+  SongCheck check = std::move(it->second);
+  loaded_.erase(it);
   check.Path = file.Path;
-  check.Size = file.Size;
-  check.ModifiedNs = file.ModifiedNs;
-  check.ContentHash = static_cast<uint64_t>(sqlite3_column_int64(find_, 0));
-  check.NotesHash = static_cast<uint64_t>(sqlite3_column_int64(find_, 1));
-  check.Readable = sqlite3_column_int(find_, 2) != 0;
-  check.Title = Text(find_, 3);
-  check.Artist = Text(find_, 4);
-  check.Tracks = sqlite3_column_int(find_, 5);
-  check.Notes = sqlite3_column_int64(find_, 6);
-  check.Lyrics = sqlite3_column_int64(find_, 7);
-  check.OnNotesShare = sqlite3_column_double(find_, 8);
-  check.Encoding = Text(find_, 9);
-  check.Problems = SplitProblems(Text(find_, 10));
   return check;
 }
 
@@ -222,7 +259,7 @@ bool CheckCache::Store(const std::vector<SongCheck>& checks) {
       }
     }
     sqlite3_reset(store_);
-    BindText(store_, 1, check.Path);
+    BindText(store_, 1, Key(check.Path));
     sqlite3_bind_int64(store_, 2, static_cast<sqlite3_int64>(check.Size));
     sqlite3_bind_int64(store_, 3, check.ModifiedNs);
     sqlite3_bind_int64(store_, 4, static_cast<sqlite3_int64>(check.ContentHash));

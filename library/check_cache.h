@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/song_check.h"
@@ -21,7 +22,7 @@ namespace cantorelle::library {
 
 // The version of the checks the cached results were made by: a database of another version is
 // emptied, since its results may lack a check or judge by an older rule.
-inline constexpr int kCheckVersion = 1;
+inline constexpr int kCheckVersion = 2;
 
 // $XDG_CACHE_HOME/cantorelle/song-checks.sqlite, or ~/.cache/... when that is not set; empty
 // when neither is known.
@@ -37,9 +38,15 @@ class CheckCache {
   CheckCache(const CheckCache&) = delete;
   CheckCache& operator=(const CheckCache&) = delete;
 
-  // The result for the file as the listing saw it; nullopt when none or it is stale. A failing
-  // read is a notice and nullopt.
-  std::optional<SongCheck> Find(const SongFile& file);
+  // Reads the results of the files below the paths (a path's own result when it is a file),
+  // for Find. The cache is keyed by the absolute path, so that a relative path given from
+  // another folder names another file. A failing read is a notice, and nothing is found.
+  void Load(const std::vector<std::string>& paths);
+  // Whether a result is loaded for the file as the listing saw it: one was, at the file's size
+  // and modification time. Safe to call from several threads at once.
+  bool Has(const SongFile& file) const;
+  // The loaded result for the file, moved out of the cache; nullopt when Has is false.
+  std::optional<SongCheck> Take(const SongFile& file);
   // Stores the results in one transaction; false after a notice when they could not be.
   bool Store(const std::vector<SongCheck>& checks);
 
@@ -49,13 +56,15 @@ class CheckCache {
   CheckCache(sqlite3* db, std::string path);
   bool Prepare();
   void Notice(const std::string& what);
+  std::string Key(const std::string& path) const;
 
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* find_ = nullptr;
+  sqlite3_stmt* load_ = nullptr;
   sqlite3_stmt* store_ = nullptr;
   std::string path_;
+  std::string folder_;  // the current folder, for relative paths
   std::vector<std::string> notices_;
-  bool failed_ = false;  // after a failing read: the rest of the run goes without the cache
+  std::unordered_map<std::string, SongCheck> loaded_;  // by Key
 };
 
 }  // namespace cantorelle::library

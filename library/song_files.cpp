@@ -1,5 +1,6 @@
 #include "library/song_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <optional>
+
+#include "library/work_pool.h"
 
 namespace cantorelle::library {
 namespace {
@@ -20,47 +24,102 @@ int64_t ModifiedNs(const struct stat& info) {
   return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-// The file at path when it is a regular file (links followed) that is a song; false otherwise.
-bool AddIfSong(const std::string& path, const std::string& root, const std::string& relative,
-               const KnownSong& known, std::vector<SongFile>& out) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return false;
+bool SniffMidi(int fd) {
+  std::array<char, 4> head{};
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
   }
-  SongFile file{path, root, relative, static_cast<uint64_t>(info.st_size), ModifiedNs(info)};
-  if (!HasSongExtension(path) && !(known && known(path, file.Size, file.ModifiedNs)) &&
-      !StartsAsMidiFile(path)) {
-    return false;
-  }
-  out.push_back(std::move(file));
-  return true;
+  return got == head.size() && std::memcmp(head.data(), "MThd", 4) == 0;
 }
 
-void ListFolder(const std::string& root, const KnownSong& known, SongFiles& found) {
-  std::error_code error;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
-  if (error) {
-    found.Failures.push_back(root + ": cannot list the folder: " + error.message());
-    return;
+// Whether the regular file name in the open folder folderFd starts as a MIDI file.
+bool StartsAsMidiFileIn(int folderFd, const char* name) {
+  // O_NONBLOCK: a FIFO that looks like anything never blocks the listing.
+  const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    return false;
   }
-  ++found.ReadablePaths;
-  const std::string prefix = root.ends_with('/') ? root : root + "/";
-  for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-    if (error) {
-      found.Failures.push_back(root + ": cannot list a folder below it: " + error.message());
-      error.clear();
+  const bool midi = SniffMidi(fd);
+  ::close(fd);
+  return midi;
+}
+
+// A file found in a folder, to be looked at: whether it is a regular file and a song.
+struct Candidate {
+  std::string Path;
+  const std::string* Root = nullptr;
+  std::size_t RootLength = 0;  // of Root with its "/"
+};
+
+// The candidate as a song file, when it is a regular file (links followed) that is a song.
+std::optional<SongFile> SongAt(const Candidate& candidate, const KnownSong& known) {
+  struct stat info {};
+  const std::string& path = candidate.Path;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  SongFile file{path, *candidate.Root, path.substr(std::min(candidate.RootLength, path.size())),
+                static_cast<uint64_t>(info.st_size), ModifiedNs(info)};
+  if (!HasSongExtension(path) && !(known && known(path, file.Size, file.ModifiedNs)) &&
+      !StartsAsMidiFileIn(AT_FDCWD, path.c_str())) {
+    return std::nullopt;
+  }
+  return file;
+}
+
+// Walks the folders below root, collecting the files to look at. Only the folders are opened
+// here; the files are looked at on the pool (FindSongFiles), since a status call a file is
+// most of a listing's time.
+void ListFolder(const std::string& root, SongFiles& found, std::vector<Candidate>& candidates) {
+  const std::size_t rootLength = root.ends_with('/') ? root.size() : root.size() + 1;
+  std::vector<std::string> folders{root};
+  bool first = true;
+  while (!folders.empty()) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+      found.Failures.push_back(folder + ": cannot list the folder: " + std::strerror(errno));
+      if (fd >= 0) {
+        ::close(fd);
+      }
+      first = false;
       continue;
     }
-    std::error_code typeError;
-    if (it->is_symlink(typeError) && it->is_directory(typeError)) {
-      it.disable_recursion_pending();
-      continue;
+    if (first) {
+      ++found.ReadablePaths;
+      first = false;
     }
-    if (it->is_directory(typeError)) {
-      continue;
+    const std::string base = folder.ends_with('/') ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(listing)) {
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+        continue;
+      }
+      std::string path = base + name;
+      struct stat info {};
+      // Some file systems give no type: a folder (not a link to one) is walked into.
+      if (entry->d_type == DT_DIR ||
+          (entry->d_type == DT_UNKNOWN && ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode))) {
+        folders.push_back(std::move(path));
+      } else if (entry->d_type == DT_REG || entry->d_type == DT_LNK ||
+                 entry->d_type == DT_UNKNOWN) {
+        // A link to a folder is not walked (a link back up the tree would never end): its
+        // status is that of a folder, no regular file.
+        candidates.push_back({std::move(path), &root, rootLength});
+      }
     }
-    const std::string path = it->path().string();
-    AddIfSong(path, root, path.substr(std::min(prefix.size(), path.size())), known, found.Files);
+    ::closedir(listing);
   }
 }
 
@@ -78,29 +137,12 @@ bool HasSongExtension(const std::string& path) {
 }
 
 bool StartsAsMidiFile(const std::string& path) {
-  // O_NONBLOCK: a FIFO renamed to look like anything never blocks the listing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    return false;
-  }
-  std::array<char, 4> head{};
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return got == head.size() && std::memcmp(head.data(), "MThd", 4) == 0;
+  return StartsAsMidiFileIn(AT_FDCWD, path.c_str());
 }
 
-SongFiles FindSongFiles(const std::vector<std::string>& paths, const KnownSong& known) {
+SongFiles FindSongFiles(const std::vector<std::string>& paths, const KnownSong& known, int jobs) {
   SongFiles found;
+  std::vector<Candidate> candidates;
   for (const std::string& path : paths) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -108,18 +150,29 @@ SongFiles FindSongFiles(const std::vector<std::string>& paths, const KnownSong& 
       continue;
     }
     if (S_ISDIR(info.st_mode)) {
-      ListFolder(path, known, found);
+      ListFolder(path, found, candidates);
       continue;
     }
-    const std::string name = fs::path(path).filename().string();
     // A file given by name is taken whatever its name, when it starts as a MIDI file.
     if (S_ISREG(info.st_mode)) {
       ++found.ReadablePaths;
-      if (!AddIfSong(path, path, name, known, found.Files)) {
+      const std::string name = fs::path(path).filename().string();
+      if (auto file = SongAt({path, &path, path.size() - name.size()}, known)) {
+        found.Files.push_back(std::move(*file));
+      } else {
         found.Failures.push_back(path + ": not a MIDI or karaoke file");
       }
     } else {
       found.Failures.push_back(path + ": not a regular file or a folder");
+    }
+  }
+  std::vector<std::optional<SongFile>> songs(candidates.size());
+  RunInPool(
+      candidates.size(), jobs, [&](std::size_t i) { songs[i] = SongAt(candidates[i], known); }, {},
+      std::chrono::milliseconds(100));
+  for (std::optional<SongFile>& song : songs) {
+    if (song) {
+      found.Files.push_back(std::move(*song));
     }
   }
   std::sort(found.Files.begin(), found.Files.end(),

@@ -32,7 +32,9 @@ using KnownSong = std::function<bool(const std::string& path, uint64_t size, int
 // Lists the songs under paths. Symbolic links to files are followed, those to folders are not
 // (a link back up the tree would never end). A folder that cannot be listed below a given path
 // is reported and the rest goes on.
-SongFiles FindSongFiles(const std::vector<std::string>& paths, const KnownSong& known = {});
+// The files' status is looked at on `jobs` threads; known is called from them.
+SongFiles FindSongFiles(const std::vector<std::string>& paths, const KnownSong& known = {},
+                        int jobs = 1);
 
 // Whether a name says "song": .mid, .midi or .kar, in any case.
 bool HasSongExtension(const std::string& path);

@@ -1,0 +1,186 @@
+// Library benchmark: `cantorelle-kar batch check` over a generated library of songs of 20 to
+// 80 KB (lyrics in nine of ten, in folders of 100), run as a child process.
+//   - all cores at least 8 times faster than --jobs 1 (with 15 cores or more; the cores used and
+//     the machine's load are printed, since a shared machine slows the parallel run most);
+//   - the second run from the cache at least 20 times faster than the first, which fills it;
+//   - the peak memory of every run under 300 MB.
+//
+// bench_library [--songs N] [--keep DIR]
+//   N songs (default 5000); with DIR, the library is generated there and kept.
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "library/work_pool.h"
+#include "tests/support/smf_builder.h"
+
+namespace cantorelle::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::Track;
+
+// A song of about `size` bytes: a melody with one syllable a note (when withLyrics), and
+// accompaniment tracks that make up the rest of the size.
+Bytes GeneratedSong(std::mt19937& random, std::size_t size, bool withLyrics) {
+  std::uniform_int_distribution<int> pitch(55, 79);
+  std::uniform_int_distribution<int> syllable(0, 7);
+  static const char* const kSyllables[] = {"la",    " la",  "lo",    " ve",
+                                           "/when", " the", "night", "\\come"};
+  Track melody;
+  melody.MetaText(0, 0x03, "Melody");
+  Track lyrics;
+  lyrics.MetaText(0, 0x05, "@TGenerated song");
+  lyrics.MetaText(0, 0x05, "@TThe Benchmark Band");
+  const int melodyNotes = 400;
+  for (int i = 0; i < melodyNotes; ++i) {
+    const int p = pitch(random);
+    melody.NoteOn(0, 0, p).NoteOff(96, 0, p);
+    if (withLyrics) {
+      lyrics.MetaText(i == 0 ? 0 : 96, 0x05, kSyllables[syllable(random)]);
+    }
+  }
+  std::vector<Bytes> chunks{testing::Conductor(), testing::TrackChunk(melody.End()),
+                            testing::TrackChunk(lyrics.End())};
+  std::size_t total = 0;
+  for (const Bytes& chunk : chunks) {
+    total += chunk.size();
+  }
+  for (int channel = 1; total < size && channel < 9; ++channel) {
+    Track accompaniment;
+    std::size_t bytes = 0;
+    while (bytes < (size - total) / static_cast<std::size_t>(9 - channel) + 1 && bytes < size) {
+      const int p = pitch(random) - 12;
+      accompaniment.NoteOn(0, channel, p).NoteOff(24, channel, p);
+      bytes += 8;
+    }
+    chunks.push_back(testing::TrackChunk(accompaniment.End()));
+    total += chunks.back().size();
+  }
+  return testing::MidiFile(chunks);
+}
+
+void GenerateLibrary(const fs::path& root, int songs) {
+  std::mt19937 random(20240101);
+  std::uniform_int_distribution<std::size_t> size(20 << 10, 80 << 10);
+  std::uniform_int_distribution<int> lyrics(0, 9);
+  for (int i = 0; i < songs; ++i) {
+    const fs::path folder = root / ("folder " + std::to_string(i / 100));
+    fs::create_directories(folder);
+    const Bytes song = GeneratedSong(random, size(random), lyrics(random) != 0);
+    std::ofstream out(folder / ("song " + std::to_string(i) + (i % 3 ? ".mid" : ".kar")),
+                      std::ios::binary);
+    out.write(reinterpret_cast<const char*>(song.data()),
+              static_cast<std::streamsize>(song.size()));
+  }
+}
+
+struct Run {
+  double Seconds = 0;
+  long PeakKilobytes = 0;
+  int Status = -1;
+};
+
+// Runs the tool with args, its output thrown away, and measures it.
+Run RunTool(const std::vector<std::string>& args, const std::string& cacheHome) {
+  std::vector<std::string> argv{CANTORELLE_KAR_TOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::fflush(stdout);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<char*> raw;
+    for (std::string& arg : argv) {
+      raw.push_back(arg.data());
+    }
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run run;
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.PeakKilobytes = usage.ru_maxrss;
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return run;
+}
+
+bool Report(const char* what, const Run& run) {
+  std::printf("%-40s %8.3f s  %7.1f MB peak%s\n", what, run.Seconds,
+              static_cast<double>(run.PeakKilobytes) / 1024.0,
+              run.Status == 0 ? "" : "  (the tool failed)");
+  return run.Status == 0 && run.PeakKilobytes < 300 * 1024;
+}
+
+bool Goal(const char* what, double got, double wanted) {
+  std::printf("%-40s %8.1fx  (goal %.0fx) %s\n", what, got, wanted,
+              got >= wanted ? "ok" : "MISSED");
+  return got >= wanted;
+}
+
+}  // namespace
+}  // namespace cantorelle::bench
+
+int main(int argc, char** argv) {
+  using namespace cantorelle::bench;
+  int songs = 5000;
+  const char* keep = nullptr;  // --keep DIR: the library is generated there and kept
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--songs") == 0) {
+      songs = std::atoi(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--keep") == 0) {
+      keep = argv[i + 1];
+    }
+  }
+  std::string pattern = (fs::temp_directory_path() / "cantorelle-bench-library-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const fs::path base = pattern;
+  const fs::path library = keep ? fs::path(keep) : base / "library";
+  const std::string cache = (base / "cache").string();
+  GenerateLibrary(library, songs);
+  const int cores = cantorelle::library::DefaultJobs();
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf(
+      "%d songs of 20-80 KB; %d cores; load average %.1f (other work on the machine "
+      "slows the parallel runs)\n",
+      songs, cores, load[0]);
+  const std::string path = library.string();
+  bool ok = true;
+  const Run one = RunTool({"batch", "check", path, "--no-cache", "--jobs", "1"}, cache);
+  ok &= Report("check, --jobs 1, no cache", one);
+  const Run all = RunTool({"batch", "check", path, "--no-cache"}, cache);
+  ok &= Report(("check, " + std::to_string(cores) + " threads, no cache").c_str(), all);
+  const Run fill = RunTool({"batch", "check", path}, cache);
+  ok &= Report("check, filling the cache", fill);
+  const Run cached = RunTool({"batch", "check", path}, cache);
+  ok &= Report("check, from the cache", cached);
+  const double speedUp = one.Seconds / all.Seconds;
+  if (cores >= 15) {
+    ok &= Goal("all cores against one thread", speedUp, 8);
+  } else {
+    std::printf("%-40s %8.1fx  (goal of 8x needs 15 cores; %d here)\n",
+                "all cores against one thread", speedUp, cores);
+  }
+  ok &= Goal("second run from the cache", fill.Seconds / cached.Seconds, 20);
+  fs::remove_all(base);
+  return ok ? 0 : 1;
+}
