@@ -96,6 +96,9 @@ CheckRun RunChecks(const std::vector<std::string>& paths, const CheckOptions& op
   const int jobs = options.Jobs > 0 ? options.Jobs : DefaultJobs();
   run.Found = FindSongFiles(paths, known, jobs);
   const std::vector<SongFile>& files = run.Found.Files;
+  if (listener.Listed) {
+    listener.Listed(files);
+  }
   run.Checks.resize(files.size());
 
   RunState state{run.Checks, std::vector<char>(files.size(), 0), {}, {}, {}, 0};

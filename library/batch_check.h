@@ -34,6 +34,8 @@ struct CheckProgress {
 // holds the indices (into the run's sorted files) whose results came in since the last call;
 // checks are those results, readable at those indices only (duplicates not yet marked).
 struct CheckListener {
+  // The songs found, in the order of the run's indices, before any is checked.
+  std::function<void(const std::vector<SongFile>& files)> Listed;
   std::function<void(const CheckProgress&)> Progress;
   std::function<void(const std::vector<std::size_t>& ready, const std::vector<SongCheck>& checks)>
       Ready;
