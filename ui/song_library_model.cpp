@@ -128,7 +128,6 @@ QVariant SongLibraryModel::headerData(int section, Qt::Orientation orientation, 
 
 SongLibraryFilter::SongLibraryFilter(QObject* parent) : QSortFilterProxyModel(parent) {
   setSortCaseSensitivity(Qt::CaseInsensitive);
-  setSortLocaleAware(true);
 }
 
 void SongLibraryFilter::SetSearch(const QString& text) {

@@ -193,6 +193,11 @@ void SongLibraryWindow::StartChecks() {
           Qt::QueuedConnection);
     };
     library::CheckRun run = library::RunChecks({root}, options, listener);
+    const QString summary =
+        QString::fromStdString(library::SummaryLine(library::Summarize(run))) +
+        (run.Found.Failures.empty()
+             ? QString()
+             : QStringLiteral("\n") + QString::fromStdString(run.Found.Failures.front()));
     // The duplicates are known only now, across the whole folder.
     Checks all;
     all.reserve(run.Checks.size());
@@ -200,11 +205,6 @@ void SongLibraryWindow::StartChecks() {
       all.emplace_back(i, std::move(run.Checks[i]));
     }
     const bool cancelled = run.Cancelled;
-    const QString summary =
-        QString::fromStdString(library::SummaryLine(library::Summarize(run))) +
-        (run.Found.Failures.empty()
-             ? QString()
-             : QStringLiteral("\n") + QString::fromStdString(run.Found.Failures.front()));
     QMetaObject::invokeMethod(
         this,
         [this, generation, all = std::move(all), cancelled, summary] {

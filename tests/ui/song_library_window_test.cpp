@@ -79,8 +79,12 @@ class SongLibraryWindowTest : public QObject {
     }
     QCOMPARE(rows.at(QStringLiteral("Sound.KAR"))[SongLibraryModel::Artist], QString("Folk"));
     QCOMPARE(rows.at(QStringLiteral("Sound.KAR"))[SongLibraryModel::Lyrics], QString("8"));
-    QVERIFY2(library.Status()->text().startsWith(QStringLiteral("8 songs checked: 6 with lyrics")),
-             qPrintable(library.Status()->text()));
+    QCOMPARE(library.Status()->text(),
+             QStringLiteral("8 songs checked: 6 with lyrics, 1 unreadable, 2 duplicates, 4 with "
+                            "problems (0 from the cache)"));
+    // Sorted by file, in any case, from the start.
+    QCOMPARE(ColumnShown(table, SongLibraryModel::File).first(), QString("broken.mid"));
+    QCOMPARE(ColumnShown(table, SongLibraryModel::File).last(), QString("Sound.KAR"));
 
     // A click on the Lyrics header sorts by it, as numbers; a second one turns the order round.
     QHeaderView* header = table.horizontalHeader();
