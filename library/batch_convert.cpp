@@ -73,14 +73,14 @@ Result<std::vector<uint8_t>> Convert(Song song, const std::string& encoding,
   return Bytes(text.Value());
 }
 
-Result<Done> WriteTarget(const std::string& target, std::span<const uint8_t> bytes) {
+Result<Done> MakeFolderOf(const std::string& target) {
   std::error_code error;
   const fs::path folder = fs::path(target).parent_path();
   if (!folder.empty() && !fs::create_directories(folder, error) && error) {
-    return Result<Done>::Failure(
-        ErrorKind::Io, "cannot create the folder " + folder.string() + ": " + error.message());
+    return Result<Done>::Failure(ErrorKind::Io, "cannot create the folder " + folder.string() +
+                                                    ": " + error.message());
   }
-  return WriteFileAtomically(target, bytes);
+  return Done{};
 }
 
 // Reads, converts and (unless a dry run) writes one song whose target was found free.
@@ -107,6 +107,11 @@ void ConvertOne(const SongFile& file, const ConvertOptions& options, ConvertResu
     result.Outcome = ConvertOutcome::WouldWrite;
     return;
   }
+  if (const auto made = MakeFolderOf(result.Target); !made) {
+    result.Outcome = ConvertOutcome::Failed;
+    result.Reason = made.Message();
+    return;
+  }
   if (options.Format == ConvertFormat::UltraStar) {
     const auto rendered = options.RenderWav ? options.RenderWav(midi, WavBeside(result.Target))
                                             : Result<Done>::Failure("no renderer for the audio");
@@ -117,7 +122,7 @@ void ConvertOne(const SongFile& file, const ConvertOptions& options, ConvertResu
       return;
     }
   }
-  if (const auto written = WriteTarget(result.Target, bytes.Value()); !written) {
+  if (const auto written = WriteFileAtomically(result.Target, bytes.Value()); !written) {
     result.Outcome = ConvertOutcome::Failed;
     result.Reason = written.Message();
     return;
@@ -142,6 +147,9 @@ std::string SkipReason(const std::string& target, const std::set<std::string>& s
     const std::string wav = WavBeside(target);
     if (sources.contains(fs::weakly_canonical(wav, error).string())) {
       return "the audio " + wav + " is a song being converted; it is never written over";
+    }
+    if (!options.Force && fs::symlink_status(wav, error).type() != fs::file_type::not_found) {
+      return "the audio " + wav + " exists (--force replaces it)";
     }
   }
   if (!options.Force && fs::symlink_status(target, error).type() != fs::file_type::not_found) {
