@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "library/batch_convert.h"
@@ -143,6 +144,34 @@ TEST_F(LibraryConvertTest, TwoSongsForOneTargetWriteOnlyTheFirst) {
   EXPECT_EQ(For(run, "Sound.KAR").Outcome, ConvertOutcome::WouldWrite);
   EXPECT_EQ(For(run, "Sound.mid").Outcome, ConvertOutcome::Skipped);
   EXPECT_NE(For(run, "Sound.mid").Reason.find("Sound.KAR"), std::string::npos);
+}
+
+// The .KAR files' texts in the song's own encoding or the one asked for, and the track of lyric
+// events only when asked for, as the bytes of the written files show them.
+TEST_F(LibraryConvertTest, KarTextEncodingAndLyricEventsAreAsAsked) {
+  struct Case {
+    std::optional<std::string> Encoding;
+    bool LyricEvents;
+    std::string Expected;  // "Мороз" in the bytes of this encoding
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, false, cantorelle::testing::Cp1251("Мороз")},
+      {"UTF-8", true, "Мороз"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Encoding.value_or("the song's own"));
+    fs::remove_all(out_);
+    ConvertOptions options;
+    options.Format = ConvertFormat::Kar;
+    options.OutDir = out_.string();
+    options.TextEncoding = c.Encoding;
+    options.LyricEvents = c.LyricEvents;
+    const ConvertRun run = RunConversions({root_.string()}, options);
+    ASSERT_EQ(For(run, "cyrillic.kar").Outcome, ConvertOutcome::Written);
+    const std::string kar = Snapshot(out_).at("cyrillic.kar");
+    EXPECT_NE(kar.find(c.Expected), std::string::npos);
+    EXPECT_EQ(kar.find("\xFF\x03\x06Lyrics") != std::string::npos, c.LyricEvents);
+  }
 }
 
 }  // namespace

@@ -164,6 +164,38 @@ class SongLibraryWindowTest : public QObject {
     QVERIFY(shownInDialog.contains(QStringLiteral("One two three four")));
     QTRY_COMPARE(QString::fromStdString(h.window->Document().CurrentSong().SourcePath), song);
     QCOMPARE(h.window->Document().CurrentSong().Lyrics.Text[0], std::string("One"));
+
+    // With changed lyrics the editor asks first: Cancel keeps the open song as it is, Discard
+    // lets the next song in.
+    QVERIFY(h.window->Document().Apply(SetLyric{0, "Changed"}));
+    library.SearchBox()->clear();
+    QTest::keyClicks(library.SearchBox(), QStringLiteral("cyrillic"));
+    QCOMPARE(table.model()->rowCount(), 1);
+    const QPoint row = table.visualRect(table.model()->index(0, 0)).center();
+    driver.Then(ModalDriver::Click(QMessageBox::Cancel));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, row);
+    QTRY_VERIFY(driver.AllAnswered());
+    QCOMPARE(QString::fromStdString(h.window->Document().CurrentSong().SourcePath), song);
+    QCOMPARE(h.window->Document().CurrentSong().Lyrics.Text[0], std::string("Changed"));
+
+    const QString cyrillic = root + QStringLiteral("/cyrillic.kar");
+    auto cyrillicSong = songimport::ImportSong(ReadFile(cyrillic), "length");
+    QVERIFY(cyrillicSong);
+    h.device.openLength = cyrillicSong->Loaded.Length;
+    driver.Then(ModalDriver::Click(QMessageBox::Discard));
+    driver.Then([](QWidget* w) {
+      auto* dialog = qobject_cast<ImportSongDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      dialog->accept();
+    });
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, row);
+    QTRY_VERIFY(driver.AllAnswered());
+    QCOMPARE(driver.strays, 0);
+    QTRY_COMPARE(QString::fromStdString(h.window->Document().CurrentSong().SourcePath), cyrillic);
+    QCOMPARE(requested.count(), 3);
+    QCOMPARE(h.window->Document().CurrentSong().TextEncoding, std::string("windows-1251"));
   }
 };
 
