@@ -175,6 +175,7 @@ class SongLibraryWindowTest : public QObject {
     driver.Then(ModalDriver::Click(QMessageBox::Cancel));
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(requested.count(), 2);
     QTRY_VERIFY(driver.AllAnswered());
     QCOMPARE(QString::fromStdString(h.window->Document().CurrentSong().SourcePath), song);
     QCOMPARE(h.window->Document().CurrentSong().Lyrics.Text[0], std::string("Changed"));
