@@ -133,6 +133,11 @@ class SongLibraryWindowTest : public QObject {
     QAction* command = h.Action("SongLibrary");
     QVERIFY(command != nullptr);
     QCOMPARE(command->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    QCOMPARE(command->text(), QString("Song &Library..."));
+    const QList<QAction*> entries = h.window->FileMenu()->actions();
+    const qsizetype at = entries.indexOf(command);
+    QVERIFY(at > 0);
+    QCOMPARE(entries[at - 1]->objectName(), QString("ImportSong"));
     command->trigger();
     auto* commands = h.window->findChild<LibraryCommands*>();
     QVERIFY(commands != nullptr && commands->Library() != nullptr);
