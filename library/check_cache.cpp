@@ -90,22 +90,38 @@ std::string OpenDatabase(const std::string& path, sqlite3*& db) {
   if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     return sqlite3_errmsg(db);
   }
-  // A damaged file may open and even answer the version; a quick check finds damaged pages.
-  sqlite3_stmt* check = nullptr;
-  std::string result;
-  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK ||
-      sqlite3_step(check) != SQLITE_ROW) {
-    result = sqlite3_errmsg(db);
-  } else if (Text(check, 0) != "ok") {
-    result = "the database is damaged (" + Text(check, 0) + ")";
-  }
-  sqlite3_finalize(check);
-  return result;
+  // A damaged page further in is found when the rows are read (Load), which builds the
+  // database again then: a check of every page here would cost more than the lookups.
+  return {};
 }
 
 void Close(sqlite3*& db) {
   sqlite3_close(db);
   db = nullptr;
+}
+
+// Opens the database at path, building it again when it cannot be read; false after a notice
+// when neither works.
+bool OpenOrBuild(const std::string& path, sqlite3*& db, std::vector<std::string>& notices) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  std::string failure = OpenDatabase(path, db);
+  if (!failure.empty()) {
+    Close(db);
+    notices.push_back("the cache of checks " + path + " cannot be read (" + failure +
+                      "); it is built again");
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      std::filesystem::remove(path + suffix, error);
+    }
+    failure = OpenDatabase(path, db);
+  }
+  if (!failure.empty()) {
+    Close(db);
+    notices.push_back("the cache of checks " + path + " cannot be used (" + failure +
+                      "); every song is checked");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -124,23 +140,8 @@ std::string DefaultCachePath() {
 
 std::unique_ptr<CheckCache> CheckCache::Open(const std::string& path,
                                              std::vector<std::string>& notices) {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   sqlite3* db = nullptr;
-  std::string failure = OpenDatabase(path, db);
-  if (!failure.empty()) {
-    Close(db);
-    notices.push_back("the cache of checks " + path + " cannot be read (" + failure +
-                      "); it is built again");
-    std::filesystem::remove(path, error);
-    std::filesystem::remove(path + "-journal", error);
-    std::filesystem::remove(path + "-wal", error);
-    failure = OpenDatabase(path, db);
-  }
-  if (!failure.empty()) {
-    Close(db);
-    notices.push_back("the cache of checks " + path + " cannot be used (" + failure +
-                      "); every song is checked");
+  if (!OpenOrBuild(path, db, notices)) {
     return nullptr;
   }
   std::unique_ptr<CheckCache> cache(new CheckCache(db, path));
@@ -149,6 +150,23 @@ std::unique_ptr<CheckCache> CheckCache::Open(const std::string& path,
     return nullptr;
   }
   return cache;
+}
+
+void CheckCache::Rebuild(const std::string& reason) {
+  sqlite3_finalize(load_);
+  sqlite3_finalize(store_);
+  load_ = store_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
+  std::error_code error;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    std::filesystem::remove(path_ + suffix, error);
+  }
+  notices_.push_back("the cache of checks " + path_ + " " + reason + "; it is built again");
+  if (!OpenOrBuild(path_, db_, notices_) || !Prepare()) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
 }
 
 CheckCache::CheckCache(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
@@ -189,6 +207,9 @@ void CheckCache::Notice(const std::string& what) {
 }
 
 void CheckCache::Load(const std::vector<std::string>& paths) {
+  if (!db_) {
+    return;
+  }
   // One read transaction for all: the file is locked and its pages checked once.
   sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
   for (const std::string& path : paths) {
@@ -216,9 +237,12 @@ void CheckCache::Load(const std::vector<std::string>& paths) {
       loaded_.insert_or_assign(Text(load_, 0), std::move(check));
     }
     if (step != SQLITE_DONE) {
-      Notice("cannot be read");
+      const std::string reason = std::string("cannot be read (") + sqlite3_errmsg(db_) + ")";
+      sqlite3_reset(load_);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       loaded_.clear();
-      break;
+      Rebuild(reason);
+      return;
     }
   }
   sqlite3_reset(load_);
@@ -244,6 +268,9 @@ std::optional<SongCheck> CheckCache::Take(const SongFile& file) {
 }
 
 bool CheckCache::Store(const std::vector<SongCheck>& checks) {
+  if (!db_) {
+    return false;  // left aside, with its notice, when it could not be built again
+  }
   if (checks.empty()) {
     return true;
   }

@@ -55,6 +55,9 @@ class CheckCache {
  private:
   CheckCache(sqlite3* db, std::string path);
   bool Prepare();
+  // Builds the database again after a failing read; without one (db_ null) the run goes on
+  // without the cache.
+  void Rebuild(const std::string& reason);
   void Notice(const std::string& what);
   std::string Key(const std::string& path) const;
 

@@ -243,24 +243,33 @@ TEST_F(LibraryCheckTest, SecondRunComesFromTheCacheAndAChangedFileIsCheckedAgain
   EXPECT_FALSE(HasProblem(*it, kNoLyrics));
 }
 
+// A cache that is no database at all, and one whose pages past the first are damaged: either is
+// built again with a notice, the run's results are those of a run without it, and the rebuilt
+// cache serves the next run.
 TEST_F(LibraryCheckTest, DamagedCacheIsRebuilt) {
-  const CheckRun first = Check();
-  {
-    std::ofstream out(cache_, std::ios::binary | std::ios::trunc);
-    out << std::string(8192, '\x5A');
-  }
-  const uint64_t before = SongFilesOpened();
-  const CheckRun damaged = Check();
-  EXPECT_EQ(SongFilesOpened() - before, expected_.size());
-  ASSERT_FALSE(damaged.Notices.empty());
-  EXPECT_NE(damaged.Notices.front().find("built again"), std::string::npos)
-      << damaged.Notices.front();
-  EXPECT_EQ(damaged.Checks, first.Checks);
+  for (const std::size_t kept : {std::size_t{0}, std::size_t{4096}}) {
+    SCOPED_TRACE(kept);
+    fs::remove_all(fs::path(cache_).parent_path());
+    const CheckRun first = Check();
+    ASSERT_GT(fs::file_size(cache_), kept);
+    {
+      std::fstream file(cache_, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(static_cast<std::streamoff>(kept));
+      file << std::string(fs::file_size(cache_) - kept + 4096, '\x5A');
+    }
+    const uint64_t before = SongFilesOpened();
+    const CheckRun damaged = Check();
+    EXPECT_EQ(SongFilesOpened() - before, expected_.size());
+    ASSERT_FALSE(damaged.Notices.empty());
+    EXPECT_NE(damaged.Notices.front().find("built again"), std::string::npos)
+        << damaged.Notices.front();
+    EXPECT_EQ(damaged.Checks, first.Checks);
 
-  const uint64_t rebuilt = SongFilesOpened();
-  const CheckRun after = Check();
-  EXPECT_EQ(SongFilesOpened() - rebuilt, 0U) << "the rebuilt cache serves the next run";
-  EXPECT_TRUE(after.Notices.empty());
+    const uint64_t rebuilt = SongFilesOpened();
+    const CheckRun after = Check();
+    EXPECT_EQ(SongFilesOpened() - rebuilt, 0U) << "the rebuilt cache serves the next run";
+    EXPECT_TRUE(after.Notices.empty());
+  }
 }
 
 TEST_F(LibraryCheckTest, UnusableCacheIsLeftAsideWithANotice) {
