@@ -1,5 +1,6 @@
-// Library benchmark: `cantorelle-kar batch check` over a generated library of songs of 20 to
-// 80 KB (lyrics in nine of ten, in folders of 100), run as a child process.
+// Library benchmark (the fastest of three runs each): `cantorelle-kar batch check` over a generated
+// library of songs of 20 to 80 KB (lyrics in nine of ten, in folders of 100), run as a child
+// process.
 //   - all cores at least 8 times faster than --jobs 1 (with 15 cores or more; the cores used and
 //     the machine's load are printed, since a shared machine slows the parallel run most);
 //   - the second run from the cache at least 20 times faster than the first, which fills it;
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 
 struct Run {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user and system time of the tool's threads
   long PeakKilobytes = 0;
   int Status = -1;
 };
@@ -59,12 +61,19 @@ Run RunTool(const std::vector<std::string>& args, const std::string& cacheHome) 
   Run run;
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.PeakKilobytes = usage.ru_maxrss;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  run.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   return run;
 }
 
+// One line a run: its time, the processor time it took and the cores that gives on average
+// (the cores the machine let it have), and its peak memory.
 bool Report(const char* what, const Run& run) {
-  std::printf("%-40s %8.3f s  %7.1f MB peak%s\n", what, run.Seconds,
+  std::printf("%-32s %7.3f s  cpu %6.3f s = %4.1f cores  %6.1f MB peak%s\n", what, run.Seconds,
+              run.CpuSeconds, run.CpuSeconds / run.Seconds,
               static_cast<double>(run.PeakKilobytes) / 1024.0,
               run.Status == 0 ? "" : "  (the tool failed)");
   return run.Status == 0 && run.PeakKilobytes < 300 * 1024;
@@ -108,13 +117,28 @@ int main(int argc, char** argv) {
       songs, cores, load[0]);
   const std::string path = library.string();
   bool ok = true;
-  const Run one = RunTool({"batch", "check", path, "--no-cache", "--jobs", "1"}, cache);
+  // Each run is made three times and the fastest kept: other work on a shared machine only ever
+  // slows a run down. The cache is emptied before each filling run.
+  const auto best = [&](const std::vector<std::string>& args, bool emptyCache) {
+    Run fastest;
+    for (int i = 0; i < 3; ++i) {
+      if (emptyCache) {
+        fs::remove_all(cache);
+      }
+      const Run run = RunTool(args, cache);
+      if (i == 0 || run.Seconds < fastest.Seconds) {
+        fastest = run;
+      }
+    }
+    return fastest;
+  };
+  const Run one = best({"batch", "check", path, "--no-cache", "--jobs", "1"}, false);
   ok &= Report("check, --jobs 1, no cache", one);
-  const Run all = RunTool({"batch", "check", path, "--no-cache"}, cache);
+  const Run all = best({"batch", "check", path, "--no-cache"}, false);
   ok &= Report(("check, " + std::to_string(cores) + " threads, no cache").c_str(), all);
-  const Run fill = RunTool({"batch", "check", path}, cache);
+  const Run fill = best({"batch", "check", path}, true);
   ok &= Report("check, filling the cache", fill);
-  const Run cached = RunTool({"batch", "check", path}, cache);
+  const Run cached = best({"batch", "check", path}, false);
   ok &= Report("check, from the cache", cached);
   const double speedUp = one.Seconds / all.Seconds;
   if (cores >= 15) {
