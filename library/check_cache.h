@@ -22,7 +22,7 @@ namespace cantorelle::library {
 
 // The version of the checks the cached results were made by: a database of another version is
 // emptied, since its results may lack a check or judge by an older rule.
-inline constexpr int kCheckVersion = 2;
+inline constexpr int kCheckVersion = 3;
 
 // $XDG_CACHE_HOME/cantorelle/song-checks.sqlite, or ~/.cache/... when that is not set; empty
 // when neither is known.

@@ -110,11 +110,28 @@ struct LyricsShape {
   int LongestParagraph = 0;
 };
 
+// The syllables on note starts of the melody the lyrics follow: the track whose note starts
+// hold the most of them. The track the editor picks when a song opens goes by names and ranges,
+// and an arrangement's "Solo" or "Lead Guitar" carries the tune as often as a track named so;
+// a library check asks whether the lyrics sit on a tune at all.
+int64_t SyllablesOnMelody(const Song& song, const std::vector<int32_t>& syllableSteps) {
+  int64_t best = 0;
+  for (int32_t track = 1; track <= song.TrackCount; ++track) {
+    const std::vector<int32_t> starts = MelodySteps(song, track);
+    int64_t on = 0;
+    for (const int32_t step : syllableSteps) {
+      on += std::binary_search(starts.begin(), starts.end(), step) ? 1 : 0;
+    }
+    best = std::max(best, on);
+  }
+  return best;
+}
+
 // Counts the syllables of the grid, those on the melody's note starts, and the paragraphs
 // (begun by "\") longer than a screen, whose lines begin with "/".
 LyricsShape ShapeOf(const Song& song) {
   LyricsShape shape;
-  const std::vector<int32_t> melody = MelodySteps(song, PickMelodyTrack(song));
+  std::vector<int32_t> syllableSteps;
   int lines = 0;
   const auto endParagraph = [&] {
     if (lines > kParagraphLinesShown) {
@@ -128,9 +145,7 @@ LyricsShape ShapeOf(const Song& song) {
       continue;
     }
     ++shape.Syllables;
-    if (std::binary_search(melody.begin(), melody.end(), static_cast<int32_t>(step))) {
-      ++shape.OnNotes;
-    }
+    syllableSteps.push_back(static_cast<int32_t>(step));
     if (text.front() == '\\') {
       endParagraph();
       lines = 1;
@@ -139,6 +154,7 @@ LyricsShape ShapeOf(const Song& song) {
     }
   }
   endParagraph();
+  shape.OnNotes = SyllablesOnMelody(song, syllableSteps);
   return shape;
 }
 
@@ -161,9 +177,11 @@ void CheckLyrics(const songimport::ImportedSong& imported, SongCheck& check) {
   }
   check.OnNotesShare = static_cast<double>(shape.OnNotes) / static_cast<double>(shape.Syllables);
   if (check.OnNotesShare < kOnNotesShareWanted) {
-    check.Problems.push_back({kOffNotes, std::to_string(shape.Syllables - shape.OnNotes) + " of " +
-                                             Count(shape.Syllables, "syllable", "syllables") +
-                                             " lie off the note starts of the melody track"});
+    check.Problems.push_back(
+        {kOffNotes, std::to_string(shape.Syllables - shape.OnNotes) + " of " +
+                        Count(shape.Syllables, "syllable", "syllables") +
+                        " lie off the note starts of the melody (the track they follow "
+                        "best)"});
   }
   if (shape.LongParagraphs > 0) {
     check.Problems.push_back(

@@ -26,7 +26,8 @@ inline constexpr const char* kLongParagraph = "long-paragraph";
 inline constexpr const char* kDuplicate = "duplicate";
 inline constexpr const char* kSameSong = "same-song";
 
-// Lyrics on note starts of the melody: below this share the lyrics are reported off the notes.
+// Lyrics on note starts of the melody (the track whose note starts hold the most syllables):
+// below this share the lyrics are reported off the notes.
 inline constexpr double kOnNotesShareWanted = 0.8;
 // A paragraph of more lines than this is reported: a karaoke screen shows four.
 inline constexpr int kParagraphLinesShown = 4;
