@@ -7,44 +7,43 @@ namespace cantorelle {
 
 SongLibraryModel::SongLibraryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void SongLibraryModel::SetFiles(const std::vector<library::SongFile>& files) {
-  beginResetModel();
-  rows_.clear();
-  rows_.reserve(files.size());
-  for (const library::SongFile& file : files) {
-    Row row;
-    row.Path = QString::fromStdString(file.Path);
-    row.Shown = QDir::toNativeSeparators(QString::fromStdString(file.Relative));
-    rows_.push_back(std::move(row));
+SongLibraryRow SongLibraryRow::Of(const library::SongFile& file) {
+  SongLibraryRow row;
+  row.Path = QString::fromStdString(file.Path);
+  row.Shown = QDir::toNativeSeparators(QString::fromStdString(file.Relative));
+  return row;
+}
+
+void SongLibraryRow::FillIn(const library::SongCheck& check) {
+  Checked = true;
+  Title = QString::fromStdString(check.Title);
+  Artist = QString::fromStdString(check.Artist);
+  Lyrics = check.Lyrics;
+  Encoding = QString::fromStdString(check.Encoding);
+  QStringList codes;
+  QStringList messages;
+  for (const library::Problem& p : check.Problems) {
+    codes << QString::fromStdString(p.Code);
+    messages << QString::fromStdString(p.Code + ": " + p.Message);
   }
+  Problems = codes.join(QStringLiteral(", "));
+  Messages = messages.join(QLatin1Char('\n'));
+}
+
+void SongLibraryModel::SetRows(std::vector<SongLibraryRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
   endResetModel();
 }
 
-void SongLibraryModel::SetChecks(
-    const std::vector<std::pair<std::size_t, library::SongCheck>>& checks) {
-  if (checks.empty()) {
-    return;
-  }
+void SongLibraryModel::UpdateRows(std::vector<std::pair<std::size_t, SongLibraryRow>> rows) {
   std::size_t first = rows_.size();
   std::size_t last = 0;
-  for (const auto& [index, check] : checks) {
+  for (auto& [index, row] : rows) {
     if (index >= rows_.size()) {
       continue;
     }
-    Row& row = rows_[index];
-    row.Checked = true;
-    row.Title = QString::fromStdString(check.Title);
-    row.Artist = QString::fromStdString(check.Artist);
-    row.Lyrics = check.Lyrics;
-    row.Encoding = QString::fromStdString(check.Encoding);
-    QStringList codes;
-    QStringList messages;
-    for (const library::Problem& p : check.Problems) {
-      codes << QString::fromStdString(p.Code);
-      messages << QString::fromStdString(p.Code + ": " + p.Message);
-    }
-    row.Problems = codes.join(QStringLiteral(", "));
-    row.Messages = messages.join(QLatin1Char('\n'));
+    rows_[index] = std::move(row);
     first = std::min(first, index);
     last = std::max(last, index);
   }
@@ -72,7 +71,7 @@ QVariant SongLibraryModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) {
     return {};
   }
-  const Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const SongLibraryRow& row = rows_[static_cast<std::size_t>(index.row())];
   if (role == PathRole) {
     return row.Path;
   }

@@ -14,6 +14,23 @@
 
 namespace cantorelle {
 
+// One row of the table, its texts ready to show: made on the checks' thread, so that the window
+// only moves them into the model.
+struct SongLibraryRow {
+  QString Path;
+  QString Shown;  // below the folder
+  bool Checked = false;
+  QString Title;
+  QString Artist;
+  qint64 Lyrics = 0;
+  QString Encoding;
+  QString Problems;  // the codes, comma-separated
+  QString Messages;  // one line a problem, for the tooltip
+
+  static SongLibraryRow Of(const library::SongFile& file);
+  void FillIn(const library::SongCheck& check);
+};
+
 class SongLibraryModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -26,10 +43,10 @@ class SongLibraryModel : public QAbstractTableModel {
 
   explicit SongLibraryModel(QObject* parent = nullptr);
 
-  // Starts over with the files of a listing, none of them checked yet.
-  void SetFiles(const std::vector<library::SongFile>& files);
-  // Fills in the checks of the rows at the indices (of the listing's order).
-  void SetChecks(const std::vector<std::pair<std::size_t, library::SongCheck>>& checks);
+  // Starts over with these rows.
+  void SetRows(std::vector<SongLibraryRow> rows);
+  // Replaces the rows at the given numbers.
+  void UpdateRows(std::vector<std::pair<std::size_t, SongLibraryRow>> rows);
   void Clear();
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -39,18 +56,7 @@ class SongLibraryModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
-  struct Row {
-    QString Path;
-    QString Shown;  // below the root
-    bool Checked = false;
-    QString Title;
-    QString Artist;
-    qint64 Lyrics = 0;
-    QString Encoding;
-    QString Problems;  // the codes, comma-separated
-    QString Messages;  // one line a problem, for the tooltip
-  };
-  std::vector<Row> rows_;
+  std::vector<SongLibraryRow> rows_;
 };
 
 // The rows that match the search text (in the file, the title or the artist, in any case) and,

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -30,7 +32,7 @@ QString ProgressText(const library::CheckProgress& p) {
            QString::fromStdString(library::GroupedNumber(p.FromCache)));
 }
 
-using Checks = std::vector<std::pair<std::size_t, library::SongCheck>>;
+using Rows = std::vector<std::pair<std::size_t, SongLibraryRow>>;
 
 }  // namespace
 
@@ -58,8 +60,10 @@ SongLibraryWindow::SongLibraryWindow(QWidget* parent) : QWidget(parent, Qt::Wind
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("LibraryTable"));
   table_->setModel(filter_);
+  // Sorted when a header is clicked, not again at each row that comes in: re-sorting 100,000
+  // rows a few times a second would stall the window.
+  filter_->setDynamicSortFilter(false);
   table_->setSortingEnabled(true);
-  table_->sortByColumn(SongLibraryModel::File, Qt::AscendingOrder);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -140,7 +144,9 @@ void SongLibraryWindow::SetFolder(const QString& folder) {
 
 // The checks run on a thread of their own (and the pool below it); what they find comes to the
 // window as queued calls, a few times a second, each carrying the run it belongs to so that
-// the results of a run given up for another folder are dropped.
+// the results of a run given up for another folder are dropped. The rows' texts are made on
+// that thread, in the table's first order (by file, in any case), so that the window only
+// moves them in: a folder of 100,000 songs neither sorts nor converts on the window's thread.
 void SongLibraryWindow::StartChecks() {
   StopChecks();
   model_->Clear();
@@ -153,73 +159,97 @@ void SongLibraryWindow::StartChecks() {
   library::CheckOptions options;
   options.Cancel = cancel_.get();
   const std::string root = QDir::toNativeSeparators(folder_).toStdString();
-  worker_ = std::thread([this, generation, options, root] {
-    library::CheckListener listener;
-    listener.Listed = [this, generation](const std::vector<library::SongFile>& files) {
-      QMetaObject::invokeMethod(
-          this,
-          [this, generation, files] {
-            if (generation == generation_) {
-              model_->SetFiles(files);
-            }
-          },
-          Qt::QueuedConnection);
-    };
-    listener.Ready = [this, generation](const std::vector<std::size_t>& ready,
-                                        const std::vector<library::SongCheck>& checks) {
-      Checks batch;
-      batch.reserve(ready.size());
-      for (const std::size_t i : ready) {
-        batch.emplace_back(i, checks[i]);
-      }
-      QMetaObject::invokeMethod(
-          this,
-          [this, generation, batch = std::move(batch)] {
-            if (generation == generation_) {
-              model_->SetChecks(batch);
-            }
-          },
-          Qt::QueuedConnection);
-    };
-    listener.Progress = [this, generation](const library::CheckProgress& progress) {
-      const QString text = ProgressText(progress);
-      QMetaObject::invokeMethod(
-          this,
-          [this, generation, text] {
-            if (generation == generation_ && checking_) {
-              status_->setText(text);
-            }
-          },
-          Qt::QueuedConnection);
-    };
-    library::CheckRun run = library::RunChecks({root}, options, listener);
-    const QString summary =
-        QString::fromStdString(library::SummaryLine(library::Summarize(run))) +
-        (run.Found.Failures.empty()
-             ? QString()
-             : QStringLiteral("\n") + QString::fromStdString(run.Found.Failures.front()));
-    // The duplicates are known only now, across the whole folder.
-    Checks all;
-    all.reserve(run.Checks.size());
-    for (std::size_t i = 0; i < run.Checks.size(); ++i) {
-      all.emplace_back(i, std::move(run.Checks[i]));
-    }
-    const bool cancelled = run.Cancelled;
+  worker_ =
+      std::thread([this, generation, options, root] { RunChecks(generation, options, root); });
+}
+
+void SongLibraryWindow::RunChecks(uint64_t generation, const library::CheckOptions& options,
+                                  const std::string& root) {
+  std::vector<std::size_t> rowOf;  // the table row of each of the run's files
+  std::vector<SongLibraryRow> shown;
+  const auto post = [this, generation](auto work) {
     QMetaObject::invokeMethod(
         this,
-        [this, generation, all = std::move(all), cancelled, summary] {
-          if (generation != generation_) {
-            return;
+        [this, generation, work = std::move(work)]() mutable {
+          if (generation == generation_) {
+            work();
           }
-          if (!cancelled) {
-            model_->SetChecks(all);
-          }
-          checking_ = false;
-          stop_->setEnabled(false);
-          status_->setText(cancelled ? tr("Stopped.") + QLatin1Char(' ') + summary : summary);
         },
         Qt::QueuedConnection);
+  };
+  const auto rowsOf = [&](const std::vector<std::size_t>& ready,
+                          const std::vector<library::SongCheck>& checks) {
+    Rows rows;
+    rows.reserve(ready.size());
+    for (const std::size_t i : ready) {
+      SongLibraryRow& row = shown[rowOf[i]];
+      row.FillIn(checks[i]);
+      rows.emplace_back(rowOf[i], row);
+    }
+    return rows;
+  };
+  library::CheckListener listener;
+  listener.Listed = [&](const std::vector<library::SongFile>& files) {
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      order[i] = i;
+      shown.push_back(SongLibraryRow::Of(files[i]));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return shown[a].Shown.compare(shown[b].Shown, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<SongLibraryRow> sorted;
+    sorted.reserve(order.size());
+    rowOf.assign(order.size(), 0);
+    for (std::size_t row = 0; row < order.size(); ++row) {
+      rowOf[order[row]] = row;
+      sorted.push_back(shown[order[row]]);
+    }
+    shown = sorted;
+    post([this, rows = std::move(sorted)]() mutable { ShowRows(std::move(rows)); });
+  };
+  listener.Ready = [&](const std::vector<std::size_t>& ready,
+                       const std::vector<library::SongCheck>& checks) {
+    post([this, rows = rowsOf(ready, checks)]() mutable { model_->UpdateRows(std::move(rows)); });
+  };
+  listener.Progress = [&](const library::CheckProgress& progress) {
+    post([this, text = ProgressText(progress)] {
+      if (checking_) {
+        status_->setText(text);
+      }
+    });
+  };
+  const library::CheckRun run = library::RunChecks({root}, options, listener);
+  QString summary = QString::fromStdString(library::SummaryLine(library::Summarize(run)));
+  if (!run.Found.Failures.empty()) {
+    summary += QLatin1Char('\n') + QString::fromStdString(run.Found.Failures.front());
+  }
+  // The duplicates are known only now, across the whole folder.
+  Rows all;
+  if (!run.Cancelled) {
+    std::vector<std::size_t> every(run.Checks.size());
+    for (std::size_t i = 0; i < every.size(); ++i) {
+      every[i] = i;
+    }
+    all = rowsOf(every, run.Checks);
+  }
+  post([this, rows = std::move(all), cancelled = run.Cancelled, summary]() mutable {
+    model_->UpdateRows(std::move(rows));
+    filter_->invalidate();  // the filters and the order see the finished rows
+    checking_ = false;
+    stop_->setEnabled(false);
+    status_->setText(cancelled ? tr("Stopped.") + QLatin1Char(' ') + summary : summary);
   });
+}
+
+// The rows come in the table's first order, by file: the table shows them as they are, with
+// the File header marked, and sorts only when a header is clicked.
+void SongLibraryWindow::ShowRows(std::vector<SongLibraryRow> rows) {
+  filter_->sort(-1);
+  model_->SetRows(std::move(rows));
+  QHeaderView* header = table_->horizontalHeader();
+  const QSignalBlocker quiet(header);
+  header->setSortIndicator(SongLibraryModel::File, Qt::AscendingOrder);
 }
 
 void SongLibraryWindow::StopChecks() {

@@ -10,7 +10,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "library/batch_check.h"
+#include "ui/song_library_model.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,9 +24,6 @@ class QPushButton;
 class QTableView;
 
 namespace cantorelle {
-
-class SongLibraryFilter;
-class SongLibraryModel;
 
 class SongLibraryWindow : public QWidget {
   Q_OBJECT
@@ -52,6 +54,10 @@ class SongLibraryWindow : public QWidget {
  private:
   void ChooseFolder();
   void StartChecks();
+  // On the checks' thread: the run, its results posted to the window.
+  void RunChecks(uint64_t generation, const library::CheckOptions& options,
+                 const std::string& root);
+  void ShowRows(std::vector<SongLibraryRow> rows);
   void StopChecks();
   void OpenRow(const QModelIndex& index);
 

@@ -56,9 +56,11 @@ inline Bytes GeneratedSong(std::mt19937& random, std::size_t size, bool withLyri
   return testing::MidiFile(chunks);
 }
 
-inline void GenerateLibrary(const std::filesystem::path& root, int songs) {
+// songs of smallest to largest bytes (the melody alone is about 6 KB).
+inline void GenerateLibrary(const std::filesystem::path& root, int songs,
+                            std::size_t smallest = 20 << 10, std::size_t largest = 80 << 10) {
   std::mt19937 random(20240101);
-  std::uniform_int_distribution<std::size_t> size(20 << 10, 80 << 10);
+  std::uniform_int_distribution<std::size_t> size(smallest, largest);
   std::uniform_int_distribution<int> lyrics(0, 9);
   for (int i = 0; i < songs; ++i) {
     const std::filesystem::path folder = root / ("folder " + std::to_string(i / 100));

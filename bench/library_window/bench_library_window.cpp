@@ -4,7 +4,8 @@
 //   - while the table fills, the window's event loop never stalls for more than 0.1 s (a timer
 //     of 5 ms notes the longest gap), so the window stays responsive.
 //
-// bench_library_window [--songs N] (default 5000)
+// bench_library_window [--songs N] [--small]
+//   N songs (default 5000); --small: songs of their melody alone, for a library of 100,000.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -23,9 +24,12 @@
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   int songs = 5000;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--songs") == 0) {
+  bool small = false;  // --small: songs of the melody alone, so that 100,000 fit in 600 MB
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--songs") == 0 && i + 1 < argc) {
       songs = std::atoi(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--small") == 0) {
+      small = true;
     }
   }
   std::string pattern = (fs::temp_directory_path() / "cantorelle-bench-window-XXXXXX").string();
@@ -38,7 +42,11 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const fs::path library = base / "library";
-  cantorelle::bench::GenerateLibrary(library, songs);
+  if (small) {
+    cantorelle::bench::GenerateLibrary(library, songs, 0, 0);
+  } else {
+    cantorelle::bench::GenerateLibrary(library, songs);
+  }
   cantorelle::library::RunChecks({library.string()}, {});  // fills the cache
 
   QApplication app(argc, argv);
