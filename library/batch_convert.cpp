@@ -77,8 +77,8 @@ Result<Done> MakeFolderOf(const std::string& target) {
   std::error_code error;
   const fs::path folder = fs::path(target).parent_path();
   if (!folder.empty() && !fs::create_directories(folder, error) && error) {
-    return Result<Done>::Failure(ErrorKind::Io, "cannot create the folder " + folder.string() +
-                                                    ": " + error.message());
+    return Result<Done>::Failure(
+        ErrorKind::Io, "cannot create the folder " + folder.string() + ": " + error.message());
   }
   return Done{};
 }

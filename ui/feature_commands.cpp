@@ -15,8 +15,8 @@
 
 namespace cantorelle {
 
-// In menu order: File > Import Song, File > Song Library and File > Export, then the Lyrics menu's flow, its tap
-// sync and nudges, then the View menu.
+// In menu order: File > Import Song, File > Song Library and File > Export, then the Lyrics menu's
+// flow, its tap sync and nudges, then the View menu.
 void InstallFeatureCommands(MainWindow& window) {
   new ImportCommands(window);
   new LibraryCommands(window);
