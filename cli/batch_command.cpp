@@ -147,8 +147,12 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     options.Jobs = *n;
   }
-  if (report && report->empty()) {
-    return BatchUsageError("check: --report needs a file name");
+  if (report) {
+    const std::string ext = LowerCaseLatin(std::filesystem::path(*report).extension().string());
+    if (ext != ".json" && ext != ".csv") {
+      return BatchUsageError("check: --report \"" + *report +
+                             "\" names neither a .json nor a .csv file");
+    }
   }
   ProgressLine line;
   library::CheckListener listener;

@@ -70,6 +70,7 @@ TEST(BatchToolTest, UsageErrorsAndUnreadablePathsExitOne) {
       {"batch", "check", songs, "--jobs", "0"},
       {"batch", "check", songs, "--jobs", "many"},
       {"batch", "check", songs, "--colour"},
+      {"batch", "check", songs, "--report", songs + "/Sound.KAR"},  // never over a song
       {"batch", "convert", songs},
       {"batch", "convert", songs, "--to", "mp3"},
       {"batch", "convert", songs, "--to", "lrc", "--text-encoding", "windows-1251"},
