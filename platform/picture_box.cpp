@@ -37,10 +37,10 @@ int MouseButtonCode(Qt::MouseButton button) {
 
 // The widget's size in logical pixels at a zoom: twips / 15 x zoom, cut to whole pixels as the
 // window places its controls.
-QSize ZoomedSize(double zoom, int32_t headroom = 0) {
-  return QSize(
-      static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixel * zoom + 1e-9)),
-      static_cast<int>(std::floor((kPictureHeight + headroom) / kTwipsPerPixel * zoom + 1e-9)));
+QSize ZoomedSize(double zoom, int32_t headroom = 0, int32_t footroom = 0) {
+  return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixel * zoom + 1e-9)),
+               static_cast<int>(std::floor(
+                   (kPictureHeight + headroom + footroom) / kTwipsPerPixel * zoom + 1e-9)));
 }
 
 }  // namespace
@@ -65,14 +65,20 @@ PictureBox::~PictureBox() = default;
 
 void PictureBox::SetZoom(double zoom) {
   zoom_ = zoom > 0 ? zoom : 1.0;
-  setFixedSize(ZoomedSize(zoom_, surface_.Headroom()));
+  setFixedSize(ZoomedSize(zoom_, surface_.Headroom(), Footroom()));
   surface_.SetDevicePixelRatio(screenRatio_ * zoom_);
   update();
 }
 
 void PictureBox::SetHeadroom(int32_t twips) {
   surface_.SetHeadroom(twips);
-  setFixedSize(ZoomedSize(zoom_, surface_.Headroom()));
+  setFixedSize(ZoomedSize(zoom_, surface_.Headroom(), Footroom()));
+  update();
+}
+
+void PictureBox::SetFootroom(int32_t twips) {
+  surface_.SetPictureSize(surface_.PictureWidth(), kPictureHeight + std::max(twips, 0));
+  setFixedSize(ZoomedSize(zoom_, surface_.Headroom(), Footroom()));
   update();
 }
 

@@ -35,6 +35,10 @@ class PictureBox : public QWidget {
   // classic top. The image is made again, blank.
   void SetHeadroom(int32_t twips);
   int32_t Headroom() const { return surface_.Headroom(); }
+  // Twips of room below the classic picture for the song's lowest notes and the lyric row under
+  // them: the widget and its image grow downwards by them. The image is made again, blank.
+  void SetFootroom(int32_t twips);
+  int32_t Footroom() const { return surface_.PictureHeight() - kPictureHeight; }
 
  signals:
   // button: 1 left, 2 right, 4 middle; the press point in twips from the top-left corner.

@@ -182,7 +182,7 @@ void AddLyricRowCover(PageLayout& layout, const PageRequest& page, int32_t rowY,
     return;
   const std::optional<int64_t> lowest = LowestHead(page);
   if (lowest && *lowest + kHeadHalfHeight > rowY)
-    AddRule(layout, x, rowY, width, kPictureHeight - rowY, PrintInk::Background);
+    AddRule(layout, x, rowY, width, kPictureHeight + page.Footroom - rowY, PrintInk::Background);
 }
 
 void AddBarLine(PageLayout& layout, const Bar& bar, int32_t F) {
@@ -225,7 +225,7 @@ bool IsDrumTrack(const TrackNotes& track) {
 PageRequest RequestOf(const ScoreContext& ctx, int32_t first) {
   return PageRequest{
       ctx.song, ctx.trackBoxes, first, ctx.PageSteps, ctx.sequencer.Length(), ctx.MelodyTrack,
-      ctx.Aids, ctx.Bars,       {}};
+      ctx.Aids, ctx.Bars,       {},    ctx.Footroom};
 }
 
 PageLayout LayOutPageNotes(const PageRequest& page) {
@@ -291,7 +291,7 @@ int32_t LyricRowY(const PageRequest& page) {
     return kLyricRowY;
   const int64_t below = *lowest + kLyricGapBelowHead;
   return static_cast<int32_t>(
-      std::clamp<int64_t>(below, kLyricRowY, kPictureHeight - kLyricLineHeight));
+      std::clamp<int64_t>(below, kLyricRowY, kPictureHeight + page.Footroom - kLyricLineHeight));
 }
 
 }  // namespace cantorelle

@@ -60,6 +60,8 @@ struct PageRequest {
   // How wide the lyric font prints a text, in twips; without it (or with Aids.FitSyllables
   // off) every syllable is laid out whole.
   std::function<int32_t(std::string_view)> LyricWidth;
+  // Twips of picture below the classic bottom (4215): room for the lyric row under low notes.
+  int32_t Footroom = 0;
 };
 
 // The page of a drawing context's page from its first step.
@@ -77,7 +79,7 @@ PageLayout LayOutBarLines(const PageRequest& page);
 PageLayout LayOutColumn(const PageRequest& page, int64_t s);
 
 // The Y of the lyric row on the page: 3500, or with Aids.LyricsBelowNotes below the lowest
-// note printed on the page, as far as the picture's bottom leaves room.
+// note printed on the page, as far as the picture's bottom (with its footroom) leaves room.
 int32_t LyricRowY(const PageRequest& page);
 
 // The notes of a track that start in step s: [begin, end) indexes into track.Notes, found by

@@ -59,6 +59,7 @@ struct ScoreContext {
   DrawingAids Aids{};
   int32_t MelodyTrack = 0;        // one-based; 0 for none
   const BarGrid* Bars = nullptr;  // the song's bars; none: 4/4 throughout
+  int32_t Footroom = 0;           // twips of picture below the classic bottom, for low notes
 };
 
 }  // namespace cantorelle

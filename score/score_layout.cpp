@@ -101,6 +101,26 @@ int32_t SongHeadroom(const Song& song, int32_t octaveShift) {
   return static_cast<int32_t>(std::min<int64_t>(highest, kMostHeadroom));
 }
 
+int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNotes) {
+  // A head's centre lies 550 below the print point; under it, its lower half and a margin,
+  // or the lyric row (110 below the head) and its line of text.
+  constexpr int32_t kHeadBelowPrint = 550;
+  constexpr int32_t kHeadBottom = 120;
+  constexpr int32_t kRowBottom = 110 + 330;
+  constexpr int32_t kMostFootroom = 4 * kPictureHeight;
+  int64_t lowest = 0;
+  for (const TrackNotes& track : song.Tracks) {
+    const size_t count =
+        std::min(track.Notes.size(), static_cast<size_t>(std::max(track.NoteCount, 0)));
+    for (size_t i = 0; i < count; ++i)
+      lowest = std::max<int64_t>(lowest, NoteY(track.Notes[i].Pitch, octaveShift));
+  }
+  if (lowest == 0)
+    return 0;
+  const int64_t bottom = lowest + kHeadBelowPrint + (lyricsBelowNotes ? kRowBottom : kHeadBottom);
+  return static_cast<int32_t>(std::clamp<int64_t>(bottom - kPictureHeight, 0, kMostFootroom));
+}
+
 int32_t ColumnX(int32_t s, int32_t F) {
   // Far off-page columns saturate instead of wrapping; they lie outside the picture either way.
   const int64_t x = (static_cast<int64_t>(s) - F) * kColumnWidth + kFirstColumnX;

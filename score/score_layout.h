@@ -26,6 +26,9 @@ void DrawStaff(Surface& picture, int32_t pageSteps = kStepsPerPage);
 // the octave shift, prints whole there: 0 when every note's cell starts inside the picture.
 // Bounded, so that an absurd shift asks for no more than a few pictures' height.
 int32_t SongHeadroom(const Song& song, int32_t octaveShift);
+// The twips the picture needs below its classic bottom so that the lowest note of the song
+// prints whole there, and with the lyric row below the notes also that row under it.
+int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNotes);
 // X of step s when F is the first visible step: (s - F) * 500 + 600.
 int32_t ColumnX(int32_t s, int32_t F);
 // Y at which a note's glyph string is printed.

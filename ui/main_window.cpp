@@ -147,7 +147,7 @@ QRect MainWindow::ZoomedRect(const QRect& twips) const {
 void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setProperty("twipsRect", twips);
   // Below the picture, the controls make way for the room above it.
-  const QRect rect = ZoomedRect(twips.translated(0, headroom_));
+  const QRect rect = ZoomedRect(twips.translated(0, headroom_ + footroom_));
   // A control of a fixed size (the transport) takes its zoomed place's size as its fixed size
   // once the window is zoomed; at 100 % it keeps the size it gave itself until then.
   const bool fixed = widget->minimumSize() == widget->maximumSize();
@@ -161,16 +161,20 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
 void MainWindow::FitPictureToSong() {
   const Song& song = document_.CurrentSong();
   const int32_t headroom = SongHeadroom(song, song.OctaveShift);
-  if (headroom != headroom_) {
+  const int32_t footroom = SongFootroom(song, song.OctaveShift, aids_.LyricsBelowNotes);
+  if (headroom != headroom_ || footroom != footroom_) {
     headroom_ = headroom;
+    footroom_ = footroom;
     picture1_->SetHeadroom(headroom_);
+    picture1_->SetFootroom(footroom_);
     SetZoom(zoom_);
   }
 }
 
 void MainWindow::SetZoom(double zoom) {
   zoom_ = std::clamp(zoom, 0.25, 8.0);
-  client_->setFixedSize(ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight + headroom_)).size());
+  client_->setFixedSize(
+      ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight + headroom_ + footroom_)).size());
   picture1_->SetZoom(zoom_);
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     const QVariant twips = control->property("twipsRect");
@@ -245,6 +249,7 @@ ScoreContext MainWindow::Score() {
   ScoreContext ctx{song, Picture(), device_, *tracksDialog_, *this};
   ctx.PageSteps = pageSteps_;
   ctx.Aids = aids_;
+  ctx.Footroom = footroom_;
   if (aids_.HighlightMelody)
     ctx.MelodyTrack = document_.MelodyTrack();
   if (aids_.BarLines) {
@@ -258,7 +263,10 @@ ScoreContext MainWindow::Score() {
 void MainWindow::SetDrawingAids(const DrawingAids& aids) {
   if (aids == aids_)
     return;
+  const bool rowMoves = aids.LyricsBelowNotes != aids_.LyricsBelowNotes;
   aids_ = aids;
+  if (rowMoves && document_.HasSong())
+    FitPictureToSong();
   PageRepaint(RepaintForm::Full);
   ShowPicture();
 }

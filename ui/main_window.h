@@ -232,6 +232,7 @@ class MainWindow : public QMainWindow,
   DrawingAids aids_{};
   bool hidesDrums_ = false;
   int32_t headroom_ = 0;  // twips above the classic picture, for the song's highest notes
+  int32_t footroom_ = 0;  // twips below it, for the lowest notes (and the lyric row under them)
   int32_t pageSteps_ = kStepsPerPage;
   // The open song's bars, read from its bytes when the bar lines first need them.
   std::optional<BarGrid> bars_;

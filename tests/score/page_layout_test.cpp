@@ -276,3 +276,34 @@ TEST(BarGrid, BarsFromTheTimeSignatures) {
 
 }  // namespace
 }  // namespace cantorelle
+
+namespace cantorelle {
+namespace {
+
+// The room above and below the classic picture that a song's highest and lowest notes need.
+TEST(PictureRoom, HeadroomAndFootroomOfTheSongsExtremeNotes) {
+  struct RoomCase {
+    int pitch;
+    int32_t shift;
+    int32_t headroom;
+    int32_t footroomWithRow;
+    int32_t footroomWithout;
+  };
+  // F7 prints at -750: 90 more for its stem. C-1 prints at 4210: its head's bottom 670 below,
+  // the lyric row's line 990 below. C4 needs nothing.
+  for (const RoomCase& c :
+       {RoomCase{101, 0, 840, 0, 0}, RoomCase{60, 0, 0, 0, 0},
+        RoomCase{0, 0, 0, 4210 + 990 - 4215, 4210 + 670 - 4215}, RoomCase{101, 1, 240, 0, 0},
+        RoomCase{24, 1, 0, 3610 + 990 - 4215, 3610 + 670 - 4215}}) {
+    SCOPED_TRACE(std::to_string(c.pitch) + " at shift " + std::to_string(c.shift));
+    const Song song = MakeSong(96, {Track({Note(0, 60, 24), Note(24, c.pitch, 24)})}, 4);
+    EXPECT_EQ(SongHeadroom(song, c.shift), c.headroom);
+    EXPECT_EQ(SongFootroom(song, c.shift, true), c.footroomWithRow);
+    EXPECT_EQ(SongFootroom(song, c.shift, false), c.footroomWithout);
+  }
+  EXPECT_EQ(SongHeadroom(Song{}, 0), 0);
+  EXPECT_EQ(SongFootroom(Song{}, 0, true), 0);
+}
+
+}  // namespace
+}  // namespace cantorelle

@@ -329,6 +329,45 @@ class WindowScoreTest : public QObject {
     QCOMPARE(w.window->Text1()->y(), lyricBoxTop * 2);
   }
 
+  // At 200 % the lowest note there is (C-1) prints whole and its syllable below it: the picture
+  // has grown downwards for them.
+  void theLowestNoteAndItsSyllableAreWholeAt200Percent() {
+    ScoreWindow w;
+    w.UseOnly({"LyricsBelowNotes"});
+    w.window->show();
+    w.Action("Zoom200")->trigger();
+    const QRect classic = w.window->Picture1()->geometry();
+    std::vector<std::string> lyrics(21);
+    lyrics[0] = "deep";
+    w.Open(KarFile(MidiFile(kDivision, {{{0, 0, 4}}}, 20), lyrics, {"", ""}, {"", "", ""}),
+           QStringLiteral("deep.kar"));
+    const int footroom = w.window->Picture1()->Footroom();
+    QVERIFY(footroom > 0);
+    const QImage image = w.Grab();
+    QCOMPARE(image.height(), static_cast<int>((4215 + footroom) / 15.0 * 2));
+    QVERIFY(image.height() > classic.height());
+    // Along the picture's bottom nothing is printed; above it, the note's column holds the head
+    // and, lowest, the red syllable of the cursor's step.
+    const int x0 = ColumnLeft(0) * 2;
+    const int width = 500 / 15 * 2;
+    QCOMPARE(CountInk(image, QRect(x0, image.height() - 3, width, 3)), 0);
+    const QRgb red = ImageSurface::PaletteColour(kLightRed);
+    int lowestRed = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = x0; x < x0 + width; ++x) {
+        if ((image.pixel(x, y) & 0xffffff) == (red & 0xffffff))
+          lowestRed = y;
+      }
+    }
+    // C-1's head is centred 4760 twips down: the syllable's ink lies below the head.
+    QVERIFY(lowestRed > (4760 + 90) * 2 / 15);
+    QVERIFY(lowestRed < image.height() - 3);
+    // Turning the aid off gives the lyric row's room back, keeping the note's.
+    w.Action("LyricsBelowNotes")->setChecked(false);
+    QVERIFY(w.window->Picture1()->Footroom() < footroom);
+    QVERIFY(w.window->Picture1()->Footroom() > 0);
+  }
+
  private:
   QTemporaryDir settings_;
 };
