@@ -122,6 +122,19 @@ Result<Done> CheckTargets(const ExportOptions& options) {
                                      " is the name of the song's WAV file beside the UltraStar "
                                      "text; give the text another name, such as song.txt");
   }
+  // A command line cannot ask before it replaces a file: it replaces one only when told to.
+  std::vector<std::string> targets{options.Out};
+  if (options.Format == ExportFormat::UltraStar) {
+    targets.push_back(WavBeside(options.Out));
+  }
+  for (const std::string& target : targets) {
+    if (!options.Force && PathExists(target)) {
+      return Result<Done>::Failure(ErrorKind::Input,
+                                   "export: " + target +
+                                       " already exists; give --force to replace it, or "
+                                       "another name for OUT");
+    }
+  }
   return Done{};
 }
 

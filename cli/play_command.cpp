@@ -29,6 +29,7 @@ struct PlayOptions {
   std::optional<int32_t> From;
   std::optional<int32_t> To;
   std::optional<std::string> Wav;
+  bool Force = false;  // replace an existing WAV file
 };
 
 std::optional<int32_t> ParseStep(const std::string& text) {
@@ -59,6 +60,10 @@ Result<PlayOptions> ParsePlayArgs(const std::vector<std::string>& args) {
       options.Kar = true;
       continue;
     }
+    if (arg == "--force") {
+      options.Force = true;
+      continue;
+    }
     std::optional<std::string> value;
     if (const size_t eq = arg.find('='); eq != std::string::npos) {
       value = arg.substr(eq + 1);
@@ -85,6 +90,8 @@ Result<PlayOptions> ParsePlayArgs(const std::vector<std::string>& args) {
   }
   if (files.size() != 1)
     return Result<PlayOptions>::Failure("play: needs exactly one FILE");
+  if (options.Force && !options.Wav)
+    return Result<PlayOptions>::Failure("play: --force goes with --wav");
   options.File = files.front();
   if (options.From && options.To && *options.From > *options.To) {
     return Result<PlayOptions>::Failure("play: --from must not lie after --to");
@@ -118,6 +125,10 @@ int RunPlayCommand(const std::vector<std::string>& args) {
   const PlayOptions& o = options.Value();
   if (o.Wav && IsSameFile(*o.Wav, o.File)) {
     PrintError("play: " + *o.Wav + " is the song itself; give the WAV file another name");
+    return kExitFailure;
+  }
+  if (o.Wav && !o.Force && PathExists(*o.Wav)) {
+    PrintError("play: " + *o.Wav + " already exists; give --force to replace it");
     return kExitFailure;
   }
   // The song is read and checked as "inspect FILE" reads and checks it, with the same messages

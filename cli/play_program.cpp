@@ -25,8 +25,9 @@ std::string PlayProgramPath() {
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
   const std::string program = PlayProgramPath();
-  // "--" ends the options, so that a song whose name starts with "-" is still the song.
-  std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--", file};
+  // "--" ends the options, so that a song whose name starts with "-" is still the song. The
+  // caller has checked (or been told) that wav may be replaced.
+  std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--force", "--", file};
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());

@@ -536,6 +536,11 @@ std::string WriteFailureReason(const std::string& message, const std::string& pa
   return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat sa {};
   struct stat sb {};

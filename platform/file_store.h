@@ -137,6 +137,10 @@ Result<Done> WriteFileAtomically(const std::string& path, std::span<const uint8_
 // a caller that names the file in its own words; any other message whole.
 std::string WriteFailureReason(const std::string& message, const std::string& path);
 
+// True when something is at path: a file of any kind, or a symbolic link (even a dangling one,
+// which a write would follow and create). A command asks before replacing what this finds.
+bool PathExists(const std::string& path);
+
 // True when both paths name the same existing file (the same inode on the same device, which
 // also catches links and different spellings of one path).
 bool IsSameFile(const std::string& a, const std::string& b);

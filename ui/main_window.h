@@ -204,7 +204,7 @@ class MainWindow : public QMainWindow,
   QString AskOpenPath(const QString& filter);
   // Save As's dialog also asks for the file's text encoding and whether to write lyric events.
   QString AskSavePath(SaveChoices& choices);
-  QString AskPath(QFileDialog& dialog);
+  QString AskPath(QFileDialog& dialog, const QString& proposed = {});
   void SendCloseOnce();
   void TellStatusWatchers();
   // A widget's geometry at the current zoom, from its place in twips.

@@ -107,8 +107,12 @@ class ExportToolTest : public ::testing::Test {
                                  "--song-info", "Little Star", "--song-info", "Trad"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
   }
-  ToolRun Export(const std::string& format, const std::string& out) {
-    return RunTool({"export", "--kar", kar_, out, format});
+  ToolRun Export(const std::string& format, const std::string& out, bool force = false) {
+    std::vector<std::string> args{"export", "--kar", kar_, out, format};
+    if (force) {
+      args.push_back("--force");
+    }
+    return RunTool(args);
   }
   TempFolder folder_;
   const std::string mid_ = folder_.File("song.mid");
@@ -333,13 +337,73 @@ TEST_F(ExportToolTest, WhatCannotBeExportedIsRefusedAndNothingWritten) {
   EXPECT_EQ(ReadBytes(kar_), kar);
 }
 
+// A command line cannot ask: an existing export target (the text, or the WAV beside an
+// UltraStar text) is refused, naming it, and nothing is written, unless --force is given.
+TEST_F(ExportToolTest, AnExistingTargetIsReplacedOnlyWithForce) {
+  struct Case {
+    const char* Format;
+    std::vector<std::string> Existing;  // file names put there before the export
+    std::string Named;                  // the one the refusal names
+  };
+  const std::vector<Case> cases = {
+      {"--lrc", {"out.lrc"}, "out.lrc"},
+      {"--ass", {"out.ass"}, "out.ass"},
+      {"--ultrastar", {"out.txt"}, "out.txt"},
+      {"--ultrastar", {"out.wav"}, "out.wav"},
+      {"--ultrastar", {"out.txt", "out.wav"}, "out.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Format) + " " + c.Named);
+    const std::string extension = std::string(c.Format) == "--ultrastar" ? "txt" : c.Format + 2;
+    const std::string out = folder_.File("out." + extension);
+    for (const std::string& name : c.Existing) {
+      WriteString(folder_.File(name), "mine");
+    }
+    const ToolRun refused = Export(c.Format, out);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.ErrLines(),
+              std::vector<std::string>{"cantorelle-kar: export: " + folder_.File(c.Named) +
+                                       " already exists; give --force to replace it, or "
+                                       "another name for OUT"});
+    for (const std::string& name : c.Existing) {
+      EXPECT_EQ(Text(ReadBytes(folder_.File(name))), "mine") << name;
+    }
+    if (c.Named == "out.wav") {
+      EXPECT_FALSE(fs::exists(folder_.File("out.txt")));  // nor the text that would name it
+    }
+
+    const ToolRun forced = Export(c.Format, out, true);
+    ASSERT_EQ(forced.ExitCode, 0) << forced.Err;
+    EXPECT_NE(Text(ReadBytes(out)), "mine");
+    if (extension == "txt") {
+      const Bytes wav = ReadBytes(folder_.File("out.wav"));
+      ASSERT_GE(wav.size(), 44u);
+      EXPECT_EQ(Text(Bytes(wav.begin(), wav.begin() + 4)), "RIFF");
+    }
+    for (const char* name : {"out.lrc", "out.ass", "out.txt", "out.wav"}) {
+      fs::remove(folder_.File(name));
+    }
+  }
+  // play --wav keeps to the same rule.
+  const std::string wav = folder_.File("played.wav");
+  WriteString(wav, "mine");
+  const ToolRun play = RunTool({"play", mid_, "--wav", wav});
+  EXPECT_EQ(play.ExitCode, 1);
+  EXPECT_EQ(play.ErrLines(), std::vector<std::string>{"cantorelle-kar: play: " + wav +
+                                                      " already exists; give --force to "
+                                                      "replace it"});
+  EXPECT_EQ(Text(ReadBytes(wav)), "mine");
+  ASSERT_EQ(RunTool({"play", mid_, "--wav", wav, "--force"}).ExitCode, 0);
+  EXPECT_EQ(Text(ReadBytes(wav)).substr(0, 4), "RIFF");
+}
+
 // The export replaces a file atomically: one that was there is replaced whole, through a link
 // to the file the link names.
 TEST_F(ExportToolTest, AnExportReplacesTheFileThroughALink) {
   const std::string named = folder_.File("named.lrc");
   WriteString(named, "old");
   fs::create_symlink("named.lrc", folder_.File("link.lrc"));
-  const ToolRun run = Export("--lrc", folder_.File("link.lrc"));
+  const ToolRun run = Export("--lrc", folder_.File("link.lrc"), true);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(fs::is_symlink(folder_.File("link.lrc")));
   EXPECT_EQ(Text(ReadBytes(named)).rfind("[ti:Little Star]", 0), 0u);
@@ -354,7 +418,7 @@ TEST_F(ExportToolTest, AnExportOnAFullDiskKeepsTheOldFile) {
   const std::string out = disk.File("song.ass");
   WriteBytes(out, {9, 9, 9});
   ASSERT_TRUE(disk.Fill());
-  const ToolRun run = Export("--ass", out);
+  const ToolRun run = Export("--ass", out, true);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"cantorelle-kar: export: cannot write " + out +
                                                      ": No space left on device"});

@@ -214,7 +214,7 @@ TEST_F(FileToolTest, PlayOnAFullDiskKeepsTheOldWav) {
   const std::string wav = disk.File("out.wav");
   WriteBytes(wav, {'o', 'l', 'd'});
   ASSERT_TRUE(disk.Fill());
-  const ToolRun run = RunTool({"play", song, "--wav", wav});
+  const ToolRun run = RunTool({"play", song, "--wav", wav, "--force"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"cantorelle-kar: play: cannot write " + wav +
                                                      ": No space left on device"});
@@ -261,7 +261,7 @@ TEST_F(FileToolTest, PlayStreamsTheWavInsteadOfHoldingIt) {
   const std::string wav = folder_.File("out.wav");
   const ToolRun half = RunTool({"play", path, "--wav", wav, "--to", "120"});  // 30 seconds
   ASSERT_EQ(half.ExitCode, 0) << half.Err;
-  const ToolRun whole = RunTool({"play", path, "--wav", wav});
+  const ToolRun whole = RunTool({"play", path, "--wav", wav, "--force"});
   ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
   ASSERT_EQ(fs::file_size(wav), 44u + 300u * 44100u * 4u);
   EXPECT_LT(whole.PeakKilobytes - half.PeakKilobytes, 16 * 1024)
