@@ -616,7 +616,8 @@ class WindowExportTest : public QObject {
       QSKIP("the superuser writes into a read-only folder");
     }
     const QString path = h.PathOf(target);
-    const bool replaces = QFile::exists(path);
+    // Replacing is asked before the export (a text named as its own WAV is refused first).
+    const bool replaces = QFile::exists(path) && target != "old.wav";
     h.driver.Then(ModalDriver::ChooseFile(path));
     if (replaces)
       h.driver.Then(ModalDriver::Click(QMessageBox::Yes));  // the dialog asks before replacing
@@ -648,6 +649,54 @@ class WindowExportTest : public QObject {
     for (const char* name : {"old.txt", "old.wav", "locked/old.lrc"})
       QVERIFY2(ReadFile(h.PathOf(name)) == old, name);
     QVERIFY(ReadFile(h.song) == SongKar());
+  }
+
+  // An UltraStar song is two files: when either is there, one question names both and the one
+  // that exists, before anything is rendered; No leaves both as they were, Yes replaces both.
+  void ultraStarAsksOnceNamingBothFilesBeforeReplacing_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<QString>("first");  // the question's first line
+    QTest::newRow("the WAV alone, No") << QStringList{"out.wav"} << false << "%W already exists.";
+    QTest::newRow("the WAV alone, Yes") << QStringList{"out.wav"} << true << "%W already exists.";
+    QTest::newRow("the text alone, No") << QStringList{"out.txt"} << false << "%T already exists.";
+    QTest::newRow("both, Yes") << QStringList{"out.txt", "out.wav"} << true
+                               << "%T and %W already exist.";
+  }
+  void ultraStarAsksOnceNamingBothFilesBeforeReplacing() {
+    QFETCH(QStringList, existing);
+    QFETCH(bool, agree);
+    QFETCH(QString, first);
+    ExportHarness h;
+    QVERIFY(h.Ready());
+    FakeRenderer renderer;
+    h.Commands().SetWavRenderer(renderer.Writing());
+    const Bytes mine = {'m', 'i', 'n', 'e'};
+    for (const QString& name : existing)
+      h.Put(name, mine);
+    const QString text = QDir::toNativeSeparators(h.PathOf("out.txt"));
+    const QString wav = QDir::toNativeSeparators(h.PathOf("out.wav"));
+    h.driver.Then(ModalDriver::ChooseFile(h.PathOf("out.txt")));
+    h.driver.Then(ModalDriver::Click(agree ? QMessageBox::Yes : QMessageBox::No));
+    h.Action("ExportUltraStar")->trigger();
+    QVERIFY(h.driver.AllAnswered());
+    QCOMPARE(h.driver.strays, 0);
+    const QStringList shown = MessagesSeen(h.driver);
+    QCOMPARE(shown.size(), 1);  // the file dialog asked nothing of its own
+    const QString it = existing.size() == 2 ? QStringLiteral("them") : QStringLiteral("it");
+    QCOMPARE(shown[0], QString(first).replace("%T", text).replace("%W", wav) +
+                           "\nThe UltraStar song is written as two files: the song text " + text +
+                           " and its audio " + wav + ".\nDo you want to replace " + it + "?");
+    if (!agree) {
+      QVERIFY(renderer.shared->paths.empty());  // nothing rendered
+      for (const QString& name : existing)
+        QVERIFY2(ReadFile(h.PathOf(name)) == mine, qPrintable(name));
+      QCOMPARE(QFile::exists(h.PathOf("out.txt")), existing.contains("out.txt"));
+      QCOMPARE(QFile::exists(h.PathOf("out.wav")), existing.contains("out.wav"));
+      return;
+    }
+    QVERIFY(ReadFile(h.PathOf("out.wav")) == FakeRenderer::kWav);
+    QVERIFY(TextOf(h.PathOf("out.txt")).contains("#MP3:out.wav"));
   }
 
   // A long render runs on a worker thread behind a progress dialog naming the WAV; Cancel stops
