@@ -35,14 +35,27 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
   QApplication::setApplicationName(QStringLiteral("Cantorelle Creator"));
 
-  // The device reads CANTORELLE_SOUNDFONT itself; it must outlive the window.
+  // The device reads CANTORELLE_SOUNDFONT itself (a soundfont it cannot load leaves it on its
+  // silent clock, with a notice saying why); it must outlive the window.
   cantorelle::FluidSequencer device;
-  Say(device.TakeNotices());
-  QObject::connect(&device, &cantorelle::FluidSequencer::NoticesWaiting, &device,
-                   [&device] { Say(device.TakeNotices()); });
+  const std::vector<cantorelle::Error> notices = device.TakeNotices();
+  Say(notices);
   Say(cantorelle::CheckProgramFonts());
   auto* transport = new cantorelle::TransportControl(device);
   cantorelle::MainWindow window(device, transport);
+  // The notices show in the status bar too, where a user who did not start the editor from a
+  // terminal sees why the song is silent.
+  const auto show = [&window](const std::vector<cantorelle::Error>& said) {
+    if (!said.empty())
+      window.ShowStatus(QString::fromStdString(said.back().Message));
+  };
+  show(notices);
+  QObject::connect(&device, &cantorelle::FluidSequencer::NoticesWaiting, &device,
+                   [&device, show] {
+                     const std::vector<cantorelle::Error> said = device.TakeNotices();
+                     Say(said);
+                     show(said);
+                   });
   transport->SetListener(&window);
   // File > Export > UltraStar Song renders the song's audio with the sequencer's synthesizer.
   cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);

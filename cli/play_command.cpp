@@ -147,6 +147,12 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     PrintError("play: " + o.File + ": " + opened.Message());
     return kExitFailure;
   }
+  if (!engine.SoundfontError().empty() && o.Wav) {
+    // A silent WAV file is no render of the song: nothing is written.
+    PrintError("play: " + engine.SoundfontError() + "; " + *o.Wav +
+               " is not written, as it would be silent");
+    return kExitFailure;
+  }
   if (!engine.SoundfontError().empty()) {
     PrintError("play: " + engine.SoundfontError() + "; the song plays without sound");
   }

@@ -291,6 +291,24 @@ Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path, uint64_t lim
   return bytes;
 }
 
+Result<std::vector<uint8_t>> ReadFileStart(const std::string& path, std::size_t count) {
+  using R = Result<std::vector<uint8_t>>;
+  struct stat st {};
+  auto fd = OpenRegularFile(path, UINT64_MAX, st);
+  if (!fd) {
+    return R::Failure(fd.Error());
+  }
+  std::vector<uint8_t> bytes(count);
+  const ssize_t n = ReadInto(fd.Value(), bytes.data(), bytes.size());
+  const int error = errno;
+  ::close(fd.Value());
+  if (n < 0) {
+    return R::Failure(ErrorKind::Io, "cannot read " + path + ": " + Reason(error));
+  }
+  bytes.resize(static_cast<std::size_t>(n));
+  return bytes;
+}
+
 Result<FileContent> FileContent::Open(const std::string& path, uint64_t limit) {
   using R = Result<FileContent>;
   struct stat st {};

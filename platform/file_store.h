@@ -45,6 +45,11 @@ std::optional<FileStamp> StampOfFile(const std::string& path, uint64_t limit = k
 Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path, uint64_t limit,
                                            FileStamp* stamp = nullptr);
 
+// The first bytes of a regular file of any size: up to count bytes from its start (fewer when the
+// file is shorter). A failure carries a message naming the file and the reason; nothing but a
+// regular file is ever opened, so a pipe cannot block the caller.
+Result<std::vector<uint8_t>> ReadFileStart(const std::string& path, std::size_t count);
+
 // The content of a regular file for reading only, read whole into memory when opened: the bytes
 // stay as they were at that moment whatever other programs do to the file afterwards. It is read
 // with one read() into a buffer of the size fstat gives (left uninitialised before the read, and

@@ -152,7 +152,12 @@ void ExportCommands::Export(Format format) {
   std::optional<std::string> remark = std::string();
   if (!wav.isEmpty() && !(remark = RenderWav(wav, path)))
     return;
-  if (WriteText(path, text.Value()) && !remark->empty())
+  if (!WriteText(path, text.Value()))
+    return;
+  window_.ShowStatus(wav.isEmpty() ? tr("Exported %1").arg(DisplayPath(path))
+                                   : tr("Exported %1 and %2").arg(DisplayPath(path),
+                                                                  DisplayPath(wav)));
+  if (!remark->empty())
     window_.ShowWarning(DisplayPath(wav).toStdString() + ": " + *remark);
 }
 

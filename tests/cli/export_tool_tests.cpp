@@ -1,8 +1,11 @@
 // export: the lyrics of a karaoke file as LRC, ASS and UltraStar files, written by the built
 // tool, their times checked against the song's tempo map as computed here.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -395,6 +398,42 @@ TEST_F(ExportToolTest, AnExistingTargetIsReplacedOnlyWithForce) {
   EXPECT_EQ(Text(ReadBytes(wav)), "mine");
   ASSERT_EQ(RunTool({"play", mid_, "--wav", wav, "--force"}).ExitCode, 0);
   EXPECT_EQ(Text(ReadBytes(wav)).substr(0, 4), "RIFF");
+}
+
+// A soundfont that is no regular SoundFont 2 file (a pipe must not hang the render) leaves no
+// silent WAV: play --wav and the UltraStar export exit 1, name it with the reason and write
+// nothing.
+TEST_F(ExportToolTest, WithoutALoadableSoundfontNoWavIsWritten) {
+  const char* before = std::getenv("CANTORELLE_SOUNDFONT");
+  const std::string saved = before != nullptr ? before : "";
+  const std::string fifo = folder_.File("pipe.sf2");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteString(folder_.File("junk.sf2"), "junk");
+  WriteString(folder_.File("empty.sf2"), "");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {fifo, "it is a pipe, not a regular file"},
+      {folder_.File("junk.sf2"), "it is not a SoundFont 2 file"},
+      {folder_.File("empty.sf2"), "the file is empty"},
+      {folder_.File("none.sf2"), "No such file or directory"},
+  };
+  const std::vector<std::string> entries = FolderEntries(folder_.Path());
+  for (const auto& [soundfont, reason] : cases) {
+    SCOPED_TRACE(soundfont);
+    ::setenv("CANTORELLE_SOUNDFONT", soundfont.c_str(), 1);
+    const std::string named = "cannot load the soundfont " + soundfont + ": " + reason;
+    const ToolRun play = RunTool({"play", mid_, "--wav", folder_.File("song.wav")});
+    EXPECT_EQ(play.ExitCode, 1);
+    EXPECT_NE(play.Err.find(named), std::string::npos) << play.Err;
+    const ToolRun run = Export("--ultrastar", folder_.File("song.txt"));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find(named), std::string::npos) << run.Err;
+    EXPECT_EQ(FolderEntries(folder_.Path()), entries);
+  }
+  if (before != nullptr) {
+    ::setenv("CANTORELLE_SOUNDFONT", saved.c_str(), 1);
+  } else {
+    ::unsetenv("CANTORELLE_SOUNDFONT");
+  }
 }
 
 // The export replaces a file atomically: one that was there is replaced whole, through a link

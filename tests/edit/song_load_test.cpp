@@ -207,7 +207,7 @@ TEST(LoadFailure, EveryFailureNamesItsReason) {
        "Its header states format 32769, which is no MIDI file format (0, 1 or 2)."},
       {"track count field", MidiFile({Conductor(), note}, 96, 1, 0x8000), false,
        "Its header states 32768 tracks, more than a MIDI file can hold (32767)."},
-      {"header length", Concat({HeaderChunk(1, 2, 96, 0x80000000u)}), false,
+      {"header length", Concat({Str("MThd"), U32(0x80000000u), Bytes{0, 1, 0, 2, 0, 96}}), false,
        "Its header states a length of 2147483648 bytes, more than a MIDI file can hold."},
       {"no note track", MidiFile({Conductor()}), false,
        "Its header states 1 track, which leaves no note track after the conductor track."},

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
@@ -350,6 +351,10 @@ class WindowExportTest : public QObject {
     }
     QCOMPARE(TextOf(target), expected);
     QVERIFY(expected.contains("[00:05.50]<00:05.50>end\n"));  // the typed syllable, after 0:02
+    // The status bar, on screen below the score, names the written file.
+    QVERIFY(h.window->statusBar()->isVisible());
+    QCOMPARE(h.window->statusBar()->currentMessage(),
+             "Exported " + QDir::toNativeSeparators(target));
     QVERIFY(h.window->IsModified());
     QCOMPARE(h.window->CurrentSong().SavePath, h.song.toStdString());  // Save still writes there
   }
@@ -472,6 +477,9 @@ class WindowExportTest : public QObject {
     QTRY_VERIFY(QFile::exists(target));
     QCOMPARE(MessagesSeen(h.driver), QStringList());
     QCOMPARE(ParseUltraStar(TextOf(target)).tags.at("MP3"), QString("sung.wav"));
+    QCOMPARE(h.window->statusBar()->currentMessage(),
+             "Exported " + QDir::toNativeSeparators(target) + " and " +
+                 QDir::toNativeSeparators(h.PathOf("sung.wav")));
     const Bytes wav = ReadFile(h.PathOf("sung.wav"));
     const size_t frames = static_cast<size_t>(std::lround(SecondsOf(kSongSteps) * 44100));
     QCOMPARE(wav.size(), 44 + frames * 4);
@@ -642,6 +650,7 @@ class WindowExportTest : public QObject {
     QVERIFY2(shown[0].startsWith(head), qPrintable(shown[0]));
     QVERIFY2(shown[0].mid(head.size()).contains(reason), qPrintable(shown[0]));
 
+    QCOMPARE(h.window->statusBar()->currentMessage(), QString());  // nothing said exported
     // Nothing new in the folders, and the old files as they were.
     QCOMPARE(QDir(h.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
