@@ -11,6 +11,7 @@
 #include "platform/fluid_sequencer.h"
 #include "platform/font_files.h"
 #include "platform/song_wav.h"
+#include "platform/temporary_files.h"
 #include "platform/transport_control.h"
 #include "ui/export_commands.h"
 #include "ui/file_names.h"
@@ -30,6 +31,9 @@ void Say(const std::vector<cantorelle::Error>& errors) {
 int main(int argc, char* argv[]) {
   QElapsedTimer sinceStart;
   sinceStart.start();
+  // A save interrupted by SIGTERM, SIGINT or SIGHUP (a closed terminal) leaves no temporary
+  // file beside its target.
+  cantorelle::RemoveTemporaryFilesOnTermination();
   QApplication app(argc, argv);
   // The settings (the window's zoom) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
   QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
@@ -50,12 +54,11 @@ int main(int argc, char* argv[]) {
       window.ShowStatus(QString::fromStdString(said.back().Message));
   };
   show(notices);
-  QObject::connect(&device, &cantorelle::FluidSequencer::NoticesWaiting, &device,
-                   [&device, show] {
-                     const std::vector<cantorelle::Error> said = device.TakeNotices();
-                     Say(said);
-                     show(said);
-                   });
+  QObject::connect(&device, &cantorelle::FluidSequencer::NoticesWaiting, &device, [&device, show] {
+    const std::vector<cantorelle::Error> said = device.TakeNotices();
+    Say(said);
+    show(said);
+  });
   transport->SetListener(&window);
   // File > Export > UltraStar Song renders the song's audio with the sequencer's synthesizer.
   cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);

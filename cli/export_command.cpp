@@ -62,6 +62,7 @@ Result<Done> RenderImportedWav(const Song& song, const std::string& out) {
         "export: cannot create a temporary file beside " + out + ": " + std::strerror(errno)});
   }
   close(fd);
+  ListedTemporaryFile listed(name);  // removed should the export be ended by a signal
   Result<Done> rendered = Done{};
   if (const Result<Done> written = WriteFileAtomically(name, song.SourceBytes); !written) {
     rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + written.Message()});

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/temporary_files.h"
+
 extern char** environ;
 
 namespace cantorelle {
@@ -40,13 +42,19 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
     return Result<Done>::Failure(ErrorKind::General,
                                  "cannot start " + program + ": " + std::strerror(error));
   }
+  // Ended by a signal meanwhile, this program stops the render too (which then removes its
+  // temporary file), rather than leave it to write a WAV that no song text will name.
+  StopChildOnTermination(pid);
   int status = 0;
+  const auto waited = [] { StopChildOnTermination(0); };
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      waited();
       return Result<Done>::Failure(ErrorKind::General,
                                    "lost the play program: " + std::string(std::strerror(errno)));
     }
   }
+  waited();
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     return Done{};
   }

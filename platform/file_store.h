@@ -4,7 +4,8 @@
 // only, up to a stated size, so that a pipe, a device or a huge file cannot block or exhaust the
 // program. Writes are atomic: the bytes go to a temporary file beside the target, are synced to
 // disk and only then renamed over the target, so that a failure at any step leaves the target
-// exactly as it was.
+// exactly as it was. A temporary file is removed however the program ends: see
+// platform/temporary_files.h.
 
 #include <sys/types.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "model/result.h"
+#include "platform/temporary_files.h"
 
 namespace cantorelle {
 
@@ -127,7 +129,11 @@ class AtomicFile {
   std::string path_;    // as given, for messages
   std::string target_;  // with links resolved
   std::string temp_;
+  std::optional<ListedTemporaryFile> listed_;  // for the handler of a terminating signal
   int fd_ = -1;
+  // A second descriptor of the temporary file, which keeps its lock from the first close until
+  // the rename (a lock belongs to the open file, shared by both descriptors).
+  int lockFd_ = -1;
   int error_ = 0;  // errno of the first failed step
   uint64_t size_ = 0;
   FileCalls calls_;
