@@ -219,12 +219,9 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   bool ass = false;
   std::optional<std::string> track;
   OptionTable table;
-  table.Flags = {{"--kar", &kar},
-                 {"--import", &import},
-                 {"--lrc", &lrc},
-                 {"--ultrastar", &ultraStar},
-                 {"--ass", &ass},
-                 {"--force", &options.Force}};
+  table.Flags = {{"--kar", &kar}, {"--import", &import},
+                 {"--lrc", &lrc}, {"--ultrastar", &ultraStar},
+                 {"--ass", &ass}, {"--force", &options.Force}};
   table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }}};
   auto positional = ParseOptions(args, table);
   if (!positional) {

@@ -204,9 +204,9 @@ Result<Done> PlaceAfterLastNote(TapSessionEnd& end, const std::vector<int32_t>& 
     return Done{};
   }
   return Result<Done>::Failure(
-      ErrorKind::Input, "tap: " + Counted(end.Waiting.size(), "syllable", "syllables") +
-                            " found no step after the song's last note either: " +
-                            Quoted(end.Waiting));
+      ErrorKind::Input,
+      "tap: " + Counted(end.Waiting.size(), "syllable", "syllables") +
+          " found no step after the song's last note either: " + Quoted(end.Waiting));
 }
 
 // Everything after the options: the session as one edit of the document, then the save. Fails

@@ -97,8 +97,7 @@ Error QuantityTooLongReason(int32_t track) {
 }
 
 Error TooManyTicksReason(int32_t track) {
-  return Reason("MIDI Track " + std::to_string(track) +
-                " lasts more ticks than fit in 32 bits.");
+  return Reason("MIDI Track " + std::to_string(track) + " lasts more ticks than fit in 32 bits.");
 }
 
 }  // namespace cantorelle

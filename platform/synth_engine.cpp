@@ -75,7 +75,8 @@ SynthEngine::SynthEngine(const std::string& soundfontPath) {
   fluid_settings_setint(settings_, "audio.periods", 2);
   synth_ = new_fluid_synth(settings_);
   soundfontError_ = SoundfontFileProblem(soundfontPath);
-  if (soundfontError_.empty() && fluid_synth_sfload(synth_, soundfontPath.c_str(), 1) == FLUID_FAILED) {
+  if (soundfontError_.empty() &&
+      fluid_synth_sfload(synth_, soundfontPath.c_str(), 1) == FLUID_FAILED) {
     soundfontError_ = "cannot load the soundfont " + soundfontPath +
                       ": FluidSynth cannot read it as a SoundFont 2 file";
   }

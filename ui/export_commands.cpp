@@ -154,9 +154,9 @@ void ExportCommands::Export(Format format) {
     return;
   if (!WriteText(path, text.Value()))
     return;
-  window_.ShowStatus(wav.isEmpty() ? tr("Exported %1").arg(DisplayPath(path))
-                                   : tr("Exported %1 and %2").arg(DisplayPath(path),
-                                                                  DisplayPath(wav)));
+  window_.ShowStatus(wav.isEmpty()
+                         ? tr("Exported %1").arg(DisplayPath(path))
+                         : tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(wav)));
   if (!remark->empty())
     window_.ShowWarning(DisplayPath(wav).toStdString() + ": " + *remark);
 }
@@ -197,8 +197,7 @@ bool ExportCommands::ConfirmReplacing(const QString& text, const QString& wav) {
       QLatin1Char('\n') +
       tr("The UltraStar song is written as two files: the song text %1 and its audio %2.\n"
          "Do you want to replace %3?")
-          .arg(DisplayPath(text), DisplayPath(wav),
-               existing.size() == 2 ? tr("them") : tr("it"));
+          .arg(DisplayPath(text), DisplayPath(wav), existing.size() == 2 ? tr("them") : tr("it"));
   QMessageBox box(QMessageBox::Warning, QString::fromLatin1(InfoOf(Format::UltraStar).title),
                   question, QMessageBox::Yes | QMessageBox::No, &window_);
   box.setDefaultButton(QMessageBox::No);

@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
-#include <QWindow>
 #include <QProgressDialog>
+#include <QWindow>
 #include <memory>
 #include <mutex>
 #include <thread>

@@ -166,9 +166,8 @@ TEST_F(TapToolTest, SyllablesWithoutANoteFailOrGoAfterTheLastNote) {
   // 28, the last; "four" and "five" find no note.
   const std::string times = File("taps.txt", "3.5\n3.625\n");
   const std::string source = Source();
-  const std::vector<std::string> args{"tap",         source,    target,    "--taps", times,
-                                      "--syllables", text,       "--track", "1",      "--snap",
-                                      "0"};
+  const std::vector<std::string> args{"tap", source,    target, "--taps", times, "--syllables",
+                                      text,  "--track", "1",    "--snap", "0"};
   WriteString(target, "former content");
   const ToolRun refused = RunTool(args);
   EXPECT_EQ(refused.ExitCode, 1);
@@ -185,11 +184,9 @@ TEST_F(TapToolTest, SyllablesWithoutANoteFailOrGoAfterTheLastNote) {
   const ToolRun kept = RunTool(keep);
   ASSERT_EQ(kept.ExitCode, 0) << kept.Err;
   EXPECT_EQ(kept.Err, "");
-  EXPECT_EQ(WordsTrackLyrics(ReadBytes(target)), (TickLyrics{{576, "one"},
-                                                             {624, " two"},
-                                                             {672, " three"},
-                                                             {696, " four"},
-                                                             {720, " five"}}));
+  EXPECT_EQ(
+      WordsTrackLyrics(ReadBytes(target)),
+      (TickLyrics{{576, "one"}, {624, " two"}, {672, " three"}, {696, " four"}, {720, " five"}}));
 
   // Past the song's last step (32) there is no step left: those are named and nothing written.
   const std::string many = File("many.txt", "one two three a b c d e");

@@ -231,8 +231,9 @@ TEST(LoadFailure, EveryFailureNamesItsReason) {
     const std::string generic = "An error has occured while loading " + path + ".";
     if (c.Reason.empty()) {
       ASSERT_EQ(messages.size(), 2u) << c.Name;
-      EXPECT_EQ(messages[0].Message, "Missing MIDI Track 2 in SONGS/TUNE.MID.  It is not a valid "
-                                     "MIDI file.");
+      EXPECT_EQ(messages[0].Message,
+                "Missing MIDI Track 2 in SONGS/TUNE.MID.  It is not a valid "
+                "MIDI file.");
       EXPECT_EQ(messages[1].Message, generic);
       continue;
     }

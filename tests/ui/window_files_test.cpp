@@ -2,11 +2,11 @@
 // question before changed lyrics are dropped.
 #include <QListView>
 #include <QProgressDialog>
-#include <QWindow>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <future>
@@ -344,8 +344,8 @@ class WindowFilesTest : public QObject {
         expected.append({QString::fromStdString(std::string(MessageTitle(layer.Kind()))),
                          QString::fromStdString(layer.Message()), QMessageBox::Warning});
     }
-    expected.append({kTitle, "An error has occured while loading " + bad + "." + reason,
-                     QMessageBox::Warning});
+    expected.append(
+        {kTitle, "An error has occured while loading " + bad + "." + reason, QMessageBox::Warning});
     if (QByteArray(QTest::currentDataTag()) == "not a MIDI file")
       QCOMPARE(expected.size(), 2);  // the header message, then the generic one
     if (QByteArray(QTest::currentDataTag()) == "MIDI file without karaoke tracks")
