@@ -82,15 +82,16 @@ Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const Export
 
 Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
                                const ExportOptions& options) {
+  // The melody gives the end of each syllable's note in every format, and UltraStar its pitches.
+  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
   switch (options.Format) {
     case ExportFormat::Lrc:
-      return exports::ExportLrc(song, tempo);
+      return exports::ExportLrc(song, tempo, melody);
     case ExportFormat::Ass:
-      return exports::ExportAss(song, tempo);
+      return exports::ExportAss(song, tempo, melody);
     case ExportFormat::UltraStar:
       break;
   }
-  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
   const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
   return exports::ExportUltraStar(song, tempo, melody, wav);
 }

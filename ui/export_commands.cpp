@@ -120,10 +120,10 @@ void ExportCommands::Export(Format format) {
   QString wav;
   switch (format) {
     case Format::Lrc:
-      text = exports::ExportLrc(song, tempo.Value());
+      text = exports::ExportLrc(song, tempo.Value(), document.MelodyTrack());
       break;
     case Format::Ass:
-      text = exports::ExportAss(song, tempo.Value());
+      text = exports::ExportAss(song, tempo.Value(), document.MelodyTrack());
       break;
     case Format::UltraStar:
       wav = WavBeside(path);
