@@ -88,6 +88,14 @@ QString HoursClock(int cs) {
                            cs % 100);
 }
 
+// When the note of syllable i ends, in seconds: its melody note (two steps) or, without one, a
+// quarter note (four steps), never past the next syllable.
+double NoteEndOf(size_t i) {
+  const int end = kSyllables[i].step + (kSyllables[i].pitch >= 0 ? 2 : 4);
+  const double seconds = SecondsOf(end);
+  return i + 1 < kSyllables.size() ? std::min(seconds, SecondsOf(kSyllables[i + 1].step)) : seconds;
+}
+
 // The karaoke lines of kSyllables: indexes into it.
 std::vector<std::vector<size_t>> Lines() {
   std::vector<std::vector<size_t>> lines;
@@ -347,10 +355,12 @@ class WindowExportTest : public QObject {
       for (size_t i : line)
         expected += '<' + MinutesClock(Centis(SecondsOf(kSyllables[i].step))) + '>' +
                     QString::fromUtf8(kSyllables[i].shown);
-      expected += '\n';
+      // The line ends with its last syllable's note.
+      expected += '<' + MinutesClock(Centis(NoteEndOf(line.back()))) + ">\n";
     }
     QCOMPARE(TextOf(target), expected);
-    QVERIFY(expected.contains("[00:05.50]<00:05.50>end\n"));  // the typed syllable, after 0:02
+    // The typed syllable, after 0:02, its note two steps of 0.25 s.
+    QVERIFY(expected.contains("[00:05.50]<00:05.50>end<00:06.00>\n"));
     // The status bar, on screen below the score, names the written file.
     QVERIFY(h.window->statusBar()->isVisible());
     QCOMPARE(h.window->statusBar()->currentMessage(),
@@ -359,9 +369,11 @@ class WindowExportTest : public QObject {
     QCOMPARE(h.window->CurrentSong().SavePath, h.song.toStdString());  // Save still writes there
   }
 
-  // ASS: one Dialogue line per karaoke line, from its first syllable to the next line's (the
-  // last one to the song's end), a \k tag of each syllable's centiseconds up to the next one;
-  // a line's last syllable fills for at most a quarter note.
+  // ASS: one Dialogue line per karaoke line, two at a time in alternating places (MarginV 200
+  // and 80): the first two from 1 s before the first syllable, each later one once the line two
+  // before it has ended (at most 1 s before its own first syllable, unless the line before it
+  // showed earlier), each until its last syllable's note ends; a \k tag for each syllable up to
+  // its note's end, and empty ones for the wait before the first syllable and for rests.
   void assHasADialogueLinePerKaraokeLine() {
     ExportHarness h;
     QVERIFY(h.Ready());
@@ -381,25 +393,35 @@ class WindowExportTest : public QObject {
     }
     QStringList expected;
     const std::vector<std::vector<size_t>> lines = Lines();
+    std::vector<int> shownFrom(lines.size());
     for (size_t l = 0; l < lines.size(); ++l) {
-      const int start = Centis(SecondsOf(kSyllables[lines[l].front()].step));
-      const int end =
-          Centis(SecondsOf(l + 1 < lines.size() ? kSyllables[lines[l + 1][0]].step : kSongSteps));
-      QString d = "Dialogue: 0," + HoursClock(start) + ',' + HoursClock(end) + ",Default,,0,0,0,,";
-      for (size_t k = 0; k < lines[l].size(); ++k) {
-        const Syllable& s = kSyllables[lines[l][k]];
-        const int next = k + 1 < lines[l].size()
-                             ? Centis(SecondsOf(kSyllables[lines[l][k + 1]].step))
-                             : std::min(end, Centis(SecondsOf(s.step + 4)));
-        d += QString("{\\k%1}").arg(next - Centis(SecondsOf(s.step))) + QString::fromUtf8(s.shown);
+      const int first = Centis(SecondsOf(kSyllables[lines[l].front()].step));
+      int from = std::max(0, first - 100);
+      if (l > 0)
+        from = std::min(from, shownFrom[l - 1]);
+      if (l > 1)
+        from = std::max(from, Centis(NoteEndOf(lines[l - 2].back())));
+      shownFrom[l] = from;
+      const int end = Centis(NoteEndOf(lines[l].back()));
+      QString d = "Dialogue: 0," + HoursClock(from) + ',' + HoursClock(end) + ",Default,,0,0," +
+                  (l % 2 == 0 ? "200" : "80") + ",,";
+      int at = from;
+      for (size_t i : lines[l]) {
+        const int start = Centis(SecondsOf(kSyllables[i].step));
+        if (start > at)
+          d += QString("{\\k%1}").arg(start - at);
+        at = Centis(NoteEndOf(i));
+        d += QString("{\\k%1}").arg(at - start) + QString::fromUtf8(kSyllables[i].shown);
       }
       expected << d;
     }
     QCOMPARE(dialogues, expected);
-    // Spot checks of the computation above: "star" fills a second at 60 a minute, and the typed
-    // "end" is the last line, shown until the song ends at 0:08.
-    QVERIFY(expected[2].endsWith("{\\k100}star"));
-    QVERIFY(expected[4].startsWith("Dialogue: 0,0:00:05.50,0:00:08.00,"));
+    // Spot checks of the computation above: "star" at 0:03 shows from 0:00.50, when the first
+    // line ends, waits 2.5 s and fills half a second; the typed "end" shows from 0:03.50, when
+    // "star" ends, in the upper place.
+    QCOMPARE(expected[2],
+             "Dialogue: 0,0:00:00.50,0:00:03.50,Default,,0,0,200,,{\\k250}{\\k50}star");
+    QVERIFY(expected[4].startsWith("Dialogue: 0,0:00:03.50,0:00:06.00,Default,,0,0,200,,{\\k200}"));
   }
 
   // UltraStar: the song's tags, #MP3 naming the WAV rendered beside the text from the song's
@@ -435,6 +457,8 @@ class WindowExportTest : public QObject {
     QCOMPARE(song.tags.at("TITLE"), QString("Little Star"));
     QCOMPARE(song.tags.at("ARTIST"), QString("Anon"));
     QCOMPARE(song.tags.at("MP3"), QString("out.wav"));
+    QCOMPARE(song.tags.at("AUDIO"), QString("out.wav"));
+    QVERIFY(TextOf(target).startsWith("#VERSION:1.0.0\n"));
     bool ok = false;
     const double bpm = song.tags.at("BPM").toDouble(&ok);
     QVERIFY(ok && bpm > 0);
@@ -447,7 +471,10 @@ class WindowExportTest : public QObject {
       const Syllable& s = kSyllables[i];
       const UltraStarSong::NoteLine& n = song.notes[i];
       const QString where = QString("syllable %1 at step %2").arg(i).arg(s.step);
-      QCOMPARE(n.text, QString::fromUtf8(s.shown));
+      // A line's last syllable ends its word with a space.
+      const bool lineEnds = i + 1 == kSyllables.size() || kSyllables[i + 1].startsLine;
+      const QString shown = QString::fromUtf8(s.shown);
+      QCOMPARE(n.text, lineEnds && !shown.endsWith(' ') ? shown + ' ' : shown);
       const double off = std::abs(gapSeconds + n.start * beat - SecondsOf(s.step));
       QVERIFY2(off <= beat / 2 + 1e-3, qPrintable(where + QString(" off by %1 s").arg(off)));
       QVERIFY2(n.length >= 1, qPrintable(where));
