@@ -251,7 +251,9 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
 
 // Creates a temporary file in folder and holds it under an exclusive lock for as long as it is
 // open, so that no other run takes it for a leftover. Should another run's clean-up have removed
-// it between its creation and the lock, it is made again. The descriptor, or -1 with errno set.
+// it between its creation and the lock, it is made again. On a file system without locks the
+// file goes unlocked (no clean-up there can lock it either, so none removes it). The descriptor,
+// or -1 with errno set.
 int CreateHeldTemporaryFile(const std::string& folder, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder + "/" + kTemporaryNamePattern;
@@ -259,21 +261,15 @@ int CreateHeldTemporaryFile(const std::string& folder, std::string& temp) {
     if (fd < 0) {
       return -1;
     }
-    struct stat st {};
     int locked;
     do {
       locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
-    if (locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+    struct stat st {};
+    if (locked != 0 || (::fstat(fd, &st) == 0 && st.st_nlink > 0)) {
       return fd;
     }
-    const int error = errno;
-    ::close(fd);
-    if (locked != 0) {
-      ::unlink(temp.c_str());
-      errno = error;
-      return -1;
-    }
+    ::close(fd);  // removed by another run's clean-up before the lock: make another
   }
   errno = EEXIST;
   return -1;
