@@ -90,11 +90,12 @@ Result<std::string> ExportAss(const Song& song, const TempoMap& tempo, int32_t m
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::vector<TimedSyllable>& syllables = all[i].Syllables;
     const int64_t endCs = Centiseconds(ends[i].back());
-    AppendAll(out, {"Dialogue: 0,", HoursClock(shownFrom[i]), ",", HoursClock(endCs),
-                    ",Default,,0,0,", std::to_string(i % 2 == 0 ? kUpperMargin : kLowerMargin),
-                    ",,"});
-    // The wipe waits for the first syllable; each syllable fills up to its note's end, and the
-    // rest until the next syllable is an empty \k of its own, so no wipe runs through a rest.
+    AppendAll(out,
+              {"Dialogue: 0,", HoursClock(shownFrom[i]), ",", HoursClock(endCs), ",Default,,0,0,",
+               std::to_string(i % 2 == 0 ? kUpperMargin : kLowerMargin), ",,"});
+    // The wipe waits for the first syllable; each syllable fills from left to right (\kf) up to
+    // its note's end, and the rest until the next syllable is an empty \k of its own, so no wipe
+    // runs through a rest.
     int64_t at = shownFrom[i];
     for (std::size_t s = 0; s < syllables.size(); ++s) {
       const int64_t from = std::max(at, Centiseconds(syllables[s].Seconds));
@@ -102,7 +103,7 @@ Result<std::string> ExportAss(const Song& song, const TempoMap& tempo, int32_t m
       if (from > at) {
         AppendAll(out, {"{\\k", std::to_string(from - at), "}"});
       }
-      AppendAll(out, {"{\\k", std::to_string(to - from), "}", DialogueText(syllables[s].Text)});
+      AppendAll(out, {"{\\kf", std::to_string(to - from), "}", DialogueText(syllables[s].Text)});
       at = to;
     }
     out += "\n";

@@ -14,7 +14,7 @@ namespace cantorelle::exports {
 // show at a time, alternating between an upper and a lower place (MarginV 200 and 80): a line
 // appears 1 s before its first syllable, or earlier with the line before it, but never before
 // the line two before it (in its place) has ended, and shows until its last syllable's note
-// ends. Each syllable has a "{\kNN}" tag that fills it over NN centiseconds, up to the end of
+// ends. Each syllable has a "{\kfNN}" tag that fills it over NN centiseconds, up to the end of
 // its note (the melody track's note sounding at its step, a quarter note at most where none
 // does, never past the next syllable); the rest until the next syllable, and the wait before the
 // first one, are empty "{\kNN}" tags. "{", "}" and "\" in lyrics are escaped so that libass

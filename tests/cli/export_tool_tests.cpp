@@ -249,7 +249,7 @@ TEST_F(ExportToolTest, AssHasADialogueLineForEachLineWithItsSyllablesTimed) {
         expected += "{\\k" + std::to_string(std::lround((from - at) * 100)) + "}";
       }
       const double to = NoteEnd(index++);
-      expected += "{\\k" + std::to_string(std::lround((to - from) * 100)) + "}" + lyric.Shown;
+      expected += "{\\kf" + std::to_string(std::lround((to - from) * 100)) + "}" + lyric.Shown;
       at = to;
     }
     EXPECT_EQ(dialogues[i], expected);

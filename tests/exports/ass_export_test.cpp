@@ -16,13 +16,14 @@ namespace {
 using namespace cantorelle::testing;
 
 // A Dialogue line read back: its start and end in centiseconds, its MarginV (its place), and
-// its \k tags with their durations and texts (empty for a rest or the wait before the first
+// its \k and \kf tags with their durations and texts (empty for a rest or the wait before the first
 // syllable).
 struct Dialogue {
   long Start = 0;
   long End = 0;
   int Margin = 0;
   std::vector<std::pair<long, std::string>> Syllables;
+  std::vector<bool> Fills;  // for each tag: \kf (a fill from left to right) rather than \k
 };
 
 long ClockCs(const std::string& clock) {
@@ -34,17 +35,18 @@ long ClockCs(const std::string& clock) {
 std::vector<Dialogue> Dialogues(const std::string& ass) {
   std::vector<Dialogue> out;
   const std::regex line(R"(Dialogue: 0,([0-9:.]+),([0-9:.]+),Default,,0,0,([0-9]+),,(.*))");
-  const std::regex tag(R"(\{\\k([0-9]+)\}((?:[^{\\]|\\[{}]|\\\xE2\x81\xA0)*))");
+  const std::regex tag(R"(\{\\k(f?)([0-9]+)\}((?:[^{\\]|\\[{}]|\\\xE2\x81\xA0)*))");
   std::istringstream in(ass);
   std::string row;
   while (std::getline(in, row)) {
     std::smatch m;
     if (std::regex_match(row, m, line)) {
-      Dialogue d{ClockCs(m[1]), ClockCs(m[2]), std::stoi(m[3]), {}};
+      Dialogue d{ClockCs(m[1]), ClockCs(m[2]), std::stoi(m[3]), {}, {}};
       const std::string text = m[4];
       for (auto it = std::sregex_iterator(text.begin(), text.end(), tag);
            it != std::sregex_iterator(); ++it) {
-        d.Syllables.emplace_back(std::stol((*it)[1]), (*it)[2]);
+        d.Fills.push_back((*it)[1] == "f");
+        d.Syllables.emplace_back(std::stol((*it)[2]), (*it)[3]);
       }
       out.push_back(d);
     }
@@ -107,7 +109,9 @@ TEST(AssExportTest, OneDialogueALineWithEachSyllableTimed) {
     EXPECT_EQ(line.End, ends[l]);
     EXPECT_EQ(line.Margin, l % 2 == 0 ? 200 : 80);
     long at = line.Start;
-    for (const auto& [duration, text] : line.Syllables) {
+    for (std::size_t t = 0; t < line.Syllables.size(); ++t) {
+      const auto& [duration, text] = line.Syllables[t];
+      EXPECT_EQ(line.Fills[t], !text.empty()) << text;  // syllables fill, waits do not
       if (text.empty()) {
         // A wait: before the line's first syllable or between a note's end and the next one.
         EXPECT_GT(duration, 0);
@@ -138,7 +142,7 @@ TEST(AssExportTest, BracesAndBackslashesShowAsTyped) {
   song.Lyrics.Text[4] = "a\\Nb\\";
   Result<std::string> ass = exports::ExportAss(song, ExportTempo(), 2);
   ASSERT_TRUE(ass.Ok());
-  EXPECT_NE(ass->find("{\\k13}Twin{\\k12}{\\k25}\\{kle\\}{\\k25}a\\\u2060Nb\\\u2060{"),
+  EXPECT_NE(ass->find("{\\kf13}Twin{\\k12}{\\kf25}\\{kle\\}{\\kf25}a\\\u2060Nb\\\u2060{"),
             std::string::npos)
       << ass.Value();
 }

@@ -411,7 +411,7 @@ class WindowExportTest : public QObject {
         if (start > at)
           d += QString("{\\k%1}").arg(start - at);
         at = Centis(NoteEndOf(i));
-        d += QString("{\\k%1}").arg(at - start) + QString::fromUtf8(kSyllables[i].shown);
+        d += QString("{\\kf%1}").arg(at - start) + QString::fromUtf8(kSyllables[i].shown);
       }
       expected << d;
     }
@@ -420,7 +420,7 @@ class WindowExportTest : public QObject {
     // line ends, waits 2.5 s and fills half a second; the typed "end" shows from 0:03.50, when
     // "star" ends, in the upper place.
     QCOMPARE(expected[2],
-             "Dialogue: 0,0:00:00.50,0:00:03.50,Default,,0,0,200,,{\\k250}{\\k50}star");
+             "Dialogue: 0,0:00:00.50,0:00:03.50,Default,,0,0,200,,{\\k250}{\\kf50}star");
     QVERIFY(expected[4].startsWith("Dialogue: 0,0:00:03.50,0:00:06.00,Default,,0,0,200,,{\\k200}"));
   }
 
