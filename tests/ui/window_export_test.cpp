@@ -20,6 +20,7 @@
 
 #include "platform/file_store.h"
 #include "platform/song_wav.h"
+#include "platform/synth_engine.h"
 #include "tests/ui/window_harness.h"
 #include "ui/export_commands.h"
 
@@ -512,6 +513,37 @@ class WindowExportTest : public QObject {
     QCOMPARE(wav.size(), 44 + frames * 4);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(wav.data()), 4), QByteArray("RIFF"));
     QVERIFY(std::any_of(wav.begin() + 44, wav.end(), [](uint8_t b) { return b != 0; }));
+  }
+
+  // A soundfont that is no SoundFont 2 file (a pipe must not hang the render) writes neither
+  // file: the message names the WAV, the text and the soundfont with the reason.
+  void ultraStarWithoutALoadableSoundfontWritesNothing() {
+    ExportHarness h;
+    QVERIFY(h.Ready());
+    h.Commands().SetWavRenderer(&RenderSongBytesToWav);
+    const QByteArray before = qgetenv(kSoundfontVariable);
+    const QString fifo = h.PathOf("pipe.sf2");
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    qputenv(kSoundfontVariable, fifo.toLocal8Bit());
+    const QString target = h.PathOf("sung.txt");
+    h.driver.Then(ModalDriver::ChooseFile(target));
+    h.driver.Then(ModalDriver::Ok());
+    h.Action("ExportUltraStar")->trigger();
+    if (before.isNull())
+      qunsetenv(kSoundfontVariable);
+    else
+      qputenv(kSoundfontVariable, before);
+    QVERIFY(h.driver.AllAnswered());
+    const QStringList shown = MessagesSeen(h.driver);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0], QDir::toNativeSeparators(h.PathOf("sung.wav")) + " was not written, so " +
+                           QDir::toNativeSeparators(target) + " was not exported.\n" +
+                           "cannot load the soundfont " + fifo +
+                           ": it is a pipe, not a regular file; without it the WAV file would "
+                           "be silent");
+    QCOMPARE(QDir(h.folder.path()).entryList(QDir::Files | QDir::System),
+             (QStringList{"pipe.sf2", "song.kar"}));
+    QCOMPARE(h.window->statusBar()->currentMessage(), QString());
   }
 
   // Ctrl+E exports LRC also while the lyric box has the focus.
