@@ -421,9 +421,9 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, FileCalls calls) 
   }
   // A short name of its own in the target's folder: the rename then stays on one file system,
   // and a target whose name is as long as a name can be still gets a temporary file. Those left
-  // there by a run that was killed go first.
+  // there by a run that was killed go first (looked for once a run in each folder).
   const std::string folder = FolderOf(*target);
-  RemoveLeftoverTemporaryFiles(folder);
+  RemoveLeftoverTemporaryFilesOnce(folder);
   std::string temp;
   const int fd = CreateHeldTemporaryFile(folder, temp);
   if (fd < 0) {

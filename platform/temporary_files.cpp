@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace cantorelle {
 namespace {
@@ -118,6 +119,18 @@ void ListedTemporaryFile::Forget() noexcept {
 
 void StopChildOnTermination(pid_t child) {
   gChild.store(child);
+}
+
+void RemoveLeftoverTemporaryFilesOnce(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> cleaned;
+  {
+    std::lock_guard lock(mutex);
+    if (!cleaned.insert(folder).second) {
+      return;
+    }
+  }
+  RemoveLeftoverTemporaryFiles(folder);
 }
 
 void RemoveLeftoverTemporaryFiles(const std::string& folder) {

@@ -55,5 +55,9 @@ void StopChildOnTermination(pid_t child);
 // Removes the leftover temporary files in folder: those named by the pattern that no process
 // holds. Files it cannot look at stay.
 void RemoveLeftoverTemporaryFiles(const std::string& folder);
+// The same, once a run for each folder: leftovers are what runs before this one left, and a
+// program writing thousands of files into one folder (a batch conversion) then reads the
+// folder once, not once a file.
+void RemoveLeftoverTemporaryFilesOnce(const std::string& folder);
 
 }  // namespace cantorelle

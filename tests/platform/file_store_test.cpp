@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -523,40 +524,41 @@ TEST_F(FileStore, ASignalDuringASlowSaveLeavesNoTemporaryFile) {
   }
 }
 
-// The next write to a folder removes the temporary files a killed run left there, recognised by
-// the file store's own name pattern and by no process holding them: another write's file, still
-// open, and every other name stay.
+// The first write to a folder removes the temporary files a killed run left there, recognised by
+// the file store's own name pattern and by no process holding them: one that another run's write
+// holds (locked, as the file store locks its own), and every other name, stay.
 TEST_F(FileStore, TheNextWriteRemovesLeftoverTemporaryFilesOnly) {
   const std::vector<std::string> others = {".cantorelle-export-Ab12Cd", ".cantorelle-Ab12C",
                                            "x.cantorelle-Ab12Cd", ".cantorelle-Ab12Cd.kar",
                                            "song.kar"};
   for (const std::string& name : others)
     Put(File(name), {'k'});
-  auto live = AtomicFile::Create(File("other.kar"));
-  ASSERT_TRUE(live) << live.Message();
-  ASSERT_TRUE(live->Append(Pattern(100, 3)));
   Put(File(".cantorelle-Zz09aB"), Pattern(4096, 2));                 // left by a killed run
   ASSERT_EQ(::mkfifo(File(".cantorelle-pipe00").c_str(), 0600), 0);  // not a file: stays
-  const std::vector<std::string> liveTemp = TemporaryFilesIn(folder_);
-  ASSERT_EQ(liveTemp.size(), 3u);
+  Put(File(".cantorelle-Live01"), Pattern(100, 3));                  // another run's write
+  const int held = ::open(File(".cantorelle-Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   const std::vector<uint8_t> fresh = {'n'};
   EXPECT_EQ(Said(WriteFileAtomically(File("song.kar"), fresh)), "");
   std::vector<std::string> left = TemporaryFilesIn(folder_);
   std::sort(left.begin(), left.end());
-  std::vector<std::string> expected;
-  for (const std::string& name : liveTemp) {
-    if (name != ".cantorelle-Zz09aB")
-      expected.push_back(name);
-  }
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(left, (std::vector<std::string>{".cantorelle-Live01", ".cantorelle-pipe00"}));
   for (const std::string& name : others)
     EXPECT_TRUE(fs::exists(File(name))) << name;
-  // The other write still completes.
+  EXPECT_EQ(Contents(File("song.kar")), fresh);
+  ::close(held);
+
+  // A write of this run holds its own temporary file: a second write into the folder meanwhile
+  // leaves it, and both complete.
+  auto live = AtomicFile::Create(File("other.kar"));
+  ASSERT_TRUE(live) << live.Message();
+  ASSERT_TRUE(live->Append(Pattern(100, 4)));
+  EXPECT_EQ(Said(WriteFileAtomically(File("third.kar"), fresh)), "");
+  EXPECT_EQ(TemporaryFilesIn(folder_).size(), 3u);
   EXPECT_EQ(Said(live->Commit()), "");
-  EXPECT_EQ(Contents(File("other.kar")), Pattern(100, 3));
-  EXPECT_EQ(TemporaryFilesIn(folder_), std::vector<std::string>{".cantorelle-pipe00"});
+  EXPECT_EQ(Contents(File("other.kar")), Pattern(100, 4));
 }
 
 TEST(TemporaryFileName, IsTheFileStoresOwnPatternOnly) {
