@@ -83,8 +83,12 @@ void PaintLayout(Surface& picture, const PageLayout& layout) {
   }
 }
 
-void PrintLyricText(Surface& picture, int32_t x, std::string_view text) {
-  PrintInLyricFont(picture, kLyricFontSize, x, kLyricRowY, text);
+void PrintLyricText(Surface& picture, int32_t x, std::string_view text, int32_t rowY) {
+  PrintInLyricFont(picture, kLyricFontSize, x, rowY, text);
+}
+
+int32_t PageLyricRowY(const ScoreContext& ctx, int32_t F) {
+  return LyricRowY(RequestOf(ctx, F));
 }
 
 void DrawNotes(ScoreContext& ctx, int32_t F) {

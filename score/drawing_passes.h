@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "score/score_context.h"
+#include "score/score_layout.h"
 
 namespace cantorelle {
 
@@ -23,8 +24,10 @@ void DrawLyrics(ScoreContext& ctx, int32_t F);
 void DrawBarLines(ScoreContext& ctx, int32_t F);
 // The ground every page is drawn on: the picture cleared, the staves, the bar lines.
 void DrawPageGround(ScoreContext& ctx, int32_t F);
-// Prints a lyric's text at X in the lyric row, in the lyric font and the current colour, then
-// makes the music font current again.
-void PrintLyricText(Surface& picture, int32_t x, std::string_view text);
+// Prints a lyric's text at X in the lyric row (the classic one, or at rowY), in the lyric font and
+// the current colour, then makes the music font current again.
+void PrintLyricText(Surface& picture, int32_t x, std::string_view text, int32_t rowY = kLyricRowY);
+// The lyric row's Y on the context's page from F: where the lyric pass prints the syllables.
+int32_t PageLyricRowY(const ScoreContext& ctx, int32_t F);
 
 }  // namespace cantorelle
