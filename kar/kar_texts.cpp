@@ -11,6 +11,30 @@ bool IsMarker(char c) {
 
 }  // namespace
 
+std::optional<std::string_view> EncodingOfMark(std::string_view text) {
+  if (!text.starts_with(kEncodingTag)) {
+    return std::nullopt;
+  }
+  return ListedEncoding(text.substr(kEncodingTag.size()));
+}
+
+void UnmarkedEncoding::See(std::string_view text) {
+  if (!valid_) {
+    return;
+  }
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > 0x7F) {
+      high_ = true;
+      valid_ = IsValidUtf8(text);
+      return;
+    }
+  }
+}
+
+bool EncodingMarkNeeded(std::string_view encoding, const UnmarkedEncoding& texts) {
+  return encoding != texts.Encoding() || encoding != "windows-1252";
+}
+
 std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,
                                   std::string_view middle) {
   std::string message(start);

@@ -16,6 +16,30 @@ namespace cantorelle::kar {
 // every file behind "@I"; the reader never takes it as a file-info line.
 inline constexpr std::string_view kMarkerText = "Lyrics entered with Cantorelle Creator 1.0";
 
+// The information text that names the encoding of a file's texts: "@E" and a listed name
+// ("@EUTF-8", "@Ewindows-1251"). Players skip "@" texts they do not know. The writer puts it
+// into every file whose texts a reader could not otherwise tell (EncodingMarkNeeded).
+inline constexpr std::string_view kEncodingTag = "@E";
+
+// The listed encoding that an "@E" text names; nullopt for another text or a name not listed.
+std::optional<std::string_view> EncodingOfMark(std::string_view text);
+
+// What a reader of a file without an "@E" text takes its texts for: UTF-8 when every text is
+// well-formed UTF-8 and one holds a byte above 0x7F, else windows-1252.
+class UnmarkedEncoding {
+ public:
+  void See(std::string_view text);
+  std::string_view Encoding() const { return high_ && valid_ ? "UTF-8" : "windows-1252"; }
+
+ private:
+  bool high_ = false;
+  bool valid_ = true;
+};
+
+// Whether a file whose texts are written in encoding (a listed name) needs its "@E" text: every
+// encoding but windows-1252 does, and windows-1252 too when its texts would be taken for UTF-8.
+bool EncodingMarkNeeded(std::string_view encoding, const UnmarkedEncoding& texts);
+
 // start + the path in upper case (UpperCasePath) + middle + ".  It is not a valid Karaoke
 // file.", the form of every message of the karaoke reader.
 std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,

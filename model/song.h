@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,25 @@ inline int64_t StepStartTick(int32_t division, int64_t step) {
   return (int64_t{division} * step + 3) / 4;
 }
 
-// The lyric of every step 0..L (UTF-8; empty = no lyric) and the edit cursor.
+// One syllable of a lyric at its own tick, as a file held it (UTF-8, its karaoke marker first).
+struct TimedSyllable {
+  int32_t Tick = 0;
+  std::string Text;
+
+  bool operator==(const TimedSyllable&) const = default;
+};
+
+// The steps whose lyrics are syllables at their own ticks, each step's in tick order.
+using TimedSteps = std::map<int32_t, std::vector<TimedSyllable>>;
+
+// The lyric of every step 0..L (UTF-8; empty = no lyric) and the edit cursor. A lyric is
+// written at its step's first tick, unless the step is one of Timed: its lyric is the syllables
+// that a file held on that step, each written at its own tick, and Text[step] is their texts
+// joined, as the lyric box shows and edits it. An edit of such a step's lyric replaces its
+// syllables with the one text typed, at the step's first tick.
 struct LyricGrid {
   std::vector<std::string> Text;
+  TimedSteps Timed;
   int32_t Current = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "songimport/lyric_choice.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -13,6 +14,7 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr std::size_t kSongInfoLines = 3;
 constexpr std::size_t kFileInfoLines = 2;
+constexpr int64_t kMaxTick = std::numeric_limits<int32_t>::max();
 
 std::string_view View(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -178,6 +180,7 @@ PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<Lyric
     }
     pending = piece.After;
     syllable.Bytes = std::string(text);
+    syllable.Tick = static_cast<int32_t>(std::min<int64_t>(record.Tick, kMaxTick));
     const auto step = static_cast<int32_t>(record.Tick * 4 / division);
     if (!texts.Steps.empty() && texts.Steps.back().Step == step) {
       if (texts.Steps.back().Syllables.size() == 1) {

@@ -42,10 +42,10 @@ struct PlacedTexts {
   int64_t JoinedSteps = 0;  // steps that received two or more syllables
 };
 
-// The syllables of the chosen records on their steps (Tick * 4 / division), with lyric events'
-// carriage returns and line feeds turned into the next syllable's marker, and the information
-// lines from all records ("@T" song information, "@I" file information; those of the chosen
-// source first, each line once).
+// The syllables of the chosen records on their steps (Tick * 4 / division) at their ticks, with
+// lyric events' carriage returns and line feeds turned into the next syllable's marker, and the
+// information lines from all records ("@T" song information, "@I" file information; those of the
+// chosen source first, each line once).
 PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<LyricSource> source,
                         int32_t division);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "model/lyric_events.h"
 #include "model/midi_reader.h"
 #include "model/text_codec.h"
 #include "songimport/chunk_scan.h"
@@ -107,7 +108,7 @@ class Rebuild {
                        (name.empty() ? std::string() : " (\"" + name + "\")") + ".");
     if (placed_.JoinedSteps > 0) {
       remarks_.push_back(Counted(placed_.JoinedSteps, "step holds", "steps hold") +
-                         " two or more syllables, joined in order into one lyric.");
+                         " two or more syllables, each kept at its own tick and shown together.");
     }
   }
 
@@ -388,19 +389,18 @@ class Rebuild {
 // The lyric and information lines of the texts decoded into the song.
 void FillTexts(ImportedSong& song, std::string_view encoding) {
   TextDecoder decoder(encoding);
-  std::vector<std::string>& grid = song.Loaded.Lyrics.Text;
+  LyricGrid& grid = song.Loaded.Lyrics;
   for (const RawStep& step : song.Texts.Steps) {
-    if (step.Step < 0 || static_cast<std::size_t>(step.Step) >= grid.size()) {
-      continue;
-    }
-    std::string text;
+    std::vector<TimedSyllable> syllables;
     for (const RawSyllable& syllable : step.Syllables) {
+      std::string text;
       if (syllable.Marker != 0) {
         text.push_back(syllable.Marker);
       }
       text += decoder.Decode(syllable.Bytes);
+      syllables.push_back({syllable.Tick, std::move(text)});
     }
-    grid[static_cast<std::size_t>(step.Step)] = std::move(text);
+    SetStepSyllables(grid, song.Loaded.Division, step.Step, std::move(syllables));
   }
   song.Loaded.SongInfoLines = {};
   song.Loaded.FileInfoLines = {};
@@ -475,9 +475,7 @@ bool DecodeTexts(ImportedSong& song, std::string_view encoding) {
     return false;
   }
   for (const RawStep& step : song.Texts.Steps) {
-    if (step.Step >= 0 && static_cast<std::size_t>(step.Step) < song.Loaded.Lyrics.Text.size()) {
-      song.Loaded.Lyrics.Text[static_cast<std::size_t>(step.Step)].clear();
-    }
+    SetStepSyllables(song.Loaded.Lyrics, song.Loaded.Division, step.Step, {});
   }
   FillTexts(song, *listed);
   song.EncodingDetected = false;

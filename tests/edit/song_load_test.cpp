@@ -302,8 +302,10 @@ TEST(SongSave, SaveAsChoicesAreWrittenAndKeptForTheNextSave) {
   auto back = ReadSong(saveAs, LoadRequest{"out.kar", true, 0});
   ASSERT_TRUE(back.Ok());
   EXPECT_EQ(back->Tracks.back().Name, "Lyrics");  // the lyric events' track, behind the notes
-  // Load KAR File reads windows-1252: the UTF-8 bytes of the snowman as three characters.
-  EXPECT_EQ(back->Lyrics.Text[3], "\u00E2\u02DC\u0192");
+  // Load KAR File reads the encoding the file names: the snowman comes back, and the song keeps
+  // saving in UTF-8.
+  EXPECT_EQ(back->Lyrics.Text[3], "\u2603");
+  EXPECT_EQ(back->TextEncoding, "UTF-8");
 
   // Save: the same file again.
   ASSERT_TRUE(SaveDocument(document, "out.kar", keep).Ok());

@@ -1,6 +1,7 @@
 // The karaoke writer in the song's text encoding, and its optional track of lyric events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -102,12 +103,18 @@ TEST(KarWriterEncodings, WritesTheTextsInTheEncodingAndTheReaderReadsThemBackInI
     EXPECT_EQ(layer->Lyrics[4], c.lyric);
     EXPECT_EQ(layer->SongInfoLines[0], c.songInfo);
     EXPECT_EQ(layer->FileInfoLines[0], c.songInfo);
-    if (std::string(c.encoding) != "windows-1252") {
-      // The Load KAR File command reads windows-1252, as before.
-      const auto asLoaded = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
-      ASSERT_TRUE(asLoaded.Ok());
-      EXPECT_NE(asLoaded->Lyrics[4], c.lyric);
-    }
+    // A load (no encoding given) reads the information track's "@E" text: the same texts.
+    const auto asLoaded = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
+    ASSERT_TRUE(asLoaded.Ok());
+    EXPECT_EQ(asLoaded->TextEncoding, c.encoding);
+    EXPECT_EQ(asLoaded->Lyrics[4], c.lyric);
+    EXPECT_EQ(asLoaded->SongInfoLines[0], c.songInfo);
+    const Texts info = TextsOfTrack(out->Bytes, 1);
+    const bool marked = std::any_of(info.begin(), info.end(), [&](const auto& text) {
+      return std::get<2>(text) == "@E" + std::string(c.encoding);
+    });
+    // windows-1252, what every file without the mark is read as, needs none here.
+    EXPECT_EQ(marked, std::string(c.encoding) != "windows-1252");
   }
 }
 
@@ -171,7 +178,7 @@ TEST(KarWriterEncodings, LyricEventsGoIntoALastTrackThatLoadsBackBehindTheNoteTr
 
   ASSERT_EQ(TrackCountOf(out->Bytes), 6u);  // conductor, 2 karaoke, 2 note tracks, "Lyrics"
   EXPECT_EQ(out->Bytes[10] * 256 + out->Bytes[11], 6);
-  const auto chunk = kar::BuildLyricEventTrack(song.lyrics, 96, "windows-1251");
+  const auto chunk = kar::BuildLyricEventTrack(song.lyrics, nullptr, 96, "windows-1251");
   ASSERT_TRUE(chunk.Ok());
   ASSERT_GE(out->Bytes.size(), chunk->size());
   EXPECT_TRUE(std::equal(chunk->begin(), chunk->end(), out->Bytes.end() - chunk->size()));
