@@ -103,15 +103,24 @@ TEST(LyricChoiceTest, CarriageReturnsAndLineFeedsBecomeMarkers) {
   EXPECT_EQ(LyricsOf(text), (Lyrics{{0, "a\r"}, {4, "b"}}));
 }
 
-TEST(LyricChoiceTest, SyllablesOnOneStepAreJoinedInOrder) {
-  // Division 96: a step is 24 ticks. Ticks 0, 10 and 23 lie in step 0; 24 and 40 in step 1.
+TEST(LyricChoiceTest, SyllablesOnOneStepKeepTheirTicksInOrder) {
+  // Division 96: a step is 24 ticks. Ticks 0, 10 and 23 lie in step 0; 24 and 40 in step 1,
+  // 48 is step 2's first tick.
   Track lyrics;
   lyrics.MetaText(0, 0x05, "A").MetaText(10, 0x05, "b").MetaText(13, 0x05, "c");
   lyrics.MetaText(1, 0x05, "D").MetaText(16, 0x05, "/e").MetaText(8, 0x05, "f");
   const ImportedSong song =
       Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(lyrics.End())}));
+  // The lyric box shows a step's syllables together, as typed text would be.
   EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "Abc"}, {1, "D/e"}, {2, "f"}}));
-  EXPECT_TRUE(Mentions(song.Remarks, "2 steps hold two or more syllables"));
+  const TimedSteps timed{{0, {{0, "A"}, {10, "b"}, {23, "c"}}}, {1, {{24, "D"}, {40, "/e"}}}};
+  EXPECT_EQ(song.Loaded.Lyrics.Timed, timed);
+  EXPECT_TRUE(Mentions(song.Remarks, "2 steps hold two or more syllables, each kept at its own"));
+  // Decoded again in another encoding, the syllables keep their ticks.
+  ImportedSong again = song;
+  ASSERT_TRUE(DecodeTexts(again, "windows-1251"));
+  EXPECT_EQ(again.Loaded.Lyrics.Timed, timed);
+  EXPECT_EQ(LyricsOf(again), LyricsOf(song));
 }
 
 TEST(LyricChoiceTest, StepsFollowTheDivision) {
