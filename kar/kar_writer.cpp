@@ -330,8 +330,16 @@ Result<KarSaveOutput> AppendSourceTracks(KarSaveOutput output, SourceChunks& chu
       if (!data) {
         return Failure(data.Message());
       }
-      restated = restated || data->size() != chunks.StatedLengthOf(tracks[t]);
-      if (auto r = AppendChunk(out, data.Value()); !r) {
+      Bytes body = data.Value();
+      std::vector<uint8_t> completed;
+      if (tracks[t].EndOfTrackCut) {
+        // The end-of-track event gets the length byte it lacked.
+        completed.assign(body.begin(), body.end());
+        completed.push_back(0x00);
+        body = completed;
+      }
+      restated = restated || body.size() != chunks.StatedLengthOf(tracks[t]);
+      if (auto r = AppendChunk(out, body); !r) {
         return Failure(r.Message());
       }
       continue;

@@ -150,11 +150,17 @@ class NoteTrackReader {
     }
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
     track.Name = filler.Name();
+    // An end-of-track event cut short of its length byte ("00 FF 2F" as the last bytes of the
+    // file, or of a chunk that another chunk follows): the next chunk begins where the length
+    // byte would be.
+    const uint64_t statedEnd = offset + 8 + uint64_t{*smf::ReadU32(bytes_, offset + 4)};
+    track.EndOfTrackCut = lengthByte == bytes_.size() ||
+                          (lengthByte == statedEnd && smf::HasTag(bytes_, lengthByte, "MTrk"));
     track.ChunkOffset = offset;
-    track.ChunkEnd = lengthByte + 1;
+    track.ChunkEnd = track.EndOfTrackCut ? lengthByte : lengthByte + 1;
     walked_.push_back(smf::WalkedTrack{offset, lengthByte, running_, walked.running, walked.tick});
     running_ = walked.running;
-    offset = lengthByte + 1;
+    offset = track.ChunkEnd;
     return std::nullopt;
   }
 

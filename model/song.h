@@ -36,6 +36,9 @@ struct TrackNotes {
   // may say otherwise). Both 0 for a track that no reader gave.
   uint64_t ChunkOffset = 0;
   uint64_t ChunkEnd = 0;
+  // The track's end-of-track event lacks its length byte: its chunk (or the file) ends right
+  // behind "FF 2F", where ChunkEnd is. A save writes the event complete.
+  bool EndOfTrackCut = false;
 };
 
 // The longest song the editor holds: its lyric grid has one entry per step, so a file whose last

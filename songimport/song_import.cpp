@@ -362,6 +362,8 @@ class Rebuild {
           " ignored): an end-of-track event was added at its last event.");
     } else if (!walk.EndOfTrack) {
       repairs_.push_back(track + " has no end-of-track event: one was added at its last event.");
+    } else if (walk.EndOfTrackCut) {
+      repairs_.push_back(track + "'s end-of-track event lacks its length byte: it was completed.");
     } else if (walk.StoppedAt < body.size()) {
       repairs_.push_back(
           track + ": " +
