@@ -65,7 +65,12 @@ class Rebuild {
   }
 
   void TakeLyrics() {
-    const auto source = ChooseLyrics(records_, names_);
+    int64_t comments = 0;
+    const auto source = ChooseLyrics(records_, names_, &comments);
+    if (comments > 0) {
+      remarks_.push_back(Counted(comments, "text event", "text events") +
+                         " read as comments, not lyrics: left in their tracks.");
+    }
     placed_ = PlaceLyrics(records_, source, header_.Division);
     // Every track ends where it ended in the file, the conductor where the song does, so that
     // the song keeps its length when the lyrics leave the tracks.
