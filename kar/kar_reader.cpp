@@ -255,7 +255,8 @@ class LyricLayerReader {
   void DecodeTexts() {
     const std::string_view encoding = encoding_.value_or(mark_.value_or(unmarked_.Encoding()));
     layer_.TextEncoding = std::string(encoding);
-    kar::KarTextDecoder texts(encoding);
+    layer_.Kept.Encoding = layer_.TextEncoding;
+    kar::KarTextDecoder texts(encoding, &layer_.Kept);
     for (std::size_t k = 0; k < fileInfo_.size(); ++k) {
       layer_.FileInfoLines[k] = texts.Line(fileInfo_[k]);
     }

@@ -23,8 +23,10 @@ struct KarLayer {
   // The steps whose lyric is more than one text, or one text off the step's first tick: each
   // text at its own tick (LyricGrid::Timed); Lyrics holds their texts joined.
   std::map<int32_t, std::vector<TimedSyllable>> Timed;
-  // The listed encoding the texts were read in.
+  // The listed encoding the texts were read in, and the bytes of the texts that held bytes it
+  // does not define.
   std::string TextEncoding;
+  KeptBytes Kept;
 };
 
 // Reads the karaoke layer. division is the song's Division (from LoadMidiFile); length is the

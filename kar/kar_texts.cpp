@@ -44,9 +44,10 @@ std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,
   return message;
 }
 
-EncodedBytes EncodeKarText(std::string_view utf8, std::string_view encoding) {
+EncodedBytes EncodeKarText(std::string_view utf8, std::string_view encoding,
+                           const KeptBytes* kept) {
   const std::string_view marker = !utf8.empty() && IsMarker(utf8.front()) ? utf8.substr(0, 1) : "";
-  EncodedBytes encoded = EncodeText(utf8.substr(marker.size()), encoding);
+  EncodedBytes encoded = EncodeText(utf8.substr(marker.size()), encoding, kept);
   if (encoded.Bytes && !marker.empty()) {
     // Built by appending: GCC 12 at -O3 misreads an insert at the front as an overlapping copy.
     std::string bytes;
@@ -59,10 +60,10 @@ EncodedBytes EncodeKarText(std::string_view utf8, std::string_view encoding) {
 
 std::string KarTextDecoder::Lyric(std::string_view bytes) {
   if (bytes.empty() || !IsMarker(bytes.front())) {
-    return decoder_.Decode(bytes);
+    return decoder_.Decode(bytes, keep_);
   }
   std::string text(1, bytes.front());
-  text.append(decoder_.Decode(bytes.substr(1)));
+  text.append(decoder_.Decode(bytes.substr(1), keep_));
   return text;
 }
 

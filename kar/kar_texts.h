@@ -50,18 +50,23 @@ std::string InvalidKaraokeMessage(std::string_view start, std::string_view path,
 // new paragraph) as the text's first character is written as its own byte, and the rest encoded
 // behind it: a reader takes the marker from the first byte, which is never the second byte of a
 // double-byte character.
-EncodedBytes EncodeKarText(std::string_view utf8, std::string_view encoding);
+EncodedBytes EncodeKarText(std::string_view utf8, std::string_view encoding,
+                           const KeptBytes* kept = nullptr);
 
 // Reads the texts of a karaoke file in one listed encoding into UTF-8, the first byte of a
-// lyric as its marker when it is one. windows-1252 reads as Cp1252ToUtf8 does.
+// lyric as its marker when it is one. windows-1252 reads as Cp1252ToUtf8 does. keep, when
+// given, receives the bytes of the texts that held undefined bytes (the lyrics' without their
+// marker, as EncodeKarText looks them up).
 class KarTextDecoder {
  public:
-  explicit KarTextDecoder(std::string_view encoding) : decoder_(encoding) {}
+  explicit KarTextDecoder(std::string_view encoding, KeptBytes* keep = nullptr)
+      : decoder_(encoding), keep_(keep) {}
   std::string Lyric(std::string_view bytes);
-  std::string Line(std::string_view bytes) { return decoder_.Decode(bytes); }
+  std::string Line(std::string_view bytes) { return decoder_.Decode(bytes, keep_); }
 
  private:
   TextDecoder decoder_;
+  KeptBytes* keep_;
 };
 
 }  // namespace cantorelle::kar

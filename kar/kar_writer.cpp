@@ -64,8 +64,8 @@ struct KaraokeTexts {
 // encoding is a listed name. The message names it but for windows-1252, the encoding of every
 // karaoke file this program wrote before it knew others.
 Result<std::string> Encode(std::string_view utf8, const std::string& what,
-                           std::string_view encoding) {
-  EncodedBytes encoded = kar::EncodeKarText(utf8, encoding);
+                           std::string_view encoding, const KeptBytes* kept) {
+  EncodedBytes encoded = kar::EncodeKarText(utf8, encoding, kept);
   if (!encoded.Bytes) {
     const std::string file = encoding == "windows-1252"
                                  ? std::string("a karaoke file")
@@ -78,15 +78,15 @@ Result<std::string> Encode(std::string_view utf8, const std::string& what,
 
 template <std::size_t N>
 Result<std::vector<std::string>> EncodeInfoLines(const std::array<std::string, N>& lines,
-                                                 std::string_view dialog,
-                                                 std::string_view encoding) {
+                                                 std::string_view dialog, std::string_view encoding,
+                                                 const KeptBytes* kept) {
   std::vector<std::string> encoded;
   for (std::size_t k = 0; k < N; ++k) {
     if (lines[k].empty()) {
       continue;
     }
     const std::string what = std::string(dialog) + " line " + std::to_string(k + 1);
-    Result<std::string> line = Encode(lines[k], what, encoding);
+    Result<std::string> line = Encode(lines[k], what, encoding, kept);
     if (!line) {
       return Result<std::vector<std::string>>::Failure(line.Message());
     }
@@ -110,7 +110,7 @@ Result<std::vector<Lyric>> EncodeLyrics(const KarSaveInput& input, std::string_v
   }
   for (const LyricEvent& lyric : LyricEventsOf(*input.Lyrics, input.Timed, input.Division)) {
     const std::string what = "The lyric at step " + std::to_string(lyric.Step);
-    Result<std::string> bytes = Encode(lyric.Text, what, encoding);
+    Result<std::string> bytes = Encode(lyric.Text, what, encoding, input.Kept);
     if (!bytes) {
       return Result<std::vector<Lyric>>::Failure(bytes.Message());
     }
@@ -124,11 +124,11 @@ Result<std::vector<Lyric>> EncodeLyrics(const KarSaveInput& input, std::string_v
 }
 
 Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view encoding) {
-  auto fileInfo = EncodeInfoLines(input.FileInfoLines, "File Info", encoding);
+  auto fileInfo = EncodeInfoLines(input.FileInfoLines, "File Info", encoding, input.Kept);
   if (!fileInfo) {
     return Result<KaraokeTexts>::Failure(fileInfo.Message());
   }
-  auto songInfo = EncodeInfoLines(input.SongInfoLines, "Song Info", encoding);
+  auto songInfo = EncodeInfoLines(input.SongInfoLines, "Song Info", encoding, input.Kept);
   if (!songInfo) {
     return Result<KaraokeTexts>::Failure(songInfo.Message());
   }
@@ -392,6 +392,7 @@ KarSaveInput SaveInputOf(const Song& song) {
   input.Division = song.Division;
   input.Lyrics = &song.Lyrics.Text;
   input.Timed = &song.Lyrics.Timed;
+  input.Kept = &song.KeptTexts;
   input.FileInfoLines = song.FileInfoLines;
   input.SongInfoLines = song.SongInfoLines;
   input.Tracks = song.Tracks;
@@ -419,7 +420,8 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   if (input.LyricEvents) {
     static const std::vector<std::string> kNoLyrics;
     const std::vector<std::string>& lyrics = input.Lyrics == nullptr ? kNoLyrics : *input.Lyrics;
-    auto track = kar::BuildLyricEventTrack(lyrics, input.Timed, input.Division, *encoding);
+    auto track =
+        kar::BuildLyricEventTrack(lyrics, input.Timed, input.Division, *encoding, input.Kept);
     if (!track) {
       return Failure(track.Message());
     }

@@ -33,6 +33,9 @@ struct KarSaveInput {
   bool LyricEvents = false;
   // The steps of Lyrics whose syllables keep their own ticks (LyricGrid::Timed); none when null.
   const TimedSteps* Timed = nullptr;
+  // The loaded file's bytes of its texts that held bytes their encoding does not define; none
+  // when null.
+  const KeptBytes* Kept = nullptr;
 };
 
 // The writer's input for the open song: its kept bytes, lyrics and information lines.

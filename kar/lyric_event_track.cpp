@@ -27,7 +27,8 @@ void AppendLyric(std::vector<uint8_t>& body, uint64_t delta, std::string_view by
 
 Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> lyrics,
                                                   const TimedSteps* timed, int32_t division,
-                                                  std::string_view encoding) {
+                                                  std::string_view encoding,
+                                                  const KeptBytes* kept) {
   using R = Result<std::vector<uint8_t>>;
   const std::string_view listed = ListedEncoding(encoding).value_or(encoding);
   std::vector<uint8_t> body;
@@ -53,7 +54,7 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
         continue;
       }
     }
-    const EncodedBytes encoded = EncodeText(text, listed);
+    const EncodedBytes encoded = EncodeText(text, listed, kept);
     if (!encoded.Bytes) {
       return R::Failure(what + " holds a character that " + std::string(listed) +
                         " cannot store: " + encoded.Unstorable + ".");

@@ -25,6 +25,7 @@ inline constexpr std::string_view kLyricEventTrackName = "Lyrics";
 // file can reach.
 Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> lyrics,
                                                   const TimedSteps* timed, int32_t division,
-                                                  std::string_view encoding);
+                                                  std::string_view encoding,
+                                                  const KeptBytes* kept = nullptr);
 
 }  // namespace cantorelle::kar

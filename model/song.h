@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/text_codec.h"
+
 namespace cantorelle {
 
 // One step is one sixteenth note: the unit of the score columns, the lyric grid, the scroll bar
@@ -95,6 +97,9 @@ struct Song {
   // model/text_codec.h): windows-1252 for the songs the Load commands load, the imported file's
   // for an imported song, or the one the last Save As chose.
   std::string TextEncoding = "windows-1252";
+  // The file's own bytes of its texts that held bytes the encoding does not define: a save in
+  // that encoding writes them back.
+  KeptBytes KeptTexts;
   // Saves add a track "Lyrics" of lyric events beside the karaoke tracks (the last Save As
   // chose so).
   bool WritesLyricEvents = false;

@@ -393,9 +393,48 @@ class Rebuild {
   std::vector<std::string> remarks_;
 };
 
-// The lyric and information lines of the texts decoded into the song.
+// "a, b and c"; at most six named, then how many more.
+std::string Listed(const std::vector<std::string>& items) {
+  constexpr std::size_t kShown = 6;
+  const std::size_t shown = std::min(items.size(), kShown);
+  std::string out;
+  for (std::size_t i = 0; i < shown; ++i) {
+    out += i == 0 ? "" : (i + 1 == shown && items.size() <= kShown ? " and " : ", ");
+    out += items[i];
+  }
+  if (items.size() > kShown) {
+    out += " and " + std::to_string(items.size() - kShown) + " more";
+  }
+  return out;
+}
+
+// "steps 4, 9 and 12; Song Info line 1": where a code page leaves bytes undefined.
+std::string Places(const std::vector<std::string>& steps, const std::vector<std::string>& lines) {
+  std::string out;
+  if (!steps.empty()) {
+    out = (steps.size() == 1 ? "step " : "steps ") + Listed(steps);
+  }
+  for (const std::string& line : lines) {
+    out += (out.empty() ? "" : "; ") + line;
+  }
+  return out;
+}
+
+// The lyric and information lines of the texts decoded into the song, the bytes of those that
+// hold bytes the encoding does not define kept for the save, and where those bytes are.
 void FillTexts(ImportedSong& song, std::string_view encoding) {
   TextDecoder decoder(encoding);
+  KeptBytes& kept = song.Loaded.KeptTexts;
+  kept = KeptBytes{std::string(encoding), {}};
+  std::vector<std::string> steps;
+  std::vector<std::string> lines;
+  std::size_t undefined = 0;
+  const auto note = [&](std::vector<std::string>& places, std::string place) {
+    if (decoder.Undefined() > undefined) {
+      places.push_back(std::move(place));
+      undefined = decoder.Undefined();
+    }
+  };
   LyricGrid& grid = song.Loaded.Lyrics;
   for (const RawStep& step : song.Texts.Steps) {
     std::vector<TimedSyllable> syllables;
@@ -404,21 +443,30 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
       if (syllable.Marker != 0) {
         text.push_back(syllable.Marker);
       }
-      text += decoder.Decode(syllable.Bytes);
+      text += decoder.Decode(syllable.Bytes, &kept);
       syllables.push_back({syllable.Tick, std::move(text)});
     }
+    note(steps, std::to_string(step.Step));
     SetStepSyllables(grid, song.Loaded.Division, step.Step, std::move(syllables));
   }
   song.Loaded.SongInfoLines = {};
   song.Loaded.FileInfoLines = {};
   for (std::size_t i = 0; i < song.Texts.SongInfo.size() && i < 3; ++i) {
-    song.Loaded.SongInfoLines[i] = decoder.Decode(song.Texts.SongInfo[i]);
+    song.Loaded.SongInfoLines[i] = decoder.Decode(song.Texts.SongInfo[i], &kept);
+    note(lines, "Song Info line " + std::to_string(i + 1));
   }
   for (std::size_t i = 0; i < song.Texts.FileInfo.size() && i < 2; ++i) {
-    song.Loaded.FileInfoLines[i] = decoder.Decode(song.Texts.FileInfo[i]);
+    song.Loaded.FileInfoLines[i] = decoder.Decode(song.Texts.FileInfo[i], &kept);
+    note(lines, "File Info line " + std::to_string(i + 1));
   }
   song.Encoding = std::string(encoding);
   song.Loaded.TextEncoding = song.Encoding;  // a save writes the texts as the file had them
+  song.UndefinedBytes.clear();
+  if (undefined > 0) {
+    song.UndefinedBytes = Counted(static_cast<int64_t>(undefined), "byte", "bytes") +
+                          " undefined in " + song.Encoding + " at " + Places(steps, lines) +
+                          ": each shows as \"\uFFFD\" and is saved back as it was.";
+  }
 }
 
 }  // namespace
@@ -472,7 +520,16 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
     song.Remarks.push_back("Lyrics behind the end of the song were left out.");
   }
   song.EncodingDetected = !forced;
-  FillTexts(song, forced ? *forced : GuessEncoding(song.Texts));
+  if (forced) {
+    FillTexts(song, *forced);
+  } else {
+    const EncodingGuess guess = GuessEncoding(song.Texts);
+    song.Certainty = guess.Certainty;
+    FillTexts(song, guess.Encoding);
+  }
+  if (!song.UndefinedBytes.empty()) {
+    song.Remarks.push_back(song.UndefinedBytes);
+  }
   return song;
 }
 

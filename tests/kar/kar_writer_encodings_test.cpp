@@ -151,6 +151,66 @@ TEST(KarWriterEncodings, RefusesATextTheEncodingCannotHoldNamingIt) {
   }
 }
 
+// What the encoding's own decoder would not read back as typed is refused, naming the character,
+// the encoding and what it would read back as; what is saved loads back as it is. The common
+// Japanese characters that code page 932 maps one way only are the case in point.
+TEST(KarWriterEncodings, ShiftJisSavesWhatReadsBackAndNamesWhatWouldNot) {
+  struct Case {
+    std::string lyric;
+    const char* readBack;  // nullptr: saved as it is
+  };
+  const std::vector<Case> cases = {
+      {"a〜", "\"\uFF5E\" (U+FF5E)"},  // WAVE DASH comes back as FULLWIDTH TILDE
+      {"a−", "\"\uFF0D\" (U+FF0D)"},   // MINUS SIGN as FULLWIDTH HYPHEN-MINUS
+      {"a¢", "\"\uFFE0\" (U+FFE0)"},  {"a¥", nullptr}, {"a‾", nullptr}, {"さくら～", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lyric);
+    Saved song;
+    song.encoding = "Shift_JIS";
+    song.lyrics[4] = c.lyric;
+    const auto out = song.Save();
+    const EncodedBytes encoded = EncodeText(c.lyric, "Shift_JIS");
+    if (out.Ok()) {
+      // Saved: the load reads it back, and the lyric check agrees.
+      EXPECT_TRUE(encoded.Bytes.has_value());
+      const auto layer = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
+      ASSERT_TRUE(layer.Ok());
+      EXPECT_EQ(layer->Lyrics[4], c.lyric);
+      EXPECT_EQ(c.readBack, nullptr) << "saved, though read back as " << c.readBack;
+      continue;
+    }
+    // Refused: by the check and the save alike, naming the character and the encoding.
+    EXPECT_FALSE(encoded.Bytes.has_value());
+    const std::string character = c.lyric.substr(1);
+    EXPECT_NE(out.Message().find("\"" + character + "\""), std::string::npos) << out.Message();
+    EXPECT_NE(out.Message().find("Shift_JIS"), std::string::npos) << out.Message();
+    EXPECT_EQ(out.Message().find("would not load back"), std::string::npos) << out.Message();
+    if (c.readBack != nullptr) {
+      EXPECT_NE(out.Message().find(std::string("reads back as ") + c.readBack), std::string::npos)
+          << out.Message();
+    }
+  }
+}
+
+// Vietnamese in windows-1258, which writes a letter with a tone as its base letter and a
+// combining tone mark: saved and loaded back as typed.
+TEST(KarWriterEncodings, Windows1258SavesVietnamese) {
+  Saved song;
+  song.encoding = "windows-1258";
+  song.lyrics[0] = "Tiếng ";
+  song.lyrics[4] = "/Việt";
+  song.songInfo[0] = "Quê hương";
+  const auto out = song.Save();
+  ASSERT_TRUE(out.Ok()) << out.Message();
+  const auto layer = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
+  ASSERT_TRUE(layer.Ok());
+  EXPECT_EQ(layer->TextEncoding, "windows-1258");
+  EXPECT_EQ(layer->Lyrics[0], "Tiếng ");
+  EXPECT_EQ(layer->Lyrics[4], "/Việt");
+  EXPECT_EQ(layer->SongInfoLines[0], "Quê hương");
+}
+
 TEST(KarWriterEncodings, TheLimitOfAnInformationLineIsInCharacters) {
   Saved song;
   song.encoding = "UTF-8";
