@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "kar/kar_texts.h"
 #include "model/lyric_events.h"
 #include "model/midi_reader.h"
 #include "model/text_codec.h"
@@ -153,6 +154,18 @@ class Rebuild {
   }
 
   int32_t Division() const { return header_.Division; }
+
+  // The encoding that a karaoke file's "@E" text names, when it has one.
+  std::optional<std::string_view> NamedEncoding() const {
+    for (const TextRecord& record : records_) {
+      const std::string_view text(reinterpret_cast<const char*>(record.Bytes.data()),
+                                  record.Bytes.size());
+      if (const auto named = kar::EncodingOfMark(text)) {
+        return named;
+      }
+    }
+    return std::nullopt;
+  }
   ImportedTexts TakeTexts() { return std::move(placed_.Texts); }
   std::vector<std::string> TakeRepairs() { return std::move(repairs_); }
   std::vector<std::string> TakeRemarks() { return std::move(remarks_); }
@@ -499,6 +512,7 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   song.Repairs.insert(song.Repairs.end(), repairs.begin(), repairs.end());
   song.Remarks = rebuild.TakeRemarks();
   song.Texts = rebuild.TakeTexts();
+  const std::optional<std::string_view> named = rebuild.NamedEncoding();
 
   auto layer = LoadMidiFile(file, path, false);
   if (!layer) {
@@ -522,6 +536,10 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   song.EncodingDetected = !forced;
   if (forced) {
     FillTexts(song, *forced);
+  } else if (named) {
+    // A karaoke file that names its encoding ("@E") is read in it.
+    song.Certainty = GuessCertainty::Certain;
+    FillTexts(song, *named);
   } else {
     const EncodingGuess guess = GuessEncoding(song.Texts);
     song.Certainty = guess.Certainty;

@@ -222,6 +222,22 @@ TEST(ImportEncodingTest, TheGuessSaysHowSureItIsAndPrefersACodePageThatDefinesEv
   EXPECT_EQ(PreferReadable(undefined.Texts, "windows-1251"), "windows-1251");
 }
 
+// A karaoke file that names its encoding in an "@E" text is imported in it, for certain: short
+// Cyrillic texts that uchardet would take for another code page read as written.
+TEST(ImportEncodingTest, AKaraokeFilesEncodingMarkIsRead) {
+  Track info;
+  info.MetaText(0, 0x01, "@KMIDI KARAOKE FILE").MetaText(0, 0x01, "@EKOI8-R");
+  Track words;
+  words.MetaText(0, 0x03, "Words")
+      .Meta(0, 0x01, Str(Encoded("При", "KOI8-R")))
+      .Meta(96, 0x01, Str(Encoded("вет", "KOI8-R")));
+  const ImportedSong song = Import(MidiFile(
+      {Conductor(), TrackChunk(info.End()), TrackChunk(words.End()), TrackChunk(Notes(0).End())}));
+  EXPECT_EQ(song.Encoding, "KOI8-R");
+  EXPECT_EQ(song.Certainty, GuessCertainty::Certain);
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "При"}, {4, "вет"}}));
+}
+
 TEST(ImportEncodingTest, DetectedCodePagesMapToTheListedOneOfTheirScript) {
   EXPECT_EQ(ListedForDetected("WINDOWS-1251"), "windows-1251");
   EXPECT_EQ(ListedForDetected("MAC-CYRILLIC"), "windows-1251");
