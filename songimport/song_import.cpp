@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "kar/kar_texts.h"
 #include "model/lyric_events.h"
 #include "model/midi_reader.h"
+#include "model/song_length.h"
 #include "model/text_codec.h"
 #include "songimport/chunk_scan.h"
 #include "songimport/encoding_guess.h"
@@ -154,6 +156,46 @@ class Rebuild {
   }
 
   int32_t Division() const { return header_.Division; }
+  bool SplitByChannel() const { return splitByChannel_; }
+
+  // The MIDI layer of the format-1 file `file` assembled from `tracks` (this split's), built
+  // from the notes the split gathered: what LoadMidiFile reads from the file, without reading
+  // it again. nullopt where the reader would refuse the file (ticks beyond its reach), which a
+  // reading then tells.
+  std::optional<MidiLayer> SplitLayer(std::span<const TrackOut> tracks) {
+    constexpr std::size_t kChunksRead = 16;  // the MIDI reader's
+    constexpr std::size_t kHeaderSize = 14;
+    MidiLayer layer;
+    layer.Division = header_.Division;
+    const std::size_t count = std::min(tracks.size(), kChunksRead) - 1;
+    uint64_t offset = kHeaderSize;
+    int64_t endTick = 0;
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+      const TrackOut& out = tracks[t];
+      endTick = std::max(endTick, out.LastTick);
+      const uint64_t end = offset + 8 + out.Body().size();
+      if (t >= 1 && t <= count) {
+        TrackNotes& notes = layer.Tracks.emplace_back();
+        if (out.Channel >= 0) {
+          ChannelNotes& gathered = channelNotes_[static_cast<std::size_t>(out.Channel)];
+          if (gathered.Beyond) {
+            return std::nullopt;
+          }
+          notes.Notes = std::move(gathered.Notes);
+        }
+        notes.NoteCount = static_cast<int32_t>(notes.Notes.size());
+        notes.ChunkOffset = offset;
+        notes.ChunkEnd = end;
+      }
+      offset = end;
+    }
+    layer.TrackCount = static_cast<int32_t>(count);
+    layer.Length = StepsOfTicks(endTick, header_.Division);
+    if (endTick > std::numeric_limits<int32_t>::max() || layer.Length > kMaxSongLengthSteps) {
+      return std::nullopt;
+    }
+    return layer;
+  }
 
   // The encoding that a karaoke file's "@E" text names, when it has one.
   std::optional<std::string_view> NamedEncoding() const {
@@ -207,6 +249,8 @@ class Rebuild {
         cursor.Load(Self.outs_[Self.ChannelOut(T, status & 0x0F, BodySize)]);
       }
       cursor.Channel(tick, status, data, size);
+      // At the tick written, which never goes back.
+      Self.channelNotes_[status & 0x0F].Take(cursor.Last, status, data, size);
     }
     void Other(const WalkEvent& event) {
       const bool shared = !kSplitting && Channels.Out == &Self.outs_[Others];
@@ -390,12 +434,40 @@ class Rebuild {
     }
   }
 
+  // The notes of one channel of a format-0 file, gathered as the split writes them and paired as
+  // the MIDI reader pairs them (model/midi_reader.cpp): a note-off, or a note-on of velocity 0,
+  // ends the latest note of its pitch.
+  struct ChannelNotes {
+    std::vector<NoteEvent> Notes;
+    std::array<int32_t, 256> Latest;
+    bool Beyond = false;  // a note lies past the ticks the reader reaches
+
+    ChannelNotes() { Latest.fill(-1); }
+    [[gnu::always_inline]] void Take(int64_t tick, uint8_t status, const uint8_t* data,
+                                     std::ptrdiff_t size) {
+      const uint8_t kind = status & 0xF0;
+      if (kind != 0x90 && kind != 0x80) {
+        return;
+      }
+      const uint8_t pitch = data[0];
+      if (kind == 0x90 && data[size - 1] != 0) {
+        Beyond = Beyond || tick > std::numeric_limits<int32_t>::max();
+        Latest[pitch] = static_cast<int32_t>(Notes.size());
+        Notes.push_back(NoteEvent{static_cast<int32_t>(tick), status, pitch, 0});
+      } else if (const int32_t index = Latest[pitch]; index >= 0) {
+        NoteEvent& note = Notes[static_cast<std::size_t>(index)];
+        note.Duration = static_cast<int32_t>(tick - note.StartTick);
+      }
+    }
+  };
+
   SmfHeader header_;
   std::vector<std::span<const uint8_t>> sources_;
   bool splitByChannel_ = false;
   std::vector<std::string> names_;  // raw name of each track of the file
   std::vector<TrackOut> outs_;      // [0] the conductor
   std::array<int32_t, 16> channelOut_{};
+  std::array<ChannelNotes, 16> channelNotes_;
   std::vector<TextRecord> records_;
   std::vector<WrittenText> written_;  // where records_[i] was written
   std::vector<int64_t> trackEnds_;
@@ -507,14 +579,20 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   Rebuild rebuild(header.Value(), std::move(tracks));
   rebuild.WriteTracks();
   rebuild.TakeLyrics();
-  std::vector<uint8_t> file = AssembleFormat1(rebuild.Tracks(), rebuild.Division());
+  const std::vector<TrackOut> rebuilt = rebuild.Tracks();
+  std::vector<uint8_t> file = AssembleFormat1(rebuilt, rebuild.Division());
+  // A format-0 file's song is built from its split; any other is read from the rebuilt file.
+  std::optional<MidiLayer> split;
+  if (rebuild.SplitByChannel()) {
+    split = rebuild.SplitLayer(rebuilt);
+  }
   auto repairs = rebuild.TakeRepairs();
   song.Repairs.insert(song.Repairs.end(), repairs.begin(), repairs.end());
   song.Remarks = rebuild.TakeRemarks();
   song.Texts = rebuild.TakeTexts();
   const std::optional<std::string_view> named = rebuild.NamedEncoding();
 
-  auto layer = LoadMidiFile(file, path, false);
+  auto layer = split ? Result<MidiLayer>(std::move(*split)) : LoadMidiFile(file, path, false);
   if (!layer) {
     return R::Failure(!layer.Message().empty() ? layer.Message()
                                                : std::string(path) +
