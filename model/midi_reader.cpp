@@ -85,26 +85,6 @@ class NoteFiller {
   uint32_t nameLength_ = 0;
 };
 
-// Reserves room for `count` notes. A large reservation is rounded up to whole 2 MB huge pages and
-// its pages are marked for huge pages, so that the notes fill a huge page per fault instead of a
-// 4 kB page each: a large file's notes otherwise cost thousands of faults. The allocator takes
-// such a block straight from the kernel, with its header in the page before, so the huge pages
-// begin at the first 2 MB boundary inside the block. The mark is only a hint, given for the pages
-// the block lies on: wherever the block comes from, nothing but the speed depends on it.
-void ReserveNotes(std::vector<NoteEvent>& notes, std::size_t count) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  constexpr std::size_t kPage = 4096;
-  const std::size_t bytes = count * sizeof(NoteEvent);
-  if (bytes < kHugePage / 2) {
-    notes.reserve(count);
-    return;
-  }
-  notes.reserve((bytes + kHugePage - 1) / kHugePage * kHugePage / sizeof(NoteEvent));
-  const auto begin = reinterpret_cast<uintptr_t>(notes.data()) / kPage * kPage;
-  const auto end = reinterpret_cast<uintptr_t>(notes.data() + notes.capacity());
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // The reader's walk over the file, one note track after the other.
 class NoteTrackReader {
  public:
@@ -174,6 +154,26 @@ class NoteTrackReader {
 };
 
 }  // namespace
+
+// A large reservation is rounded up to whole 2 MB huge pages and
+// its pages are marked for huge pages, so that the notes fill a huge page per fault instead of a
+// 4 kB page each: a large file's notes otherwise cost thousands of faults. The allocator takes
+// such a block straight from the kernel, with its header in the page before, so the huge pages
+// begin at the first 2 MB boundary inside the block. The mark is only a hint, given for the pages
+// the block lies on: wherever the block comes from, nothing but the speed depends on it.
+void ReserveNotes(std::vector<NoteEvent>& notes, std::size_t count) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  constexpr std::size_t kPage = 4096;
+  const std::size_t bytes = count * sizeof(NoteEvent);
+  if (bytes < kHugePage / 2) {
+    notes.reserve(count);
+    return;
+  }
+  notes.reserve((bytes + kHugePage - 1) / kHugePage * kHugePage / sizeof(NoteEvent));
+  const auto begin = reinterpret_cast<uintptr_t>(notes.data()) / kPage * kPage;
+  const auto end = reinterpret_cast<uintptr_t>(notes.data() + notes.capacity());
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view path,
                                bool sourceIsKar) {

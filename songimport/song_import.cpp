@@ -388,6 +388,9 @@ class Rebuild {
     if (o < 0) {
       o = static_cast<int32_t>(NewOut(t, bodySize / 4 + 16));
       outs_[static_cast<std::size_t>(o)].Channel = channel;
+      // A note takes at least three bytes of the body; a sixteenth of them is room for an even
+      // share of the notes among the channels, more growing the room.
+      ReserveNotes(channelNotes_[static_cast<std::size_t>(channel)].Notes, bodySize / 48 + 16);
     }
     return static_cast<std::size_t>(o);
   }
@@ -579,12 +582,16 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   Rebuild rebuild(header.Value(), std::move(tracks));
   rebuild.WriteTracks();
   rebuild.TakeLyrics();
-  const std::vector<TrackOut> rebuilt = rebuild.Tracks();
-  std::vector<uint8_t> file = AssembleFormat1(rebuilt, rebuild.Division());
+  std::vector<uint8_t> file;
   // A format-0 file's song is built from its split; any other is read from the rebuilt file.
   std::optional<MidiLayer> split;
-  if (rebuild.SplitByChannel()) {
-    split = rebuild.SplitLayer(rebuilt);
+  {
+    // The written tracks go once they are in the file.
+    const std::vector<TrackOut> rebuilt = rebuild.Tracks();
+    file = AssembleFormat1(rebuilt, rebuild.Division());
+    if (rebuild.SplitByChannel()) {
+      split = rebuild.SplitLayer(rebuilt);
+    }
   }
   auto repairs = rebuild.TakeRepairs();
   song.Repairs.insert(song.Repairs.end(), repairs.begin(), repairs.end());

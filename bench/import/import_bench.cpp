@@ -9,6 +9,8 @@
 // bench_import [--notes N] [--runs R] [--pairs P] [--large-notes M]
 //   N notes in each of the 15 note tracks (default 100000); R runs, the median shown (default 11);
 //   P pairs of whole processes (default 21); M notes a track for the large file (default 940000).
+// bench_import --write DIR [--notes N]
+//   only writes the format-1 and format-0 files into DIR, for a profiler.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -209,7 +211,8 @@ Cost RunTool(std::vector<std::string> args) {
   struct rusage usage {};
   while (wait4(pid, &status, 0, &usage) < 0) {
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed (status %d)\n", args[1].c_str(), status);
     std::exit(1);
@@ -236,14 +239,22 @@ void CompareProcesses(const std::filesystem::path& folder, int notesPerTrack, in
   }
   const Cost inspect = Median(inspects);
   const Cost import = Median(imports);
-  std::printf("  %5.1f MB: inspect %8.2f ms, import of format 0 %8.2f ms (wall): %.2f x %s;"
-              " processor %.2f x\n",
-              static_cast<double>(format1.size()) / 1e6, inspect.Wall * 1e3, import.Wall * 1e3,
-              import.Wall / inspect.Wall, Verdict(import.Wall <= 2 * inspect.Wall),
-              import.Cpu / inspect.Cpu);
+  std::printf(
+      "  %5.1f MB: inspect %8.2f ms, import of format 0 %8.2f ms (wall): %.2f x %s;"
+      " processor %.2f x\n",
+      static_cast<double>(format1.size()) / 1e6, inspect.Wall * 1e3, import.Wall * 1e3,
+      import.Wall / inspect.Wall, Verdict(import.Wall <= 2 * inspect.Wall),
+      import.Cpu / inspect.Cpu);
   std::error_code ignored;
   std::filesystem::remove(path1, ignored);
   std::filesystem::remove(path0, ignored);
+}
+
+void WriteFiles(const std::filesystem::path& folder, int notesPerTrack) {
+  std::filesystem::create_directories(folder);
+  const std::vector<uint8_t> format1 = MakeBigMidiFile(kNoteTracks, notesPerTrack);
+  Write(folder / "big-format1.mid", format1);
+  Write(folder / "big-format0.mid", AsFormat0(format1));
 }
 
 int Run(int notesPerTrack, int runs, int pairs, int largeNotes) {
@@ -310,8 +321,13 @@ int main(int argc, char** argv) {
   int runs = 11;
   int pairs = 21;
   int largeNotes = 940000;
+  std::string writeTo;
   for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
+    if (option == "--write" && i + 1 < argc) {
+      writeTo = argv[i + 1];
+      continue;
+    }
     int* value = option == "--notes"         ? &notes
                  : option == "--runs"        ? &runs
                  : option == "--pairs"       ? &pairs
@@ -323,6 +339,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     *value = std::max(1, std::atoi(argv[i + 1]));
+  }
+  if (!writeTo.empty()) {
+    cantorelle::bench::WriteFiles(writeTo, notes);
+    return 0;
   }
   return cantorelle::bench::Run(notes, runs, pairs, largeNotes);
 }
