@@ -5,6 +5,18 @@
 namespace cantorelle {
 namespace {
 
+// Whether the syllables lie in their step, in tick order: only such a record is the step's.
+bool InStep(const std::vector<TimedSyllable>& syllables, int64_t start, int64_t next) {
+  int64_t last = start;
+  for (const TimedSyllable& syllable : syllables) {
+    if (syllable.Tick < last || syllable.Tick >= next) {
+      return false;
+    }
+    last = syllable.Tick;
+  }
+  return true;
+}
+
 std::string Joined(const std::vector<TimedSyllable>& syllables) {
   std::string text;
   for (const TimedSyllable& syllable : syllables) {
@@ -29,7 +41,9 @@ std::vector<LyricEvent> LyricEventsOf(std::span<const std::string> text, const T
       continue;
     }
     const int64_t start = StepStartTick(division, step);
-    if (next != end && next->first == step && Joined(next->second) == text[s]) {
+    if (next != end && next->first == step &&
+        InStep(next->second, start, StepStartTick(division, int64_t{step} + 1)) &&
+        Joined(next->second) == text[s]) {
       for (const TimedSyllable& syllable : next->second) {
         events.push_back({step, syllable.Tick, syllable.Text, syllable.Tick == start});
       }

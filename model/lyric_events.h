@@ -24,8 +24,8 @@ struct LyricEvent {
 
 // Every lyric of the grid in tick order: the syllables of a timed step at their own ticks,
 // the text of any other non-empty step at its first tick (StepStartTick). A timed step whose
-// text is no longer its syllables joined (the grid was written without the document) counts
-// as a plain step.
+// text is no longer its syllables joined (the grid was written without the document), or whose
+// ticks do not lie in the step in order, counts as a plain step.
 // timed may be null: no step is timed.
 std::vector<LyricEvent> LyricEventsOf(std::span<const std::string> text, const TimedSteps* timed,
                                       int32_t division);
