@@ -463,7 +463,8 @@ EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding, const 
     }
   }
   const auto listed = ListedEncoding(encoding).value_or("windows-1252");
-  if (kept != nullptr) {
+  // UTF-8 holds U+FFFD itself, and a UTF-8 file's texts stay well-formed.
+  if (kept != nullptr && listed != kUtf8) {
     if (const std::string* bytes = kept->Find(utf8, listed)) {
       encoded.Bytes = *bytes;
       return encoded;

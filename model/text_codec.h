@@ -114,7 +114,7 @@ std::string DecodeText(std::span<const uint8_t> bytes, std::string_view encoding
 // A text is held only when the encoding's own decoder reads its bytes back as the same text: a
 // character that the conversion maps one way only (Shift_JIS writes "〜" U+301C as the bytes it
 // reads as "～" U+FF5E) is described with what it would read back as. A text that kept (when
-// given) holds for the encoding is its kept bytes.
+// given) holds for the encoding is its kept bytes, but in UTF-8, which holds U+FFFD itself.
 struct EncodedBytes {
   std::optional<std::string> Bytes;
   std::string Unstorable;
