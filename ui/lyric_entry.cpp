@@ -69,8 +69,7 @@ void LyricEntry::AddLyric() {
     const EncodedBytes encoded = EncodeText(text, current.TextEncoding, &current.KeptTexts);
     if (!encoded.Bytes) {
       view_.ShowWarning("The lyric cannot be stored: the character " + encoded.Unstorable +
-                        " has no place in the song's text encoding, " + current.TextEncoding +
-                        ".");
+                        " has no place in the song's text encoding, " + current.TextEncoding + ".");
       return;
     }
   } else if (const std::optional<Unsavable> bad = FirstUnsavableCharacter(text)) {
