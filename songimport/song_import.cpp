@@ -586,12 +586,12 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   // A format-0 file's song is built from its split; any other is read from the rebuilt file.
   std::optional<MidiLayer> split;
   {
-    // The written tracks go once they are in the file.
-    const std::vector<TrackOut> rebuilt = rebuild.Tracks();
-    file = AssembleFormat1(rebuilt, rebuild.Division());
+    std::vector<TrackOut> rebuilt = rebuild.Tracks();
     if (rebuild.SplitByChannel()) {
       split = rebuild.SplitLayer(rebuilt);
     }
+    // The written tracks go as they are copied into the file.
+    file = AssembleFormat1(std::move(rebuilt), rebuild.Division());
   }
   auto repairs = rebuild.TakeRepairs();
   song.Repairs.insert(song.Repairs.end(), repairs.begin(), repairs.end());
