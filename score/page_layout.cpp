@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "model/lyric_events.h"
 #include "score/score_layout.h"
 
 namespace cantorelle {
@@ -158,8 +159,12 @@ const std::string& GridLyric(const Song& song, int64_t s) {
 }
 
 // The lyric of step s as its column prints it: whole, or cut before the next column's lyric.
+// A step whose syllables keep their own ticks shows them joined with a thin space.
 std::string FittedLyric(const PageRequest& page, int64_t s) {
-  const std::string& text = GridLyric(page.Source, s);
+  const LyricGrid& lyrics = page.Source.Lyrics;
+  const bool timed = !lyrics.Timed.empty() && s >= 0 && s <= std::numeric_limits<int32_t>::max() &&
+                     lyrics.Timed.contains(static_cast<int32_t>(s));
+  const std::string text = timed ? ScoreLyric(lyrics, s) : GridLyric(page.Source, s);
   if (!page.Aids.FitSyllables || !page.LyricWidth || text.empty() ||
       GridLyric(page.Source, s + 1).empty() || s + 1 > page.LastStep)
     return text;
