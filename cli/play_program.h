@@ -4,6 +4,7 @@
 // beside cantorelle-kar, so that the synthesizer's libraries are loaded only for them.
 
 #include <string>
+#include <vector>
 
 #include "model/result.h"
 
@@ -16,5 +17,10 @@ std::string PlayProgramPath();
 // atomically, and waits for it. The play program prints its own messages; a failure is then
 // unexplained (nothing more to print).
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav);
+
+// Runs the video program, cantorelle-kar-video, beside this one on the arguments of an export
+// of a karaoke video, and waits for it: its exit code (it prints its own messages), or a
+// failure when it cannot be started or ended on a signal.
+Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs);
 
 }  // namespace cantorelle
