@@ -1,6 +1,7 @@
 #include "platform/karaoke_video.h"
 
 #include <QImageReader>
+#include <QPainter>
 #include <cmath>
 
 #include "kar/karaoke_lines.h"
@@ -45,12 +46,23 @@ class VideoRender {
     }
     const KaraokePreviewState state =
         PlayingStateAt(lines, tempo, title, double(k) / double(format_.Fps));
-    if (!painted_ || !(state == picture_.State())) {
+    // Only what changed is painted and converted again: most frames move one syllable's wipe.
+    QRect changed;
+    if (!painted_) {
       picture_.Show(state, QSize(format_.Width, format_.Height));
-      picture_.PaintInto(image_);
+      changed = image_.rect();
       painted_ = true;
+    } else if (!(state == picture_.State())) {
+      const KaraokePreviewState before = picture_.State();
+      changed = picture_.Show(state, QSize(format_.Width, format_.Height))
+                    ? image_.rect()
+                    : picture_.ChangedRegion(before).boundingRect().intersected(image_.rect());
     }
-    return encoder_.AddPicture(image_);
+    if (!changed.isEmpty()) {
+      QPainter painter(&image_);
+      picture_.Paint(painter, changed);
+    }
+    return encoder_.AddPicture(image_, changed.top(), changed.isEmpty() ? 0 : changed.bottom() + 1);
   }
 
   Result<Done> SoundUntil(int64_t until) {

@@ -37,7 +37,7 @@ struct Mp4Encoder::Streams {
   AVCodecContext* Audio = nullptr;
   AVStream* VideoStream = nullptr;
   AVStream* AudioStream = nullptr;
-  SwsContext* Scaler = nullptr;
+  SwsContext* Band = nullptr;  // the RGB to YUV converter for a band of rows of a picture
   AVFrame* Picture = nullptr;
   AVFrame* Sound = nullptr;
   AVPacket* Packet = nullptr;
@@ -46,7 +46,7 @@ struct Mp4Encoder::Streams {
   int SoundFill = 0;    // samples waiting in Sound for a whole encoder frame
 
   ~Streams() {
-    sws_freeContext(Scaler);
+    sws_freeContext(Band);
     av_frame_free(&Picture);
     av_frame_free(&Sound);
     av_packet_free(&Packet);
@@ -112,7 +112,7 @@ struct Mp4Encoder::Streams {
     }
     // Words on a still background: a fast preset keeps the render well ahead of real time, and
     // the constant quality keeps the letters' edges clean.
-    av_opt_set(Video->priv_data, "preset", "veryfast", 0);
+    av_opt_set(Video->priv_data, "preset", "superfast", 0);
     av_opt_set(Video->priv_data, "crf", "20", 0);
     if (const int opened = avcodec_open2(Video, codec, nullptr); opened < 0) {
       return Fail("the H.264 encoder does not open: ", opened);
@@ -129,12 +129,6 @@ struct Mp4Encoder::Streams {
     Picture->height = Format.Height;
     if (const int got = av_frame_get_buffer(Picture, 0); got < 0) {
       return Fail("", got);
-    }
-    Scaler =
-        sws_getContext(Format.Width, Format.Height, AV_PIX_FMT_RGB32, Format.Width, Format.Height,
-                       AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (Scaler == nullptr) {
-      return Fail("", AVERROR(EINVAL));
     }
     return Done{};
   }
@@ -154,6 +148,9 @@ struct Mp4Encoder::Streams {
     Audio->sample_rate = kSampleRate;
     av_channel_layout_default(&Audio->ch_layout, 2);
     Audio->bit_rate = 192000;
+    // The fast coder keeps the sound's share of the render small; at 192 kbit/s its quality
+    // is as good as the default's to the ear.
+    av_opt_set(Audio->priv_data, "aac_coder", "fast", 0);
     Audio->time_base = AVRational{1, kSampleRate};
     if ((Muxer->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
       Audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -234,14 +231,38 @@ Result<std::unique_ptr<Mp4Encoder>> Mp4Encoder::Open(const std::string& path,
   return std::unique_ptr<Mp4Encoder>(new Mp4Encoder(std::move(streams)));
 }
 
-Result<Done> Mp4Encoder::AddPicture(const QImage& picture) {
+Result<Done> Mp4Encoder::AddPicture(const QImage& picture, int from, int to) {
   Streams& s = *streams_;
+  // The encoder copies each picture it is given, so the frame is normally not shared and keeps
+  // the previous picture's pixels; should it be shared, a new buffer is made and converted whole.
+  const bool shared = av_frame_is_writable(s.Picture) == 0;
   if (const int writable = av_frame_make_writable(s.Picture); writable < 0) {
     return s.Fail("", writable);
   }
-  const uint8_t* planes[1] = {picture.constBits()};
-  const int strides[1] = {int(picture.bytesPerLine())};
-  sws_scale(s.Scaler, planes, strides, 0, s.Format.Height, s.Picture->data, s.Picture->linesize);
+  if (s.Pictures == 0 || shared) {
+    from = 0;
+    to = s.Format.Height;
+  }
+  // Whole pairs of rows, as the chroma planes have one row for two.
+  from = std::clamp(from & ~1, 0, s.Format.Height);
+  to = std::clamp((to + 1) & ~1, from, s.Format.Height);
+  if (to > from) {
+    const uint8_t* planes[1] = {picture.constScanLine(from)};
+    const int strides[1] = {int(picture.bytesPerLine())};
+    uint8_t* const targets[3] = {
+        s.Picture->data[0] + std::ptrdiff_t(from) * s.Picture->linesize[0],
+        s.Picture->data[1] + std::ptrdiff_t(from / 2) * s.Picture->linesize[1],
+        s.Picture->data[2] + std::ptrdiff_t(from / 2) * s.Picture->linesize[2]};
+    // The converter works on whole pictures; a band of rows is a picture of its own height.
+    SwsContext* band = sws_getCachedContext(s.Band, s.Format.Width, to - from, AV_PIX_FMT_RGB32,
+                                            s.Format.Width, to - from, AV_PIX_FMT_YUV420P,
+                                            SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (band == nullptr) {
+      return s.Fail("", AVERROR(EINVAL));
+    }
+    s.Band = band;
+    sws_scale(band, planes, strides, 0, to - from, targets, s.Picture->linesize);
+  }
   s.Picture->pts = s.Pictures++;
   return s.Encode(s.Video, s.VideoStream, s.Picture);
 }

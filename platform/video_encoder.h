@@ -32,8 +32,10 @@ class Mp4Encoder {
   Mp4Encoder(const Mp4Encoder&) = delete;
   Mp4Encoder& operator=(const Mp4Encoder&) = delete;
 
-  // The next picture (of the format's size, Format_RGB32), shown for 1 / fps seconds.
-  Result<Done> AddPicture(const QImage& picture);
+  // The next picture (of the format's size, Format_RGB32), shown for 1 / fps seconds. Only the
+  // rows from..to (exclusive) differ from the previous picture: only they are converted again
+  // (all of them for the first picture).
+  Result<Done> AddPicture(const QImage& picture, int from, int to);
   // The next sound, two channels of samples in -1..1 of the same length.
   Result<Done> AddSound(std::span<const float> left, std::span<const float> right);
   // Seconds of sound added so far.
