@@ -49,7 +49,8 @@ bool RunRenderWithProgress(QWidget* window, const QString& label,
     cancelled = true;
     share->stop = true;
     dialog.setLabelText(QObject::tr("Cancelling..."));
-    dialog.setCancelButton(nullptr);
+    // The button that was pressed goes once its click is over.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.setCancelButton(nullptr); });
     dialog.show();
   });
   QTimer refresh;
