@@ -25,7 +25,8 @@ std::string Clock(double seconds) {
   return text;
 }
 
-// A progress line on a terminal, rewritten in place at most a few times a second.
+// A progress line on a terminal, rewritten in place at most five times a second and cleared at
+// the end.
 class ProgressLine {
  public:
   explicit ProgressLine(std::string out) : out_(std::move(out)), shown_(::isatty(2) == 1) {}
@@ -42,11 +43,12 @@ class ProgressLine {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double left = elapsed * double(progress.Total - progress.Frames) /
                         double(std::max<int64_t>(1, progress.Frames));
-    std::fprintf(stderr, "\rexport: rendering %s: frame %lld of %lld, %s left   ", out_.c_str(),
+    std::fprintf(stderr, "\r\x1b[Kexport: rendering %s: frame %lld of %lld, %s left", out_.c_str(),
                  static_cast<long long>(progress.Frames), static_cast<long long>(progress.Total),
                  Clock(left).c_str());
+    // The line is cleared once the render is done, as the tool's other progress lines are.
     if (progress.Frames == progress.Total) {
-      std::fputc('\n', stderr);
+      std::fputs("\r\x1b[K", stderr);
     }
     std::fflush(stderr);
     return true;
