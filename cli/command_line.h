@@ -61,6 +61,7 @@ struct ExportOptions {
   int32_t Height = 720;
   int32_t Fps = 30;
   std::string Background;
+  bool Force = false;  // replace existing files (OUT, the WAV beside it)
 };
 
 // The options of one command: flags without a value, and options that take one.

@@ -62,7 +62,10 @@ TEST_F(VideoToolTest, TheVideoHasTheChosenSizeAndRateAndTheSongsLength) {
   };
   const std::vector<Case> cases = {
       {{"--kar"}, "h264,1280,720,30/1\naac,0/0\n", 1.0 / 30},
-      {{"--import", "--size", "1920x1080", "--fps=60"}, "h264,1920,1080,60/1\naac,0/0\n", 1.0 / 60},
+      // The file of the first case is there: it is replaced as asked.
+      {{"--import", "--size", "1920x1080", "--fps=60", "--force"},
+       "h264,1920,1080,60/1\naac,0/0\n",
+       1.0 / 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Streams);
@@ -108,6 +111,14 @@ TEST_F(VideoToolTest, WhatCannotBeRenderedIsRefusedAndNothingWritten) {
     EXPECT_EQ(FolderEntries(folder_.Path()),
               (std::vector<std::string>{"lyrics.tsv", "song.kar", "song.mid"}));
   }
+  // An existing file is replaced only with --force, as every export of the tool replaces one.
+  WriteString(out, "old");
+  const ToolRun run = RunTool({"export", "--kar", kar_, out, "--mp4"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_NE(run.Err.find("export: " + out + " already exists; give --force to replace it"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(ReadBytes(out), (Bytes{'o', 'l', 'd'}));
 }
 
 }  // namespace
