@@ -195,7 +195,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   OpenInDevice();
   hscroll1_->setRange(0, song.Length);
   hscroll1_->setSingleStep(1);
-  hscroll1_->setPageStep(12);
+  hscroll1_->setPageStep(PageTurnSteps(PageSteps()));
   hscroll1_->setValue(0);
   PaintLoadedPage(drawLyrics);
   // The lyric box shows the edit cursor's lyric, never text left from the previous song, which
@@ -239,7 +239,7 @@ void MainWindow::ReportCutInfoLines(const QString& path, const std::vector<std::
 void MainWindow::PaintLoadedPage(bool kar) {
   ScoreContext ctx = Score();
   ctx.picture.Clear();
-  DrawStaff(ctx.picture);
+  DrawStaff(ctx.picture, ctx.PageSteps);
   DrawNotes(ctx, 0);
   if (kar)
     DrawLyrics(ctx, 0);

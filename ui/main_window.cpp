@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -25,8 +27,8 @@
 namespace cantorelle {
 namespace {
 
-// The window's layout is given in twips; Qt's logical pixels are 96 to the inch, 15 twips each.
-constexpr int kTwipsPerPixel = 15;
+// The window's layout is given in twips; Qt's logical pixels are 96 to the inch, kTwipsPerPixel
+// twips each.
 
 // The window is 7575 x 5265 twips including its caption and menu bar, which the window manager
 // and Qt size themselves. The client area below the menu bar is made 7575 x 5265 twips as well,
@@ -34,10 +36,23 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidth = 7575;
 constexpr int kClientHeight = 5265;
 
+// Controls from this height down (the scroll bar and the row below it) move down with the
+// window's extra height; the scroll bar also takes its extra width.
+constexpr int kBelowPictureTwips = 4200;
+
+constexpr const char* kGeometryKey = "Window/Geometry";
+
 // The merge ids of the information boxes: File Info's boxes 1 and 2, Song Info's 11 to 13.
 constexpr int kSongInfoMergeBase = 10;
 
 constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+// The client area asks for no more than its minimum: the window opens at its smallest size.
+class ClientArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override { return minimumSize(); }
+};
 
 QFont LyricBoxFont() {
   // "Arial" is drawn with Liberation Sans, which has Arial's metrics.
@@ -49,6 +64,13 @@ QFont LyricBoxFont() {
   return font;
 }
 
+// The lyric box's own editing keys, which stay the box's while it has the focus even where a
+// menu command has the same shortcut.
+bool IsTextEditingKey(const QKeyEvent& key) {
+  return key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Cut) ||
+         key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Paste);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
@@ -56,13 +78,14 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   setObjectName(QStringLiteral("Form1"));
   UpdateTitle();
   setWindowIcon(AppIcon());
-  // A fixed single border: no maximise button, and the size cannot be changed.
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  setAcceptDrops(true);
   BuildControls(transport);
   BuildMenus();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  AddNavigationCommands();
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("StatusLine"));
+  statusBar()->addWidget(statusLine_, 1);
+  resize(minimumSizeHint());
   move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
 
   tracksDialog_ = new TracksDialog(this);
@@ -70,7 +93,11 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   songInfoDialog_ = new SongInfoDialog(this);
   ConnectDialogs();
   InstallFeatureCommands(*this);
-  document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
+  document_.AddObserver([this](const DocumentChange& change) {
+    if (change.Cause == ChangeCause::Open)
+      ++opens_;
+    DocumentChanged(change);
+  });
   UpdateEditMenu();
 
   device_.SetListener(this);
@@ -83,13 +110,18 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildControls(QWidget* transport) {
-  auto* client = client_ = new QWidget(this);
+  auto* client = client_ = new ClientArea(this);
   client->setObjectName(QStringLiteral("client"));
-  client->setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+  client->setMinimumSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+  client->resize(client->minimumSize());
+  client->installEventFilter(this);
   setCentralWidget(client);
 
   picture1_ = new PictureBox(client);
   picture1_->move(0, 0);
+  // A click gives the score the focus, for its keys.
+  picture1_->setFocusPolicy(Qt::ClickFocus);
+  picture1_->installEventFilter(this);
   connect(picture1_, &PictureBox::mousePressed, this, &MainWindow::PictureMousePressed);
 
   hscroll1_ = new QScrollBar(Qt::Horizontal, client);
@@ -146,7 +178,12 @@ QRect MainWindow::ZoomedRect(const QRect& twips) const {
 
 void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setProperty("twipsRect", twips);
-  const QRect rect = ZoomedRect(twips);
+  QRect rect = ZoomedRect(twips);
+  if (widget->parentWidget() == client_ && twips.top() >= kBelowPictureTwips) {
+    rect.translate(0, extra_.height());
+    if (widget == hscroll1_)
+      rect.setWidth(rect.width() + extra_.width());
+  }
   // A control of a fixed size (the transport) takes its zoomed place's size as its fixed size
   // once the window is zoomed; at 100 % it keeps the size it gave itself until then.
   const bool fixed = widget->minimumSize() == widget->maximumSize();
@@ -157,17 +194,50 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setGeometry(rect);
 }
 
+// A window at its smallest size stays at the smallest size of the new zoom; a larger one keeps
+// its size, and the picture takes what room is left.
 void MainWindow::SetZoom(double zoom) {
+  const bool smallest = extra_.isNull() && !isMaximized() && !isFullScreen();
   zoom_ = std::clamp(zoom, 0.25, 8.0);
-  client_->setFixedSize(ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size());
+  const QSize minimum = ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size();
+  client_->setMinimumSize(minimum);
+  if (smallest || client_->width() < minimum.width() || client_->height() < minimum.height()) {
+    client_->resize(smallest ? minimum : client_->size().expandedTo(minimum));
+    if (smallest)
+      resize(minimumSizeHint());
+  }
   picture1_->SetZoom(zoom_);
+  ScaleFonts();
+  LayOutClient();
+  PageRepaint(RepaintForm::Full);
+}
+
+void MainWindow::LayOutClient() {
+  const QSize minimum = ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size();
+  extra_ = (client_->size() - minimum).expandedTo(QSize(0, 0));
+  const int32_t steps = PageSteps();
+  const QSize picture = picture1_->size();
+  picture1_->SetExtraPixels(extra_);
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     const QVariant twips = control->property("twipsRect");
     if (twips.isValid())
       PlaceInTwips(control, twips.toRect());
   }
-  ScaleFonts();
-  PageRepaint(RepaintForm::Full);
+  hscroll1_->setPageStep(PageTurnSteps(PageSteps()));
+  // A new size of the picture makes its image again, blank.
+  if (picture1_->size() != picture || PageSteps() != steps)
+    PageRepaint(RepaintForm::Full);
+}
+
+int32_t MainWindow::PageSteps() const {
+  return PageStepsForWidth(picture1_->Surface().WidthInTwips());
+}
+
+void MainWindow::KeepGeometryInSettings() {
+  keepsGeometry_ = true;
+  const QByteArray stored = QSettings().value(QLatin1String(kGeometryKey)).toByteArray();
+  if (!stored.isEmpty())
+    restoreGeometry(stored);
 }
 
 // Each control's 100 % font (and icon size) is kept on it the first time, so that zooming back
@@ -230,7 +300,8 @@ Surface& MainWindow::Picture() {
 }
 
 ScoreContext MainWindow::Score() {
-  return ScoreContext{document_.SongForDrawing(), Picture(), device_, *tracksDialog_, *this};
+  return ScoreContext{
+      document_.SongForDrawing(), Picture(), device_, *tracksDialog_, *this, PageSteps()};
 }
 
 int32_t MainWindow::FirstVisibleStep() const {
@@ -257,6 +328,7 @@ void MainWindow::PageRepaint(RepaintForm form) {
 void MainWindow::ShowPictureNow() {
   drawnSinceStatusUpdate_ = true;
   picture1_->repaint();
+  UpdateStatusLine();
 }
 
 void MainWindow::ShowWarning(std::string_view message) {
@@ -267,6 +339,7 @@ void MainWindow::ShowWarning(std::string_view message) {
 void MainWindow::ShowPicture() {
   drawnSinceStatusUpdate_ = true;
   picture1_->update();
+  UpdateStatusLine();
 }
 
 // ---- SequencerListener
@@ -280,6 +353,8 @@ void MainWindow::StatusUpdate() {
   if (playback_.PictureChanged() || drawnSinceStatusUpdate_)
     picture1_->update();
   drawnSinceStatusUpdate_ = false;
+  if (playback_.PictureChanged())
+    UpdateStatusLine();
   TellStatusWatchers();
 }
 
@@ -335,7 +410,7 @@ void MainWindow::MoveEditCursor(double xTwips) {
     return;
   const int32_t first = FirstVisibleStep();
   const int32_t current = song.Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
+  if (CursorColumnOnPage(first, current, PageSteps()))
     DrawColumnIn(Picture().ForeColor(), current);
   const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));
@@ -393,6 +468,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize)
+    LayOutClient();
+  if (watched == picture1_ && PictureEvent(event))
+    return true;
   // Undo and redo in the lyric box: the box's own typing is taken back first; once it has none
   // (a stored lyric leaves none), the keys go to the Edit menu, which takes back the document's.
   if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
@@ -406,10 +485,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
-  // The lyric box would keep Ctrl+A (select all), Ctrl+X (cut) and others of the menu shortcuts
-  // for itself; ignoring the override lets the menu command run.
+  // The lyric box keeps the standard text keys (select all, cut, copy, paste) for itself; of the
+  // other menu shortcuts it would keep (Ctrl+K, Ctrl+U, Ctrl+D for its own editing), ignoring
+  // the override lets the menu command run.
   if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
-      IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+      IsMenuShortcut(*static_cast<QKeyEvent*>(event)) &&
+      !IsTextEditingKey(*static_cast<QKeyEvent*>(event))) {
     event->ignore();
     return true;
   }
@@ -445,8 +526,7 @@ void MainWindow::ShowUndoneStep(const DocumentChange& change) {
 
 void MainWindow::ShowStepOnPage(int32_t step) {
   const int32_t first = FirstVisibleStep();
-  const bool onPage =
-      first <= step && static_cast<int64_t>(step) <= static_cast<int64_t>(first) + 12;
+  const bool onPage = CursorColumnOnPage(first, step, PageSteps());
   if (!onPage) {
     // The scroll's own repaint draws the page, the cursor's column and the changed lyrics.
     hscroll1_->setValue(std::max(0, step - 2));
@@ -503,6 +583,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   SendCloseOnce();
+  if (keepsGeometry_)
+    QSettings().setValue(QLatin1String(kGeometryKey), saveGeometry());
   tracksDialog_->hide();
   fileInfoDialog_->hide();
   songInfoDialog_->hide();

@@ -1,5 +1,7 @@
 #include "ui/page_repaint.h"
 
+#include <algorithm>
+
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 
@@ -34,7 +36,7 @@ FormSteps StepsOf(RepaintForm form, int32_t mode) {
 
 void DrawCursorColumn(EditorView& view, ScoreContext& ctx, int32_t first) {
   const int32_t current = view.CurrentSong().Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12) {
+  if (CursorColumnOnPage(first, current, ctx.PageSteps)) {
     ctx.picture.SetForeColor(kLightRed);
     DrawColumn(ctx, current);
     ctx.picture.SetForeColor(kBlack);
@@ -45,7 +47,7 @@ void DrawPage(EditorView& view, const FormSteps& steps) {
   ScoreContext ctx = view.Score();
   const int32_t first = view.FirstVisibleStep();
   ctx.picture.Clear();
-  DrawStaff(ctx.picture);
+  DrawStaff(ctx.picture, ctx.PageSteps);
   if (steps.testsSong && !view.Device().CanPlay())
     return;
   if (steps.preDraw)
@@ -58,6 +60,14 @@ void DrawPage(EditorView& view, const FormSteps& steps) {
 }
 
 }  // namespace
+
+bool CursorColumnOnPage(int32_t first, int32_t step, int32_t pageSteps) {
+  return first <= step && static_cast<int64_t>(step) <= static_cast<int64_t>(first) + pageSteps - 2;
+}
+
+int32_t PageTurnSteps(int32_t pageSteps) {
+  return std::max(pageSteps - 2, 1);
+}
 
 const std::string& LyricAt(const Song& song, int64_t step) {
   static const std::string kEmpty;
