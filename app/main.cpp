@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
   QElapsedTimer sinceStart;
   sinceStart.start();
   QApplication app(argc, argv);
-  // The settings (the window's zoom) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
+  // The settings (the window's size and zoom, the options) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
   QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
   QApplication::setApplicationName(QStringLiteral("Cantorelle Creator"));
 
@@ -48,6 +48,8 @@ int main(int argc, char* argv[]) {
   cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 
+  // The window opens where and as large as it was last closed.
+  window.KeepGeometryInSettings();
   window.show();
   // The file's name is taken as the system's bytes: QApplication has removed its own options
   // from argv by now, and a name that is not valid UTF-8 still opens.

@@ -354,7 +354,7 @@ QString MainWindow::StatusText() {
     lyricCountRevision_ = document_.Revision();
     lyricCountKnown_ = true;
   }
-  return text + tr("    %n lyric(s)", nullptr, static_cast<int>(lyricCount_));
+  return text + (lyricCount_ == 1 ? tr("    1 lyric") : tr("    %1 lyrics").arg(lyricCount_));
 }
 
 void MainWindow::UpdateStatusLine() {
