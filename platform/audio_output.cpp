@@ -17,7 +17,9 @@
 namespace cantorelle {
 namespace {
 
-constexpr int kClockBlock = 64;  // frames a tick of the silent clock renders (1.45 ms)
+// Frames a tick of the silent clock moves the engine on (2.9 ms): the heard step is known that
+// finely, at some 340 wake-ups a second.
+constexpr int kClockBlock = 128;
 constexpr std::chrono::milliseconds kMaxLag{20};
 
 int RenderForDriver(void* data, int len, int /*nfx*/, float* /*fx*/[], int nout, float* out[]) {

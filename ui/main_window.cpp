@@ -344,18 +344,42 @@ void MainWindow::ShowPicture() {
 
 // ---- SequencerListener
 
-// Status updates arrive every millisecond while following, and most of them paint the same green
-// column over itself. Showing the picture on screen costs far more than drawing it, so it is shown
-// only when the update changed it, or when something else drew since the last update (a repaint
-// that turned the column black again, which this update has painted green once more).
+// Status updates arrive every millisecond while following, and most of them repeat the step of
+// the last one: that column is green already and is not drawn again unless something may have
+// drawn over it since (a repaint that turned it black, seen as a drawing or a paint). Showing the
+// picture on screen costs far more than drawing it, so it is shown only when the update changed
+// it, or when something else drew since the last update.
 void MainWindow::StatusUpdate() {
-  playback_.StatusUpdate();
-  if (playback_.PictureChanged() || drawnSinceStatusUpdate_)
-    picture1_->update();
+  const bool drawnBefore = drawnSinceStatusUpdate_;
+  const int32_t firstBefore = FirstVisibleStep();
+  drawnSinceStatusUpdate_ = false;
+  playback_.StatusUpdate(drawnBefore || paintedSinceStatusUpdate_);
+  paintedSinceStatusUpdate_ = false;
+  // While the page stays, an update paints one column green: only its part of the picture is
+  // shown again (a wide picture costs far more to show whole). A page turn or any other drawing
+  // shows the whole picture.
+  const bool onlyTheColumn =
+      !drawnBefore && !drawnSinceStatusUpdate_ && FirstVisibleStep() == firstBefore &&
+      playback_.GreenFirst() == firstBefore && device_.State() == SequencerMode::Playing;
+  if (playback_.PictureChanged() || drawnBefore || drawnSinceStatusUpdate_) {
+    if (onlyTheColumn)
+      picture1_->update(ColumnPixels(playback_.GreenStep(), firstBefore));
+    else
+      picture1_->update();
+  }
   drawnSinceStatusUpdate_ = false;
   if (playback_.PictureChanged())
     UpdateStatusLine();
   TellStatusWatchers();
+}
+
+QRect MainWindow::ColumnPixels(int32_t step, int32_t first) const {
+  // The column and the two after it, where its lyric may run on; a pixel spare either side.
+  constexpr int32_t kColumnsShown = 3;
+  const double left = ColumnX(step, first) * zoom_ / kTwipsPerPixel;
+  const double width = kColumnsShown * kColumnWidth * zoom_ / kTwipsPerPixel;
+  return QRect(static_cast<int>(std::floor(left)) - 1, 0, static_cast<int>(std::ceil(width)) + 2,
+               picture1_->height());
 }
 
 void MainWindow::TellStatusWatchers() {

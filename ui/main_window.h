@@ -251,6 +251,8 @@ class MainWindow : public QMainWindow,
   QString AskPath(QFileDialog& dialog);
   void SendCloseOnce();
   void TellStatusWatchers();
+  // The picture's pixels where a step's column and its lyric are drawn.
+  QRect ColumnPixels(int32_t step, int32_t first) const;
   // A widget's geometry at the current zoom, from its place in twips.
   QRect ZoomedRect(const QRect& twips) const;
   // Sets the fonts and icons of the window's controls to their 100 % sizes times the zoom.
@@ -288,6 +290,9 @@ class MainWindow : public QMainWindow,
   bool closeSent_ = false;
   bool wasHidden_ = true;
   bool keepsGeometry_ = false;
+  // The picture was painted on screen since the last status update: whoever drew on it may have
+  // asked for that paint without telling the window.
+  bool paintedSinceStatusUpdate_ = true;
   QSize extra_{0, 0};  // the client area's room beyond its smallest size, in pixels
   QLabel* statusLine_ = nullptr;
   QAction* enterMovesToNextNote_ = nullptr;

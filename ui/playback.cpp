@@ -38,7 +38,7 @@ void SettleAfterStop(EditorView& view) {
 
 }  // namespace
 
-void Playback::StatusUpdate() {
+void Playback::StatusUpdate(bool pictureTouched) {
   Sequencer& device = view_.Device();
   const bool stopped = device.Mode() == kModeStopped;
   if (stopped)
@@ -52,9 +52,10 @@ void Playback::StatusUpdate() {
   // repaints only when the value changes.
   if (b % PageTurnSteps(view_.Score().PageSteps) == 0 && view_.FirstVisibleStep() != b)
     view_.SetFirstVisibleStep(b);
-  DrawColumnIn(view_, kLightGreen, b);
   // Status updates come every millisecond and most repeat the step being heard.
   const int32_t first = view_.FirstVisibleStep();
+  if (pictureTouched || stopped || b != greenStep_ || first != greenFirst_)
+    DrawColumnIn(view_, kLightGreen, b);
   pictureChanged_ = stopped || b != greenStep_ || first != greenFirst_;
   greenStep_ = b;
   greenFirst_ = first;

@@ -142,6 +142,7 @@ bool MainWindow::PictureEvent(QEvent* event) {
     case QEvent::MouseButtonRelease:
       return LyricDrag(event);
     case QEvent::Paint:
+      paintedSinceStatusUpdate_ = true;
       UpdateStatusLine();
       return false;
     default:
