@@ -63,7 +63,8 @@ struct Handoff {
 
 }  // namespace
 
-bool RunWithProgress(QWidget* window, const QString& label, std::function<void()> work) {
+bool RunWithProgress(QWidget* window, const QString& label, std::function<void()> work,
+                     bool showAtOnce) {
   QEventLoop loop;
   auto handoff = std::make_shared<Handoff>();
   handoff->loop = &loop;
@@ -75,6 +76,8 @@ bool RunWithProgress(QWidget* window, const QString& label, std::function<void()
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
   dialog.setValue(0);  // starts the dialog's own timer that shows it after the minimum duration
+  if (showAtOnce)
+    dialog.show();
   bool cancelled = false;
   QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
     cancelled = true;

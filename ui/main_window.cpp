@@ -301,7 +301,7 @@ Surface& MainWindow::Picture() {
 
 ScoreContext MainWindow::Score() {
   return ScoreContext{
-      document_.SongForDrawing(), Picture(), device_, *tracksDialog_, *this, PageSteps()};
+      document_.SongForDrawing(), Picture(), drawnState_, *tracksDialog_, *this, PageSteps()};
 }
 
 int32_t MainWindow::FirstVisibleStep() const {

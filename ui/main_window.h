@@ -258,9 +258,27 @@ class MainWindow : public QMainWindow,
   // Sets the fonts and icons of the window's controls to their 100 % sizes times the zoom.
   void ScaleFonts();
 
+  // What the drawing passes read of the sequencer: its mode, and the open song's length as the
+  // song's own reading gave it (the same rule as the device's), so that drawing the first page of
+  // a big song never waits for the device to finish reading the song on its own thread.
+  class DrawnSongState : public SequencerState {
+   public:
+    DrawnSongState(const Sequencer& device, const SongDocument& document)
+        : device_(device), document_(document) {}
+    SequencerMode State() const override { return device_.State(); }
+    int32_t Length() const override {
+      return device_.CanPlay() ? document_.CurrentSong().Length : device_.Length();
+    }
+
+   private:
+    const Sequencer& device_;
+    const SongDocument& document_;
+  };
+
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;
+  DrawnSongState drawnState_{device_, document_};
   Playback playback_{*this};
   LyricEntry lyricEntry_{*this};
 
@@ -297,7 +315,10 @@ class MainWindow : public QMainWindow,
   QLabel* statusLine_ = nullptr;
   QAction* enterMovesToNextNote_ = nullptr;
   std::optional<SongMeter> meter_;  // of the open song, read when the status bar first needs it
-  uint64_t meterRevision_ = 0;      // the document's open count it was read for
+  // Found by the load's worker for the song about to open.
+  std::optional<SongMeter> knownMeter_;
+  std::optional<int32_t> knownMelodyTrack_;
+  uint64_t meterRevision_ = 0;  // the document's open count it was read for
   uint64_t opens_ = 0;
   int64_t lyricCount_ = 0;  // the song's lyrics at the document's revision below
   uint64_t lyricCountRevision_ = 0;

@@ -2,6 +2,7 @@
 // bar, the score's keys, wheel and mouse, the playback keys, files dropped on the window, and
 // what the window keeps between runs.
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -347,6 +348,34 @@ class WindowWorkspaceTest : public QObject {
     QTRY_VERIFY(driver.AllAnswered());
     QCOMPARE(driver.seen.last().className, QString("cantorelle::ImportSongDialog"));
     QCOMPARE(QString::fromStdString(w.Document().CurrentSong().SourcePath), mid);
+  }
+
+  // A big song's open shows its progress dialog at once; a small one's only should it take long.
+  void aBigSongsProgressShowsAtOnce() {
+    for (const bool big : {false, true}) {
+      WindowHarness h;
+      MainWindow& w = *h.window;
+      ShowActive(w);
+      // A note on every step: about 9 MB for the big song.
+      Track notes;
+      const int count = big ? 1'200'000 : 100;
+      for (int n = 0; n < count; ++n)
+        notes.NoteOn(n == 0 ? 0 : 12, 0, kPitch).NoteOff(12, 0, kPitch);
+      const QString path = h.Put("big.mid", MidiFile({Conductor(), TrackChunk(notes.End())}, 96));
+      QVERIFY(QFileInfo(path).size() > (big ? 8 << 20 : 0));
+      bool shownAtStart = false;
+      w.SetBeforeReadForTests([&] {
+        QMetaObject::invokeMethod(
+            &w,
+            [&] {
+              auto* progress = w.findChild<QProgressDialog*>();
+              shownAtStart = progress != nullptr && progress->isVisible();
+            },
+            Qt::BlockingQueuedConnection);
+      });
+      Open(w, h.device, path);
+      QCOMPARE(shownAtStart, big);
+    }
   }
 
   // The window's size and position and Enter Moves to Next Note are kept between runs; the
