@@ -16,12 +16,12 @@ struct FormSteps {
   bool cursor;
 };
 
-FormSteps StepsOf(RepaintForm form, int32_t mode) {
+FormSteps StepsOf(RepaintForm form, SequencerMode mode) {
   switch (form) {
     case RepaintForm::Full:
       return {false, true, false, true, true};
     case RepaintForm::Scroll:
-      return {false, true, mode == kModeStopped, true, true};
+      return {false, true, mode == SequencerMode::Stopped, true, true};
     case RepaintForm::Restore:
       return {false, true, true, true, true};
     case RepaintForm::Plain:
@@ -77,7 +77,7 @@ const std::string& LyricAt(const Song& song, int64_t step) {
 }
 
 void RunPageRepaint(EditorView& view, RepaintForm form) {
-  const FormSteps steps = StepsOf(form, view.Device().Mode());
+  const FormSteps steps = StepsOf(form, view.Device().State());
   if (steps.needsSong && !view.Device().CanPlay())
     return;
   DrawPage(view, steps);

@@ -40,7 +40,7 @@ void SettleAfterStop(EditorView& view) {
 
 void Playback::StatusUpdate(bool pictureTouched) {
   Sequencer& device = view_.Device();
-  const bool stopped = device.Mode() == kModeStopped;
+  const bool stopped = device.State() == SequencerMode::Stopped;
   if (stopped)
     SettleAfterStop(view_);
   const int32_t b = ClampToSong(device.Position(), device.Length());
@@ -82,8 +82,7 @@ void Playback::Rewind(bool& cancel) {
   Sequencer& device = view_.Device();
   // Back to the start stops the song, playing or paused: a paused device left where it was
   // would resume mid-song while the page shows step 0.
-  const int32_t mode = device.Mode();
-  if (mode == kModePlaying || mode == kModePaused) {
+  if (device.State() != SequencerMode::Stopped) {
     device.SetUpdateInterval(0);
     device.SetCommand("Stop");
   }
