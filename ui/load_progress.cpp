@@ -14,6 +14,15 @@ namespace {
 
 constexpr int kShowAfterMs = 500;
 
+int worksRunning = 0;  // on the window thread only
+
+struct WorkRunning {
+  WorkRunning() { ++worksRunning; }
+  ~WorkRunning() { --worksRunning; }
+  WorkRunning(const WorkRunning&) = delete;
+  WorkRunning& operator=(const WorkRunning&) = delete;
+};
+
 // While the work runs, the user's input reaches only the progress dialog: a click or a key for
 // the window would start a command in the middle of the load.
 class InputHold : public QObject {
@@ -65,6 +74,7 @@ struct Handoff {
 
 bool RunWithProgress(QWidget* window, const QString& label, std::function<void()> work,
                      bool showAtOnce) {
+  const WorkRunning running;
   QEventLoop loop;
   auto handoff = std::make_shared<Handoff>();
   handoff->loop = &loop;
@@ -102,6 +112,10 @@ bool RunWithProgress(QWidget* window, const QString& label, std::function<void()
   std::lock_guard lock(handoff->mutex);
   handoff->loop = nullptr;
   return handoff->done && !cancelled;
+}
+
+bool WorkInProgress() {
+  return worksRunning > 0;
 }
 
 }  // namespace cantorelle

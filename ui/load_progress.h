@@ -14,5 +14,8 @@ namespace cantorelle {
 // for the caller drops it.
 bool RunWithProgress(QWidget* window, const QString& label, std::function<void()> work,
                      bool showAtOnce = false);
+// True while a RunWithProgress runs on the window thread: what the window still receives meanwhile
+// (a file dropped on it) must not start another load inside it.
+bool WorkInProgress();
 
 }  // namespace cantorelle

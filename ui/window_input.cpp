@@ -20,6 +20,7 @@
 #include "score/score_layout.h"
 #include "ui/file_names.h"
 #include "ui/import_commands.h"
+#include "ui/load_progress.h"
 #include "ui/main_window.h"
 #include "ui/page_repaint.h"
 
@@ -287,12 +288,16 @@ bool MainWindow::LyricDrag(QEvent* event) {
 // ---- files dropped on the window
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (WorkInProgress())
+    return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.size() == 1 && urls.constFirst().isLocalFile())
     event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+  if (WorkInProgress())
+    return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.size() != 1 || !urls.constFirst().isLocalFile())
     return;
@@ -306,7 +311,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // A .mid or .kar file opens as its Load command would; any other through Import Song, which
 // reads MIDI files of every kind.
 void MainWindow::OpenDroppedFile(const QString& path) {
-  if (!ConfirmUnsavedChanges())
+  if (WorkInProgress() || !ConfirmUnsavedChanges())
     return;
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (IsSongFile(absolute, "mid") || IsSongFile(absolute, "kar")) {

@@ -348,6 +348,28 @@ class WindowWorkspaceTest : public QObject {
     QTRY_VERIFY(driver.AllAnswered());
     QCOMPARE(driver.seen.last().className, QString("cantorelle::ImportSongDialog"));
     QCOMPARE(QString::fromStdString(w.Document().CurrentSong().SourcePath), mid);
+
+    // While a load runs, the window takes no drop: it would start another load inside it.
+    bool dropTaken = true;
+    w.SetBeforeReadForTests([&] {
+      QMetaObject::invokeMethod(
+          &w,
+          [&] {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(kar)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&w, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &drop);
+            dropTaken = enter.isAccepted() || drop.isAccepted();
+          },
+          Qt::BlockingQueuedConnection);
+    });
+    Open(w, h.device, mid);
+    QVERIFY(!dropTaken);
+    QCoreApplication::processEvents();
+    QCOMPARE(QString::fromStdString(w.Document().CurrentSong().SourcePath), mid);
   }
 
   // A big song's open shows its progress dialog at once; a small one's only should it take long.
