@@ -66,26 +66,25 @@ bool ReadWholeFile(const std::string& native, std::vector<uint8_t>& bytes, FileS
   return true;
 }
 
-// The meter walks the file's bytes beside the song's reading, on a thread of its own: the bytes'
-// buffer stays where it is when the song takes them over.
+// The meter walks the file's bytes beside the song's reading, on a thread of its own; the bytes
+// stay here until both have finished, then become the song's.
 bool ReadSongAndMeter(const LoadRequest& request, std::vector<uint8_t> bytes, LoadedFile& loaded,
                       ReadFailure& failure) {
   const std::span<const uint8_t> view(bytes.data(), bytes.size());
   std::future<SongMeter> meter =
       std::async(std::launch::async, [view] { return ReadSongMeter(view); });
-  Result<Song, LoadFailure> song = ReadSong(std::move(bytes), request);
+  Result<Song, LoadFailure> song = ReadSongOnly(view, request);
   loaded.meter = meter.get();
   if (!song) {
     failure = std::move(song.Error().Messages);
     return false;
   }
   loaded.song = std::move(song.Value());
+  loaded.song.SourceBytes = std::move(bytes);  // the buffer itself: the readers' view stays valid
   loaded.melodyTrack = PickMelodyTrack(loaded.song);
   return true;
 }
 
-// Runs on the load's worker thread: touches nothing of the window. The bytes go through the one
-// load path; the song then owns them.
 bool ReadSongFile(const LoadRequest& request, LoadedFile& loaded, ReadFailure& failure) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(request.Path, bytes, loaded.stamp, failure))
