@@ -224,8 +224,9 @@ void MainWindow::LayOutClient() {
       PlaceInTwips(control, twips.toRect());
   }
   hscroll1_->setPageStep(PageTurnSteps(PageSteps()));
-  // A new size of the picture makes its image again, blank.
-  if (picture1_->size() != picture || PageSteps() != steps)
+  // A new size of the picture makes its image again, blank. (While the window is being built the
+  // constructor paints the page itself, once everything it reads is there.)
+  if (tracksDialog_ != nullptr && (picture1_->size() != picture || PageSteps() != steps))
     PageRepaint(RepaintForm::Full);
 }
 
