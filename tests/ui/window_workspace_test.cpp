@@ -400,6 +400,20 @@ class WindowWorkspaceTest : public QObject {
     }
   }
 
+  void aMaximisedWindowOpensMaximised() {
+    {
+      WindowHarness h;
+      h.window->KeepGeometryInSettings();
+      h.window->showMaximized();
+      QTRY_VERIFY(h.window->isMaximized());
+      QVERIFY(h.window->close());
+    }
+    WindowHarness h;
+    h.window->KeepGeometryInSettings();
+    h.window->show();
+    QTRY_VERIFY(h.window->isMaximized());
+  }
+
   // The window's size and position and Enter Moves to Next Note are kept between runs; the
   // option moves Add Lyric's cursor to the melody's next note start.
   void theWindowAndTheOptionAreKeptBetweenRuns() {
