@@ -48,30 +48,6 @@ Result<Song, LoadFailure> ImportSong(std::vector<uint8_t> bytes, const std::stri
   return std::move(imported->Loaded);
 }
 
-// The play program reads a song file itself, and an imported file may be one that only the
-// import reads (format 0, damaged): the WAV is then rendered from the imported bytes, written to
-// a temporary file beside OUT for the time of the render.
-Result<Done> RenderImportedWav(const Song& song, const std::string& out) {
-  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
-  std::string name =
-      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-export-XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    return Result<Done>::Failure(Error{
-        ErrorKind::Io,
-        "export: cannot create a temporary file beside " + out + ": " + std::strerror(errno)});
-  }
-  close(fd);
-  Result<Done> rendered = Done{};
-  if (const Result<Done> written = WriteFileAtomically(name, song.SourceBytes); !written) {
-    rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + written.Message()});
-  } else {
-    rendered = RenderSongWav(name, WavBeside(out));
-  }
-  unlink(name.c_str());
-  return rendered;
-}
-
 Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
   if (options.Load == ExportLoad::Import) {
     return ImportSong(std::move(bytes), options.File);
@@ -81,15 +57,16 @@ Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const Export
 
 Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
                                const ExportOptions& options) {
+  // The melody gives the end of each syllable's note in every format, and UltraStar its pitches.
+  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
   switch (options.Format) {
     case ExportFormat::Lrc:
-      return exports::ExportLrc(song, tempo);
+      return exports::ExportLrc(song, tempo, melody);
     case ExportFormat::Ass:
-      return exports::ExportAss(song, tempo);
+      return exports::ExportAss(song, tempo, melody);
     case ExportFormat::UltraStar:
       break;
   }
-  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
   const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
   return exports::ExportUltraStar(song, tempo, melody, wav);
 }
@@ -122,6 +99,19 @@ Result<Done> CheckTargets(const ExportOptions& options) {
                                      " is the name of the song's WAV file beside the UltraStar "
                                      "text; give the text another name, such as song.txt");
   }
+  // A command line cannot ask before it replaces a file: it replaces one only when told to.
+  std::vector<std::string> targets{options.Out};
+  if (options.Format == ExportFormat::UltraStar) {
+    targets.push_back(WavBeside(options.Out));
+  }
+  for (const std::string& target : targets) {
+    if (!options.Force && PathExists(target)) {
+      return Result<Done>::Failure(ErrorKind::Input,
+                                   "export: " + target +
+                                       " already exists; give --force to replace it, or "
+                                       "another name for OUT");
+    }
+  }
   return Done{};
 }
 
@@ -149,7 +139,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   }
   if (options->Format == ExportFormat::UltraStar) {
     auto rendered = options->Load == ExportLoad::Import
-                        ? RenderImportedWav(song.Value(), options->Out)
+                        ? RenderSongBytesWav(song.Value().SourceBytes, WavBeside(options->Out))
                         : RenderSongWav(options->File, WavBeside(options->Out));
     if (!rendered) {
       return ReportFailure(rendered.Error());

@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
+
+#include "platform/file_store.h"
+#include "platform/temporary_files.h"
 
 extern char** environ;
 
@@ -25,8 +29,9 @@ std::string PlayProgramPath() {
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
   const std::string program = PlayProgramPath();
-  // "--" ends the options, so that a song whose name starts with "-" is still the song.
-  std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--", file};
+  // "--" ends the options, so that a song whose name starts with "-" is still the song. The
+  // caller has checked (or been told) that wav may be replaced.
+  std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--force", "--", file};
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());
@@ -39,13 +44,19 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
     return Result<Done>::Failure(ErrorKind::General,
                                  "cannot start " + program + ": " + std::strerror(error));
   }
+  // Ended by a signal meanwhile, this program stops the render too (which then removes its
+  // temporary file), rather than leave it to write a WAV that no song text will name.
+  StopChildOnTermination(pid);
   int status = 0;
+  const auto waited = [] { StopChildOnTermination(0); };
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      waited();
       return Result<Done>::Failure(ErrorKind::General,
                                    "lost the play program: " + std::string(std::strerror(errno)));
     }
   }
+  waited();
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     return Done{};
   }
@@ -55,6 +66,25 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
                                                          " while rendering " + wav);
   }
   return Result<Done>::Failure();  // the play program has said why
+}
+
+Result<Done> RenderSongBytesWav(std::span<const uint8_t> bytes, const std::string& wav) {
+  const std::filesystem::path folder = std::filesystem::path(wav).parent_path();
+  std::string name =
+      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-render-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    return Result<Done>::Failure(ErrorKind::Io, "cannot create a temporary file beside " + wav +
+                                                    ": " + std::strerror(errno));
+  }
+  ::close(fd);
+  ListedTemporaryFile listed(name);  // removed should the render be ended by a signal
+  Result<Done> rendered = WriteFileAtomically(name, bytes);
+  if (rendered) {
+    rendered = RenderSongWav(name, wav);
+  }
+  ::unlink(name.c_str());
+  return rendered;
 }
 
 }  // namespace cantorelle

@@ -82,9 +82,12 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   BuildControls(transport);
   BuildMenus();
   AddNavigationCommands();
+  // Below the client area: the window grows by the bar's height. It shows the commands' messages
+  // (an export's) on its left and, always, the cursor's place (the status line) on its right.
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
   statusLine_ = new QLabel(this);
   statusLine_->setObjectName(QStringLiteral("StatusLine"));
-  statusBar()->addWidget(statusLine_, 1);
+  statusBar()->addPermanentWidget(statusLine_);
   resize(minimumSizeHint());
   move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
 
@@ -245,7 +248,7 @@ void MainWindow::KeepGeometryInSettings() {
 // and forth never drifts. Children without a font of their own (the transport's buttons, a
 // feature's box inside its frame) inherit the scaled one.
 void MainWindow::ScaleFonts() {
-  std::vector<QWidget*> scaled{menuBar()};
+  std::vector<QWidget*> scaled{menuBar(), statusBar()};
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     if (control->property("twipsRect").isValid())
       scaled.push_back(control);
@@ -330,6 +333,11 @@ void MainWindow::ShowPictureNow() {
   drawnSinceStatusUpdate_ = true;
   picture1_->repaint();
   UpdateStatusLine();
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+  statusBar()->showMessage(text);
+  statusBar()->setToolTip(text);  // the whole line where the bar is too narrow for it
 }
 
 void MainWindow::ShowWarning(std::string_view message) {
