@@ -13,7 +13,7 @@
 namespace cantorelle {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;  // at 96 dpi
+constexpr double kTwipsPerPixelF = kTwipsPerPixel;  // at 96 dpi
 
 // The 16-colour palette: the dark colours, grey, then the bright ones.
 constexpr std::array<QRgb, 16> kPalette = {
@@ -40,10 +40,9 @@ QString FamilyFor(std::string_view name) {
 
 namespace {
 
-QImage BlankPicture(double ratio, int32_t widthTwips, int32_t heightTwips) {
-  QImage image(static_cast<int>(std::ceil(widthTwips / kTwipsPerPixel * ratio)),
-               static_cast<int>(std::ceil(heightTwips / kTwipsPerPixel * ratio)),
-               QImage::Format_RGB32);
+QImage BlankPicture(double ratio, int32_t width, int32_t height) {
+  QImage image(static_cast<int>(std::ceil(width / kTwipsPerPixelF * ratio)),
+               static_cast<int>(std::ceil(height / kTwipsPerPixelF * ratio)), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   image.fill(kPalette[kBrightWhite]);
   return image;
@@ -57,7 +56,9 @@ double ValidRatio(double ratio) {
 
 ImageSurface::ImageSurface(double devicePixelRatio)
     : ratio_(ValidRatio(devicePixelRatio)),
-      image_(BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_)),
+      width_(kPictureWidth),
+      height_(kPictureHeight),
+      image_(BlankPicture(ratio_, width_, height_ + headroom_)),
       music_(ratio_) {
   UpdateTextFont();
 }
@@ -70,23 +71,28 @@ void ImageSurface::SetDevicePixelRatio(double devicePixelRatio) {
     return;
   }
   ratio_ = ratio;
-  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_);
+  image_ = BlankPicture(ratio_, width_, height_ + headroom_);
   music_ = MusicFont(ratio_);
   UpdateTextFont();
+}
+
+void ImageSurface::SetSizeInTwips(int32_t width, int32_t height) {
+  width = std::max(width, int32_t{1});
+  height = std::max(height, int32_t{1});
+  if (width == width_ && height == height_) {
+    return;
+  }
+  width_ = width;
+  height_ = height;
+  image_ = BlankPicture(ratio_, width_, height_ + headroom_);
+  bandWidth_ = 0;
 }
 
 ImageSurface::~ImageSurface() = default;
 
 void ImageSurface::SetHeadroom(int32_t twips) {
   headroom_ = std::max(twips, 0);
-  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_);
-  bandWidth_ = 0;
-}
-
-void ImageSurface::SetPictureSize(int32_t widthTwips, int32_t heightTwips) {
-  widthTwips_ = std::max(widthTwips, 15);
-  heightTwips_ = std::max(heightTwips, 15);
-  image_ = BlankPicture(ratio_, widthTwips_, heightTwips_ + headroom_);
+  image_ = BlankPicture(ratio_, width_, height_ + headroom_);
   bandWidth_ = 0;
 }
 
@@ -103,7 +109,7 @@ void ImageSurface::Clear() {
 
 // Twips to device pixels, as the music font places its glyphs: rounded to the nearest pixel.
 static int DevicePixel(double twips, double ratio) {
-  return static_cast<int>(std::lround(twips / kTwipsPerPixel * ratio));
+  return static_cast<int>(std::lround(twips / kTwipsPerPixelF * ratio));
 }
 
 void ImageSurface::FillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -129,7 +135,8 @@ void ImageSurface::SetCursorBand(int32_t x, int32_t width) {
 QRectF ImageSurface::CursorBand() const {
   if (bandWidth_ == 0)
     return {};
-  return QRectF(bandX_ / kTwipsPerPixel, 0, bandWidth_ / kTwipsPerPixel, image_.height() / ratio_);
+  return QRectF(bandX_ / kTwipsPerPixelF, 0, bandWidth_ / kTwipsPerPixelF,
+                image_.height() / ratio_);
 }
 
 QRgb ImageSurface::CursorBandColour() {
@@ -178,7 +185,7 @@ int32_t ImageSurface::TextWidth(std::string_view text) const {
   }
   const QFontMetricsF metrics(textFont_, &image_);
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return static_cast<int32_t>(std::lround(metrics.horizontalAdvance(s) * kTwipsPerPixel));
+  return static_cast<int32_t>(std::lround(metrics.horizontalAdvance(s) * kTwipsPerPixelF));
 }
 
 void ImageSurface::Print(std::string_view text) {
@@ -200,7 +207,7 @@ void ImageSurface::PrintText(std::string_view text) {
   painter.setFont(textFont_);
   painter.setPen(QColor::fromRgb(rgb_));
   // Logical pixels: the painter applies the device pixel ratio itself.
-  painter.drawText(QPointF(x_ / kTwipsPerPixel, (y_ + headroom_ + textAscent_) / kTwipsPerPixel),
+  painter.drawText(QPointF(x_ / kTwipsPerPixelF, (y_ + headroom_ + textAscent_) / kTwipsPerPixelF),
                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 

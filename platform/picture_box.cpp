@@ -12,7 +12,7 @@
 namespace cantorelle {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
+constexpr double kTwipsPerPixelF = kTwipsPerPixel;
 
 double ScreenRatio(const QWidget* parent) {
   if (parent != nullptr) {
@@ -38,9 +38,9 @@ int MouseButtonCode(Qt::MouseButton button) {
 // The widget's size in logical pixels at a zoom: twips / 15 x zoom, cut to whole pixels as the
 // window places its controls.
 QSize ZoomedSize(double zoom, int32_t headroom = 0, int32_t footroom = 0) {
-  return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixel * zoom + 1e-9)),
+  return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixelF * zoom + 1e-9)),
                static_cast<int>(std::floor(
-                   (kPictureHeight + headroom + footroom) / kTwipsPerPixel * zoom + 1e-9)));
+                   (kPictureHeight + headroom + footroom) / kTwipsPerPixelF * zoom + 1e-9)));
 }
 
 }  // namespace
@@ -65,21 +65,36 @@ PictureBox::~PictureBox() = default;
 
 void PictureBox::SetZoom(double zoom) {
   zoom_ = zoom > 0 ? zoom : 1.0;
-  setFixedSize(ZoomedSize(zoom_, surface_.Headroom(), Footroom()));
   surface_.SetDevicePixelRatio(screenRatio_ * zoom_);
+  ApplySize();
+}
+
+void PictureBox::SetExtraPixels(QSize extra) {
+  extra_ = extra.expandedTo(QSize(0, 0));
+  ApplySize();
+}
+
+// The smallest picture keeps its twips exactly at every zoom; extra pixels add their twips at
+// the zoom, cut to whole twips.
+void PictureBox::ApplySize() {
+  setFixedSize(ZoomedSize(zoom_, headroom_, footroom_) + extra_);
+  const auto twips = [this](int pixels) {
+    return static_cast<int32_t>(std::floor(pixels * kTwipsPerPixelF / zoom_ + 1e-9));
+  };
+  surface_.SetSizeInTwips(kPictureWidth + twips(extra_.width()),
+                          kPictureHeight + footroom_ + twips(extra_.height()));
   update();
 }
 
 void PictureBox::SetHeadroom(int32_t twips) {
-  surface_.SetHeadroom(twips);
-  setFixedSize(ZoomedSize(zoom_, surface_.Headroom(), Footroom()));
-  update();
+  headroom_ = std::max(twips, 0);
+  surface_.SetHeadroom(headroom_);
+  ApplySize();
 }
 
 void PictureBox::SetFootroom(int32_t twips) {
-  surface_.SetPictureSize(surface_.PictureWidth(), kPictureHeight + std::max(twips, 0));
-  setFixedSize(ZoomedSize(zoom_, surface_.Headroom(), Footroom()));
-  update();
+  footroom_ = std::max(twips, 0);
+  ApplySize();
 }
 
 // The image has the screen's ratio times the zoom in pixels per twips / 15, the widget the
@@ -102,8 +117,8 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   const int button = MouseButtonCode(event->button());
   if (button != 0) {
-    emit mousePressed(button, event->position().x() * kTwipsPerPixel / zoom_,
-                      event->position().y() * kTwipsPerPixel / zoom_);
+    emit mousePressed(button, event->position().x() * kTwipsPerPixelF / zoom_,
+                      event->position().y() * kTwipsPerPixelF / zoom_);
   }
   event->accept();
 }

@@ -54,7 +54,8 @@ struct ScoreContext {
   const SequencerState& sequencer;
   const TrackVisibility& trackBoxes;
   const ScrollPosition& scroll;
-  // The number of step columns on the page: steps F..F+PageSteps-1 are shown.
+  // The number of step columns on the page: as many whole columns as the picture's width holds
+  // (14 at the smallest picture); steps F..F+PageSteps-1 are shown.
   int32_t PageSteps = 14;
   DrawingAids Aids{};
   int32_t MelodyTrack = 0;        // one-based; 0 for none

@@ -37,12 +37,14 @@ bool IsSharpClass(int pitch) {
          pitchClass == 10;
 }
 
-// The staff glyphs that cover a page: 16 for the 7575 twips of 14 columns, each further one
-// adding its advance less the overlap.
-int StaffGlyphs(int32_t pageSteps) {
-  constexpr int32_t kGlyphReach = 521 - kStaffOverlap;
-  const int64_t beyond = int64_t{std::max(pageSteps, kStepsPerPage) - kStepsPerPage} * kColumnWidth;
-  return kStaffGlyphs + static_cast<int>((beyond + kGlyphReach - 1) / kGlyphReach);
+// The staff glyphs of a row: 16 on the smallest page; a wider one gets as many as reach the
+// right edge of the column after its last.
+int StaffGlyphs(const Surface& picture, int32_t pageSteps) {
+  if (pageSteps <= kStepsPerPage)
+    return kStaffGlyphs;
+  const int64_t reach = kFirstColumnX + (int64_t{pageSteps} + 1) * kColumnWidth;
+  const int64_t advance = std::max<int64_t>(picture.TextWidth("=") - kStaffOverlap, 1);
+  return static_cast<int>(std::min<int64_t>(reach / advance + 2, 4096));
 }
 
 void PrintStaffRow(Surface& picture, int32_t y, int glyphs) {
@@ -79,7 +81,7 @@ int32_t PageWidth(int32_t pageSteps) {
 }
 
 void DrawStaff(Surface& picture, int32_t pageSteps) {
-  const int glyphs = StaffGlyphs(pageSteps);
+  const int glyphs = StaffGlyphs(picture, pageSteps);
   PrintStaffRow(picture, kTrebleStaffY, glyphs);
   PrintStaffRow(picture, kBassStaffY, glyphs);
   PrintAt(picture, 0, kTrebleStaffY, "&");
@@ -119,6 +121,11 @@ int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNote
     return 0;
   const int64_t bottom = lowest + kHeadBelowPrint + (lyricsBelowNotes ? kRowBottom : kHeadBottom);
   return static_cast<int32_t>(std::clamp<int64_t>(bottom - kPictureHeight, 0, kMostFootroom));
+}
+
+int32_t PageStepsForWidth(int32_t widthTwips) {
+  constexpr int32_t kOverhang = kFirstColumnX + kStepsPerPage * kColumnWidth - kPictureWidth;
+  return std::max(kStepsPerPage, (widthTwips - kFirstColumnX + kOverhang) / kColumnWidth);
 }
 
 int32_t ColumnX(int32_t s, int32_t F) {

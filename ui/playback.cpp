@@ -38,9 +38,9 @@ void SettleAfterStop(EditorView& view) {
 
 }  // namespace
 
-void Playback::StatusUpdate() {
+void Playback::StatusUpdate(bool pictureTouched) {
   Sequencer& device = view_.Device();
-  const bool stopped = device.Mode() == kModeStopped;
+  const bool stopped = device.State() == SequencerMode::Stopped;
   if (stopped)
     SettleAfterStop(view_);
   const int32_t b = ClampToSong(device.Position(), device.Length());
@@ -48,15 +48,16 @@ void Playback::StatusUpdate() {
   const std::string& lyric = LyricAt(view_.CurrentSong(), b);
   if (!lyric.empty())
     view_.SetLyricBoxText(lyric);
-  // The page turns every 12 steps; the scroll reaction repaints only when the value changes.
-  if (b % 12 == 0 && view_.FirstVisibleStep() != b)
+  // The page turns every page less two steps (12 on the page of 14); the scroll reaction
+  // repaints only when the value changes.
+  if (b % PageTurnSteps(view_.Score().PageSteps) == 0 && view_.FirstVisibleStep() != b)
     view_.SetFirstVisibleStep(b);
   // Status updates come every millisecond and most repeat the step being heard: its column is
   // green already.
   const int32_t first = view_.FirstVisibleStep();
-  pictureChanged_ = stopped || b != greenStep_ || first != greenFirst_;
-  if (pictureChanged_)
+  if (pictureTouched || stopped || b != greenStep_ || first != greenFirst_)
     DrawColumnIn(view_, kLightGreen, b);
+  pictureChanged_ = stopped || b != greenStep_ || first != greenFirst_;
   greenStep_ = b;
   greenFirst_ = first;
 }
@@ -82,8 +83,7 @@ void Playback::Rewind(bool& cancel) {
   Sequencer& device = view_.Device();
   // Back to the start stops the song, playing or paused: a paused device left where it was
   // would resume mid-song while the page shows step 0.
-  const int32_t mode = device.Mode();
-  if (mode == kModePlaying || mode == kModePaused) {
+  if (device.State() != SequencerMode::Stopped) {
     device.SetUpdateInterval(0);
     device.SetCommand("Stop");
   }
@@ -120,8 +120,7 @@ void Playback::Preview(double xTwips) {
   device.SetTo(length);
   DrawColumnIn(view_, kBlack, ClampToSong(ClickedStep(xTwips, first), length));
   const int32_t current = view_.CurrentSong().Lyrics.Current;
-  const int64_t lastCursorColumn = int64_t{first} + view_.Score().PageSteps - 2;
-  if (first <= current && current <= lastCursorColumn)
+  if (CursorColumnOnPage(first, current, view_.Score().PageSteps))
     DrawColumnIn(view_, kLightRed, current);
 }
 

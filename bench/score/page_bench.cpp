@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
 
   // 1920 x 1080 pixels at 200 %: 14400 x 8100 twips, the columns that fit whole.
   ImageSurface wide(2.0);
-  wide.SetPictureSize(1920 * 15 / 2, 1080 * 15 / 2);
+  wide.SetSizeInTwips(1920 * 15 / 2, 1080 * 15 / 2);
   const BarGrid bars(song.Division, {});
   ScoreContext wideCtx{song, wide, sequencer, boxes, scroll};
-  wideCtx.PageSteps = (wide.PictureWidth() - kFirstColumnX) / kColumnWidth;
+  wideCtx.PageSteps = PageStepsForWidth(wide.WidthInTwips());
   wideCtx.Aids = DrawingAids::AllOn();
   wideCtx.MelodyTrack = 1;
   wideCtx.Bars = &bars;

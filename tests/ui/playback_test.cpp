@@ -23,9 +23,9 @@ struct Following {
     playback.UpdatesOn();
     view.ResetLogs();
   }
-  void UpdateAt(int32_t step) {
+  void UpdateAt(int32_t step, bool pictureTouched = true) {
     view.device.position = step;
-    playback.StatusUpdate();
+    playback.StatusUpdate(pictureTouched);
   }
 };
 
@@ -57,7 +57,7 @@ TEST(StatusUpdate, PaintsEachStepGreenAndTurnsThePageAtMultiplesOfTwelve) {
   // A second update at 24 and one at 25 repaint no page; 25 adds one green column.
   const int clears = f.view.picture.clears;
   const size_t printsBefore = f.view.picture.prints.size();
-  f.UpdateAt(24);
+  f.UpdateAt(24, false);
   EXPECT_EQ(f.view.picture.clears, clears);
   EXPECT_EQ(f.view.NoteColour(24), kLightGreen);
   f.UpdateAt(25);
