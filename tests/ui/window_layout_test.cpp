@@ -67,7 +67,8 @@ class WindowLayoutTest : public QObject {
       titles << top->menu()->title() + "=" + top->menu()->objectName();
     QCOMPARE(titles,
              (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
-                          "&KAR Info=KARInfoMenu", "&Lyrics=LyricsMenu", "&View=ViewMenu"}));
+                          "&KAR Info=KARInfoMenu", "&Lyrics=LyricsMenu", "&View=ViewMenu",
+                          "&Help=HelpMenu"}));
     // The first editor's commands, in their order; the commands that came later stand among
     // them where their own tests say.
     const QStringList first = {
