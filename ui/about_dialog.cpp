@@ -14,8 +14,8 @@ namespace cantorelle {
 std::vector<UsedLibrary> UsedLibraries() {
   const auto tr = [](const char* text) { return AboutDialog::tr(text); };
   return {
-      {QStringLiteral("Qt"), QString::fromLatin1(qVersion()),
-       tr("GNU LGPL 3.0 (or GNU GPL 2.0)"), tr("windows, drawing, settings")},
+      {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), tr("GNU LGPL 3.0 (or GNU GPL 2.0)"),
+       tr("windows, drawing, settings")},
       {QStringLiteral("FluidSynth"), QStringLiteral(CANTORELLE_FLUIDSYNTH_VERSION_TEXT),
        tr("GNU LGPL 2.1 or later"), tr("the synthesizer that plays the songs")},
       {QStringLiteral("ALSA library"), QStringLiteral(CANTORELLE_ALSA_VERSION_TEXT),
@@ -29,8 +29,7 @@ std::vector<UsedLibrary> UsedLibraries() {
        tr("the music font of the score")},
       {QStringLiteral("Liberation Sans"), QString(), tr("SIL Open Font License 1.1"),
        tr("the lyric font")},
-      {QStringLiteral("TimGM6mb"), QString(), tr("GNU GPL 2.0"),
-       tr("the General MIDI soundfont")},
+      {QStringLiteral("TimGM6mb"), QString(), tr("GNU GPL 2.0"), tr("the General MIDI soundfont")},
   };
 }
 

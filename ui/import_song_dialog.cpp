@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
-#include <array>
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -115,8 +115,7 @@ void ImportSongDialog::BuildSections() {
   infoForm_ = new QFormLayout(info);
   infoForm_->setContentsMargins(0, 0, 0, 0);
   const std::array<QString, 5> captions = {tr("Title:"), tr("Artist:"), tr("Copyright:"),
-                                           tr("File information 1:"),
-                                           tr("File information 2:")};
+                                           tr("File information 1:"), tr("File information 2:")};
   for (size_t k = 0; k < captions.size(); ++k) {
     infoLines_[k] = new QLabel(info);
     infoLines_[k]->setTextFormat(Qt::PlainText);

@@ -2,9 +2,9 @@
 
 // The Import Song dialog: what File > Import Song read from a file of another tool, before it
 // becomes the open song. In labelled sections it shows the first lines of the lyrics decoded, the
-// information lines, what was repaired and what else the import noticed, and lets the user choose the text encoding among the listed
-// ones, decoding the texts again at each choice, since a detected code page can be wrong for
-// short texts.
+// information lines, what was repaired and what else the import noticed, and lets the user choose
+// the text encoding among the listed ones, decoding the texts again at each choice, since a
+// detected code page can be wrong for short texts.
 
 #include <QComboBox>
 #include <QDialog>

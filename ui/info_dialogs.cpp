@@ -1,8 +1,8 @@
 #include "ui/info_dialogs.h"
 
 #include <QFormLayout>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "model/text_codec.h"
 #include "ui/dialog_geometry.h"

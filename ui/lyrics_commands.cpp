@@ -155,8 +155,8 @@ void LyricsCommands::ImportLyrics() {
   document.SetEditCursor(start);
   ShowStep(start);
   if (!result->Flow.Waiting.empty()) {
-    ShowMessage(&window_, WaitingMessage(window_),
-                QString::fromLatin1(kAppTitle), QMessageBox::Information);
+    ShowMessage(&window_, WaitingMessage(window_), QString::fromLatin1(kAppTitle),
+                QMessageBox::Information);
   }
 }
 

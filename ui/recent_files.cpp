@@ -114,9 +114,9 @@ RecentFilesCommands::RecentFilesCommands(MainWindow& window) : QObject(&window),
   // Its entries are files, not commands: the list of keyboard shortcuts names the menu alone.
   menu_->setProperty(kListsDataProperty, true);
   // After the commands that open a song (Load MID File, Load KAR File, Import Song).
-  const QString last =
-      EntryAfter(*file, QStringLiteral("ImportSong")) ? QStringLiteral("ImportSong")
-                                                       : QStringLiteral("LoadKAR");
+  const QString last = EntryAfter(*file, QStringLiteral("ImportSong"))
+                           ? QStringLiteral("ImportSong")
+                           : QStringLiteral("LoadKAR");
   file->insertMenu(EntryAfter(*file, last), menu_);
   connect(menu_, &QMenu::aboutToShow, this, &RecentFilesCommands::Fill);
   connect(&window, &MainWindow::songRemembered, this, [this](const QString& path, SongOpener how) {

@@ -23,9 +23,10 @@ QString KeysOf(const QAction& action) {
   return keys.join(QStringLiteral(", "));
 }
 
-// The entries of menu under path, submenus entered unless they list data.
-void AddMenu(const QMenu& menu, const QString& path, std::vector<CommandKeys>& out,
-             QSet<const QAction*>& seen) {
+// The entries of menu in the top-level menu's group, each after the path of the submenus it
+// stands in; submenus are entered unless they list data.
+void AddMenu(const QMenu& menu, const QString& group, const QString& prefix,
+             std::vector<CommandKeys>& out, QSet<const QAction*>& seen) {
   for (const QAction* action : menu.actions()) {
     seen.insert(action);
     if (action->isSeparator())
@@ -33,14 +34,14 @@ void AddMenu(const QMenu& menu, const QString& path, std::vector<CommandKeys>& o
     const QString caption = CaptionWithoutAccessKey(action->text());
     const QMenu* sub = action->menu();
     if (sub != nullptr && !sub->property(kListsDataProperty).toBool()) {
-      AddMenu(*sub, path + QStringLiteral(" > ") + caption, out, seen);
+      AddMenu(*sub, group, prefix + caption + QStringLiteral(" > "), out, seen);
       continue;
     }
     if (sub != nullptr) {
       for (const QAction* entry : sub->actions())
         seen.insert(entry);
     }
-    out.push_back({path, caption, KeysOf(*action)});
+    out.push_back({group, prefix + caption, KeysOf(*action)});
   }
 }
 
@@ -61,7 +62,7 @@ std::vector<CommandKeys> CommandsOf(const QMainWindow& window) {
   QSet<const QAction*> seen;
   for (const QAction* top : window.menuBar()->actions()) {
     if (const QMenu* menu = top->menu())
-      AddMenu(*menu, CaptionWithoutAccessKey(top->text()), out, seen);
+      AddMenu(*menu, CaptionWithoutAccessKey(top->text()), QString(), out, seen);
   }
   // Commands of the window that no menu holds (keys that work anywhere in it).
   const QString windowGroup = ShortcutsWindow::tr("Window");

@@ -2,9 +2,10 @@
 
 // Help > Keyboard Shortcuts: every command of the main window with its keys, read from the
 // window's actions when the list is made, so that it names each command and key the window has
-// at that moment. The commands stand under their menu's path ("View > Zoom"); the window's
-// commands outside the menus under "Window". A submenu of data (recent files, the song's tracks)
-// is one entry. A search box keeps the rows whose command, menu or keys hold its text.
+// at that moment. The commands stand under their menu, a submenu's after its path ("Zoom > 200 %");
+// the window's commands outside the menus under "Window". A submenu of data (recent files, the
+// song's tracks) is one entry. A search box keeps the rows whose command, menu or keys hold its
+// text.
 
 #include <QDialog>
 #include <QLineEdit>
@@ -17,8 +18,8 @@ class QMainWindow;
 namespace cantorelle {
 
 struct CommandKeys {
-  QString Menu;     // "File", "View > Zoom"
-  QString Command;  // the caption without its access key: "Save As..."
+  QString Menu;     // the menu bar's menu: "View"
+  QString Command;  // the caption without its access key: "Save As...", "Zoom > 200 %"
   QString Keys;     // "Ctrl+A, Ctrl+Shift+S"; empty when it has none
 };
 

@@ -1,5 +1,5 @@
-#include <QSignalSpy>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -138,13 +138,14 @@ class DialogsTest : public QObject {
     QVERIFY(label);
     QCOMPARE(label->text(), QString("Lyrics entered with Cantorelle Creator 1.0"));
     const std::vector<std::pair<QDialog*, std::vector<std::pair<QLabel*, QLineEdit*>>>> forms = {
-        {&fileInfo, {{fileInfo.Caption(1), fileInfo.Text(1)}, {fileInfo.Caption(2), fileInfo.Text(2)}}},
+        {&fileInfo,
+         {{fileInfo.Caption(1), fileInfo.Text(1)}, {fileInfo.Caption(2), fileInfo.Text(2)}}},
         {&songInfo,
          {{songInfo.Caption(1), songInfo.Text(1)},
           {songInfo.Caption(2), songInfo.Text(2)},
           {songInfo.Caption(3), songInfo.Text(3)}}}};
-    const QStringList expected = {"File information 1:", "File information 2:", "Title:",
-                                  "Artist:", "Copyright:"};
+    const QStringList expected = {
+        "File information 1:", "File information 2:", "Title:", "Artist:", "Copyright:"};
     QStringList seen;
     for (const auto& [dialog, rows] : forms) {
       dialog->show();

@@ -131,8 +131,8 @@ class WindowEditTest : public QObject {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("exit");
     for (const char* command : {"FileInfo", "SongInfo"}) {
-      for (InfoExit exit : {InfoExit::Ok, InfoExit::Enter, InfoExit::Cancel, InfoExit::Escape,
-                            InfoExit::CloseBox})
+      for (InfoExit exit :
+           {InfoExit::Ok, InfoExit::Enter, InfoExit::Cancel, InfoExit::Escape, InfoExit::CloseBox})
         QTest::newRow(qPrintable(QString("%1 %2").arg(command, InfoExitName(exit))))
             << command << int(exit);
     }
@@ -164,9 +164,8 @@ class WindowEditTest : public QObject {
     // Two boxes typed in on one opening; the song does not change while the dialog is open.
     QStringList shown;
     bool unchangedWhileOpen = false;
-    EditInfoLines(h, driver, name.constData(), {{1, "+1"}, {2, "+2"}}, how, &shown, [&] {
-      unchangedWhileOpen = lines() == before && !h.window->IsModified();
-    });
+    EditInfoLines(h, driver, name.constData(), {{1, "+1"}, {2, "+2"}}, how, &shown,
+                  [&] { unchangedWhileOpen = lines() == before && !h.window->IsModified(); });
     QVERIFY(driver.AllAnswered());
     QCOMPARE(driver.strays, 0);
     QCOMPARE(shown, before);

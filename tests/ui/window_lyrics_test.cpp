@@ -220,11 +220,10 @@ class WindowLyricsTest : public QObject {
     h.Action("ImportLyrics")->trigger();
     QVERIFY(driver.AllAnswered());
     // The dialog counted them; the one message after it says where they wait, not how many.
-    const QString waitMessage = "The syllables that did not fit wait for Lyrics > Tap Sync " +
-                                QKeySequence("Ctrl+J").toString(QKeySequence::NativeText)
-                                    .prepend('(')
-                                    .append(')') +
-                                ", which places them as you tap.";
+    const QString waitMessage =
+        "The syllables that did not fit wait for Lyrics > Tap Sync " +
+        QKeySequence("Ctrl+J").toString(QKeySequence::NativeText).prepend('(').append(')') +
+        ", which places them as you tap.";
     QCOMPARE(MessagesSeen(driver), QStringList{waitMessage});
     const Lyrics flowed{{0, "Hel"}, {20, "a"}, {24, "b"}};
     const std::vector<std::string> waiting{" c", "/d", " e"};
