@@ -45,6 +45,22 @@ void AddMenu(const QMenu& menu, const QString& group, const QString& prefix,
   }
 }
 
+// A command without a caption of its own (a key of the window's) is named after its object name,
+// its words split: "PlayFromCursor" is "Play from cursor".
+QString NameOf(const QAction& action) {
+  const QString caption = CaptionWithoutAccessKey(action.text());
+  if (!caption.isEmpty())
+    return caption;
+  QString words;
+  for (const QChar c : action.objectName()) {
+    if (c.isUpper() && !words.isEmpty())
+      words += QLatin1Char(' ') + c.toLower();
+    else
+      words += c;
+  }
+  return words;
+}
+
 }  // namespace
 
 QString CaptionWithoutAccessKey(const QString& text) {
@@ -68,7 +84,7 @@ std::vector<CommandKeys> CommandsOf(const QMainWindow& window) {
   const QString windowGroup = ShortcutsWindow::tr("Window");
   for (const QAction* action : window.actions()) {
     if (!seen.contains(action) && !action->shortcuts().isEmpty() && !action->isSeparator())
-      out.push_back({windowGroup, CaptionWithoutAccessKey(action->text()), KeysOf(*action)});
+      out.push_back({windowGroup, NameOf(*action), KeysOf(*action)});
   }
   return out;
 }

@@ -143,6 +143,22 @@ class WindowHelpTest : public QObject {
              size_t{1});
   }
 
+  // A key of the window that no menu holds is listed under "Window", named after its object
+  // name when it has no caption; a menu's command added to the window as well stands once.
+  void theWindowsOwnKeysAreListedUnderWindow() {
+    WindowHarness h;
+    auto* key = new QAction(h.window.get());
+    key->setObjectName("PlayFromCursor");
+    key->setShortcut(QKeySequence("Ctrl+Space"));
+    h.window->addAction(key);
+    h.window->addAction(h.Action("Undo"));
+    ShortcutsWindow list(*h.window);
+    std::set<Row> expected = MenuRows(*h.window);
+    expected.insert({"Window", "Play from cursor",
+                     QKeySequence("Ctrl+Space").toString(QKeySequence::NativeText)});
+    QCOMPARE(ListedRows(list), expected);
+  }
+
   // The search box keeps the rows whose command, menu or keys hold its text.
   void theSearchBoxKeepsTheMatchingRows() {
     WindowHarness h;
