@@ -1,6 +1,7 @@
 // File > Open Recent: the songs loaded, imported and saved, newest first and at most ten, kept in
 // the settings for the next window; an entry opens its file the way it was opened; a file that is
 // gone is named in a message and leaves the list; Clear Menu empties it.
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
@@ -140,6 +141,67 @@ class WindowRecentFilesTest : public QObject {
       expected
           << QString("%1 take%2.kar").arg(i == 2 ? "1&0" : "&" + QString::number(12 - i)).arg(i);
     QCOMPARE(Entries(h), expected);
+  }
+
+  // Two files of one name in different folders show their folders.
+  void entriesOfOneNameShowTheirFolders() {
+    WindowHarness h;
+    ModalDriver driver;
+    QVERIFY(QDir(h.folder.path()).mkpath("live") && QDir(h.folder.path()).mkpath("studio"));
+    const QString live = h.Put("live/song.kar", KaraokeSong());
+    const QString studio = h.Put("studio/song.kar", KaraokeSong());
+    const QString other = h.Put("other.kar", KaraokeSong());
+    h.Load(driver, live, true);
+    h.Load(driver, studio, true);
+    h.Load(driver, other, true);
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(Entries(h), (QStringList{
+                             "&1 other.kar",
+                             "&2 song.kar (" + QDir::toNativeSeparators(h.PathOf("studio")) + ")",
+                             "&3 song.kar (" + QDir::toNativeSeparators(h.PathOf("live")) + ")",
+                         }));
+  }
+
+  // The settings may hold anything (another version wrote them, or a hand): an entry without a
+  // path is left out, only the first ten count, and an opener the program does not know opens
+  // through Import Song, which reads every kind of MIDI file.
+  void storedEntriesAreReadWhateverTheyHold() {
+    const QString song = settingsDir_.filePath("stored.mid");
+    QVERIFY(WriteFile(song, Format0Song()));
+    {
+      QSettings settings;
+      settings.beginWriteArray("RecentSongs", 13);
+      for (int i = 0; i < 13; ++i) {
+        settings.setArrayIndex(i);
+        if (i == 0) {
+          settings.setValue("path", song);
+          settings.setValue("opener", "a later kind");
+        } else if (i != 1) {
+          settings.setValue("path", settingsDir_.filePath(QString("n%1.kar").arg(i)));
+          settings.setValue("opener", "kar");
+        }
+      }
+      settings.endArray();
+    }
+    WindowHarness h;
+    ModalDriver driver;
+    const QStringList entries = Entries(h);
+    QCOMPARE(entries.size(), 10);
+    QCOMPARE(entries.first(), QString("&1 stored.mid"));
+    QCOMPARE(entries[1], QString("&2 n2.kar"));
+    QCOMPARE(entries.last(), QString("1&0 n10.kar"));
+    auto imported = songimport::ImportSong(Format0Song(), "length");
+    QVERIFY(imported);
+    h.device.openLength = imported->Loaded.Length;
+    bool throughImport = false;
+    driver.Then([&throughImport](QWidget* w) {
+      throughImport = qobject_cast<ImportSongDialog*>(w) != nullptr;
+      static_cast<QDialog*>(w)->accept();
+    });
+    EntryFor(h, song)->trigger();
+    QTRY_VERIFY(driver.AllAnswered());
+    QVERIFY(throughImport);
+    QTRY_COMPARE(h.window->CurrentSong().SourcePath, song.toStdString());
   }
 
   // An entry opens its file as it was opened: a karaoke file with its lyrics, a MIDI file
