@@ -25,6 +25,8 @@ std::vector<UsedLibrary> UsedLibraries() {
       {QStringLiteral("uchardet"), QStringLiteral(CANTORELLE_UCHARDET_VERSION_TEXT),
        tr("MPL 1.1, GNU GPL 2.0 or GNU LGPL 2.1, or later"),
        tr("finding the text encoding of an imported song")},
+      {QStringLiteral("SQLite"), QStringLiteral(CANTORELLE_SQLITE_VERSION_TEXT),
+       tr("public domain"), tr("the Song Library's cache of checks")},
       {QStringLiteral("Noto Music"), QString(), tr("SIL Open Font License 1.1"),
        tr("the music font of the score")},
       {QStringLiteral("Liberation Sans"), QString(), tr("SIL Open Font License 1.1"),

@@ -8,6 +8,7 @@
 #include "ui/export_commands.h"
 #include "ui/help_commands.h"
 #include "ui/import_commands.h"
+#include "ui/library_commands.h"
 #include "ui/lyrics_commands.h"
 #include "ui/main_window.h"
 #include "ui/recent_files.h"
@@ -16,11 +17,12 @@
 
 namespace cantorelle {
 
-// In menu order: File > Import Song, Open Recent and Export, then the Lyrics menu's flow, its
-// tap sync and nudges, then the Help menu at the menu bar's end; the View commands last, since
-// they apply the zoom kept in the settings to every menu made by then.
+// In menu order: File > Import Song, Song Library, Open Recent and Export, then the Lyrics
+// menu's flow, its tap sync and nudges, then the Help menu at the menu bar's end; the View
+// commands last, since they apply the zoom kept in the settings to every menu made by then.
 void InstallFeatureCommands(MainWindow& window) {
   new ImportCommands(window);
+  new LibraryCommands(window);
   new RecentFilesCommands(window);
   new ExportCommands(window);
   new LyricsCommands(window);

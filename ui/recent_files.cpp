@@ -113,10 +113,13 @@ RecentFilesCommands::RecentFilesCommands(MainWindow& window) : QObject(&window),
   menu_->menuAction()->setObjectName(QStringLiteral("OpenRecent"));
   // Its entries are files, not commands: the list of keyboard shortcuts names the menu alone.
   menu_->setProperty(kListsDataProperty, true);
-  // After the commands that open a song (Load MID File, Load KAR File, Import Song).
-  const QString last = EntryAfter(*file, QStringLiteral("ImportSong"))
-                           ? QStringLiteral("ImportSong")
-                           : QStringLiteral("LoadKAR");
+  // After the commands that open a song (Load MID File, Load KAR File, Import Song, Song
+  // Library), before the separator above Save As.
+  QString last = QStringLiteral("LoadKAR");
+  for (const char* name : {"ImportSong", "SongLibrary"}) {
+    if (EntryAfter(*file, QString::fromLatin1(name)) != nullptr)
+      last = QString::fromLatin1(name);
+  }
   file->insertMenu(EntryAfter(*file, last), menu_);
   connect(menu_, &QMenu::aboutToShow, this, &RecentFilesCommands::Fill);
   connect(&window, &MainWindow::songRemembered, this, [this](const QString& path, SongOpener how) {

@@ -82,14 +82,14 @@ class WindowRecentFilesTest : public QObject {
   }
   void init() { QSettings().clear(); }
 
-  // Open Recent stands after Import Song, before the separator above Save As.
+  // Open Recent stands after the commands that open a song, before the separator above Save As.
   void openRecentStandsAfterTheOpeningCommands() {
     WindowHarness h;
     QStringList names;
     for (QAction* a : h.window->FileMenu()->actions())
       names << (a->menu() != nullptr ? a->menu()->objectName() : a->objectName());
-    QCOMPARE(names.mid(0, 5),
-             (QStringList{"LoadMID", "LoadKAR", "ImportSong", "OpenRecentMenu", "Separator"}));
+    QCOMPARE(names.mid(0, 6), (QStringList{"LoadMID", "LoadKAR", "ImportSong", "SongLibrary",
+                                           "OpenRecentMenu", "Separator"}));
     QCOMPARE(RecentMenu(h)->title(), QString("Open &Recent"));
     QCOMPARE(Entries(h), QStringList{});
     QVERIFY(!h.Action("ClearRecent")->isEnabled());
