@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,9 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
                  Qt::MSWindowsFixedSizeDialogHint);
   BuildControls(transport);
   BuildMenus();
+  // Below the client area, which keeps its size: the window grows by the bar's height.
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  statusBar()->setSizeGripEnabled(false);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
 
@@ -172,7 +176,7 @@ void MainWindow::SetZoom(double zoom) {
 // feature's box inside its frame) inherit the scaled one. The menus are windows of their own,
 // which inherit nothing from the menu bar: each is scaled itself.
 void MainWindow::ScaleFonts() {
-  std::vector<QWidget*> scaled{menuBar()};
+  std::vector<QWidget*> scaled{menuBar(), statusBar()};
   for (QMenu* menu : findChildren<QMenu*>())
     scaled.push_back(menu);
   for (QWidget* control : client_->findChildren<QWidget*>()) {
@@ -246,6 +250,11 @@ void MainWindow::PageRepaint(RepaintForm form) {
 void MainWindow::ShowPictureNow() {
   drawnSinceStatusUpdate_ = true;
   picture1_->repaint();
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+  statusBar()->showMessage(text);
+  statusBar()->setToolTip(text);  // the whole line where the bar is too narrow for it
 }
 
 void MainWindow::ShowWarning(std::string_view message) {
