@@ -48,31 +48,6 @@ Result<Song, LoadFailure> ImportSong(std::vector<uint8_t> bytes, const std::stri
   return std::move(imported->Loaded);
 }
 
-// The play program reads a song file itself, and an imported file may be one that only the
-// import reads (format 0, damaged): the WAV is then rendered from the imported bytes, written to
-// a temporary file beside OUT for the time of the render.
-Result<Done> RenderImportedWav(const Song& song, const std::string& out) {
-  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
-  std::string name =
-      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-export-XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    return Result<Done>::Failure(Error{
-        ErrorKind::Io,
-        "export: cannot create a temporary file beside " + out + ": " + std::strerror(errno)});
-  }
-  close(fd);
-  ListedTemporaryFile listed(name);  // removed should the export be ended by a signal
-  Result<Done> rendered = Done{};
-  if (const Result<Done> written = WriteFileAtomically(name, song.SourceBytes); !written) {
-    rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + written.Message()});
-  } else {
-    rendered = RenderSongWav(name, WavBeside(out));
-  }
-  unlink(name.c_str());
-  return rendered;
-}
-
 Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
   if (options.Load == ExportLoad::Import) {
     return ImportSong(std::move(bytes), options.File);
@@ -164,7 +139,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   }
   if (options->Format == ExportFormat::UltraStar) {
     auto rendered = options->Load == ExportLoad::Import
-                        ? RenderImportedWav(song.Value(), options->Out)
+                        ? RenderSongBytesWav(song.Value().SourceBytes, WavBeside(options->Out))
                         : RenderSongWav(options->File, WavBeside(options->Out));
     if (!rendered) {
       return ReportFailure(rendered.Error());

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "platform/file_store.h"
 #include "platform/temporary_files.h"
 
 extern char** environ;
@@ -64,6 +66,25 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
                                                          " while rendering " + wav);
   }
   return Result<Done>::Failure();  // the play program has said why
+}
+
+Result<Done> RenderSongBytesWav(std::span<const uint8_t> bytes, const std::string& wav) {
+  const std::filesystem::path folder = std::filesystem::path(wav).parent_path();
+  std::string name =
+      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-render-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    return Result<Done>::Failure(ErrorKind::Io, "cannot create a temporary file beside " + wav +
+                                                    ": " + std::strerror(errno));
+  }
+  ::close(fd);
+  ListedTemporaryFile listed(name);  // removed should the render be ended by a signal
+  Result<Done> rendered = WriteFileAtomically(name, bytes);
+  if (rendered) {
+    rendered = RenderSongWav(name, wav);
+  }
+  ::unlink(name.c_str());
+  return rendered;
 }
 
 }  // namespace cantorelle

@@ -61,6 +61,8 @@ class ImportSongDialog : public QDialog {
  private:
   void BuildSections();
   void ChooseEncoding(int index);
+  // How sure the import is of the encoding it found, as the box shows beside its name.
+  QString CertaintyText() const;
   void ShowTexts();
   void ShowInfoLines();
 
