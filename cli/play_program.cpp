@@ -17,14 +17,52 @@ extern char** environ;
 
 namespace cantorelle {
 
-std::string PlayProgramPath() {
+namespace {
+
+std::string ProgramBeside(const std::string& name) {
   std::string path(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
   if (n <= 0) {
-    return std::string("./") + CANTORELLE_PLAY_PROGRAM;
+    return "./" + name;
   }
   path.resize(static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1) + CANTORELLE_PLAY_PROGRAM;
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+}  // namespace
+
+std::string PlayProgramPath() {
+  return ProgramBeside(CANTORELLE_PLAY_PROGRAM);
+}
+
+Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
+  const std::string program = ProgramBeside(CANTORELLE_VIDEO_PROGRAM);
+  std::vector<std::string> args{"cantorelle-kar export"};
+  args.insert(args.end(), exportArgs.begin(), exportArgs.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int error =
+          ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+      error != 0) {
+    return Result<int>::Failure(ErrorKind::General,
+                                "cannot start " + program + ": " + std::strerror(error));
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return Result<int>::Failure(ErrorKind::General,
+                                  "lost the video program: " + std::string(std::strerror(errno)));
+    }
+  }
+  if (WIFSIGNALED(status)) {
+    return Result<int>::Failure(ErrorKind::General, "the video program ended on signal " +
+                                                        std::to_string(WTERMSIG(status)));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
