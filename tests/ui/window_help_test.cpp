@@ -55,6 +55,31 @@ std::set<Row> MenuRows(MainWindow& window) {
   return rows;
 }
 
+// The window's own keys, which no menu holds: listed under "Window".
+std::set<Row> WindowKeyRows(MainWindow& window) {
+  std::set<Row> rows;
+  for (QAction* a : window.actions()) {
+    bool inMenu = false;
+    for (QObject* o : a->associatedObjects())
+      inMenu = inMenu || qobject_cast<QMenu*>(o) != nullptr;
+    if (a->shortcuts().isEmpty() || inMenu)
+      continue;
+    QStringList keys;
+    for (const QKeySequence& k : a->shortcuts())
+      keys << k.toString(QKeySequence::NativeText);
+    rows.insert({"Window", Shown(a->text()), keys.join(", ")});
+  }
+  return rows;
+}
+
+// What the list must show: the menus' commands and the window's keys.
+std::set<Row> CommandRows(MainWindow& window) {
+  std::set<Row> rows = MenuRows(window);
+  const std::set<Row> keys = WindowKeyRows(window);
+  rows.insert(keys.begin(), keys.end());
+  return rows;
+}
+
 // The rows the list shows on screen: its groups and their visible commands.
 std::set<Row> ListedRows(const ShortcutsWindow& list, bool visibleOnly = false) {
   std::set<Row> rows;
@@ -115,18 +140,24 @@ class WindowHelpTest : public QObject {
     QCOMPARE(list->windowTitle(), QString("Keyboard Shortcuts"));
     const std::set<Row> menus = MenuRows(*h.window);
     QVERIFY(menus.size() > 25);
-    QCOMPARE(ListedRows(*list), menus);
+    QCOMPARE(ListedRows(*list), CommandRows(*h.window));
+    // The window's playback keys, which no menu holds.
+    QCOMPARE(ListedRows(*list).count(
+                 Row{"Window", "Play or Pause",
+                     QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText)}),
+             size_t{1});
     // A few rows as the user reads them.
-    for (const Row& row : {Row{"File", "Save As...", "Ctrl+A"}, Row{"Edit", "Undo", "Ctrl+Z"},
-                           Row{"Lyrics", "Tap Sync", "Ctrl+J"}, Row{"View", "Zoom > 200 %", ""},
-                           Row{"File", "Open Recent", ""}, Row{"Help", "Keyboard Shortcuts", "F1"}})
+    for (const Row& row :
+         {Row{"File", "Save As...", "Ctrl+A, Ctrl+Shift+S"}, Row{"Edit", "Undo", "Ctrl+Z"},
+          Row{"Lyrics", "Tap Sync", "Ctrl+J"}, Row{"View", "Zoom > 200 %", ""},
+          Row{"File", "Open Recent", ""}, Row{"Help", "Keyboard Shortcuts", "F1"}})
       QVERIFY2(menus.count(row) == 1, qPrintable(std::get<1>(row)));
-    // One group a menu, in the menu bar's order.
+    // One group a menu, in the menu bar's order, then the window's keys.
     QStringList groups;
     for (int g = 0; g < list->List()->topLevelItemCount(); ++g)
       groups << list->List()->topLevelItem(g)->text(0);
-    QCOMPARE(groups,
-             (QStringList{"File", "Edit", "Options", "KAR Info", "Lyrics", "View", "Help"}));
+    QCOMPARE(groups, (QStringList{"File", "Edit", "Options", "KAR Info", "Lyrics", "View", "Help",
+                                  "Window"}));
     QVERIFY(list->List()->topLevelItem(0)->isExpanded());
 
     auto* later = h.window->ViewMenu()->addAction("Later Command");
@@ -136,7 +167,7 @@ class WindowHelpTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     ShortcutsWindow* again = OpenShortcuts(h);
     QVERIFY(again != nullptr);
-    QCOMPARE(ListedRows(*again), MenuRows(*h.window));
+    QCOMPARE(ListedRows(*again), CommandRows(*h.window));
     QCOMPARE(ListedRows(*again).count(
                  Row{"View", "Later Command",
                      QKeySequence("Ctrl+Alt+L").toString(QKeySequence::NativeText)}),
@@ -147,15 +178,15 @@ class WindowHelpTest : public QObject {
   // name when it has no caption; a menu's command added to the window as well stands once.
   void theWindowsOwnKeysAreListedUnderWindow() {
     WindowHarness h;
+    std::set<Row> expected = CommandRows(*h.window);
     auto* key = new QAction(h.window.get());
-    key->setObjectName("PlayFromCursor");
-    key->setShortcut(QKeySequence("Ctrl+Space"));
+    key->setObjectName("PlayFromCursorTwice");
+    key->setShortcut(QKeySequence("Ctrl+Alt+Space"));
     h.window->addAction(key);
     h.window->addAction(h.Action("Undo"));
     ShortcutsWindow list(*h.window);
-    std::set<Row> expected = MenuRows(*h.window);
-    expected.insert({"Window", "Play from cursor",
-                     QKeySequence("Ctrl+Space").toString(QKeySequence::NativeText)});
+    expected.insert({"Window", "Play from cursor twice",
+                     QKeySequence("Ctrl+Alt+Space").toString(QKeySequence::NativeText)});
     QCOMPARE(ListedRows(list), expected);
   }
 

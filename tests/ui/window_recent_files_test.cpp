@@ -1,11 +1,15 @@
-// File > Open Recent: the songs loaded, imported and saved, newest first and at most ten, kept in
-// the settings for the next window; an entry opens its file the way it was opened; a file that is
-// gone is named in a message and leaves the list; Clear Menu empties it.
+// File > Open Recent: the songs loaded, imported, dropped and saved, newest first and at most ten,
+// kept in the settings for the next window; an entry opens its file the way it was opened; a file
+// that is gone is named in a message and leaves the list; Clear Menu empties it.
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include "songimport/song_import.h"
@@ -56,6 +60,18 @@ QAction* EntryFor(const WindowHarness& h, const QString& path) {
       return a;
   }
   return nullptr;
+}
+
+// Drops the file on the window as a file manager does.
+void Drop(QWidget& target, const QString& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &drop);
+  QVERIFY(drop.isAccepted());
 }
 
 QStringList MessagesSeen(const ModalDriver& driver) {
@@ -123,6 +139,44 @@ class WindowRecentFilesTest : public QObject {
     }
     WindowHarness next;
     QCOMPARE(Entries(next), (QStringList{"&1 first.kar", "&2 plain.mid", "&3 copy && more.kar"}));
+  }
+
+  // A file dropped on the window is listed as any opened file, and opens again as it opened:
+  // a dropped .kar as a karaoke file, a dropped file of another kind through Import Song.
+  void droppedFilesAreListed() {
+    WindowHarness h;
+    ModalDriver driver;
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    const QString kar = h.Put("dropped.kar", KaraokeSong());
+    h.device.openLength = LengthOf(KaraokeSong(), true);
+    Drop(*h.window, kar);
+    QTRY_COMPARE(h.window->CurrentSong().SourcePath, kar.toStdString());
+    QCOMPARE(Entries(h), QStringList{"&1 dropped.kar"});
+
+    const QString other = h.Put("dropped.smf", Format0Song());
+    auto imported = songimport::ImportSong(Format0Song(), "length");
+    QVERIFY(imported);
+    h.device.openLength = imported->Loaded.Length;
+    driver.Then([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    Drop(*h.window, other);
+    QTRY_COMPARE(h.window->CurrentSong().SourcePath, other.toStdString());
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(Entries(h), (QStringList{"&1 dropped.smf", "&2 dropped.kar"}));
+
+    h.device.openLength = LengthOf(KaraokeSong(), true);
+    EntryFor(h, kar)->trigger();
+    QTRY_COMPARE(h.window->CurrentSong().SourcePath, kar.toStdString());
+    QVERIFY(h.window->CurrentSong().SourceIsKar);
+    driver.Then([](QWidget* w) {
+      QVERIFY(qobject_cast<ImportSongDialog*>(w) != nullptr);
+      static_cast<QDialog*>(w)->accept();
+    });
+    h.device.openLength = imported->Loaded.Length;
+    EntryFor(h, other)->trigger();
+    QTRY_COMPARE(h.window->CurrentSong().SourcePath, other.toStdString());
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(driver.strays, 0);
   }
 
   // Ten at most: the eleventh file saved pushes the oldest out.
