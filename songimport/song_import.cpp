@@ -229,6 +229,7 @@ class Rebuild {
   // reader reaches, so no note lies beyond it.
   struct ChannelNotes {
     std::vector<NoteEvent> Notes;
+    int32_t Count = 0;  // Notes.size(), kept apart so that a note-on reads no size
     std::array<int32_t, 256> Latest;
 
     ChannelNotes() { Latest.fill(-1); }
@@ -239,7 +240,7 @@ class Rebuild {
       }
       const uint8_t pitch = data[0];
       if ((status & 0x10) != 0 && data[1] != 0) {
-        Latest[pitch] = static_cast<int32_t>(Notes.size());
+        Latest[pitch] = Count++;
         Notes.push_back(NoteEvent{static_cast<int32_t>(tick), status, pitch, 0});
       } else if (const int32_t index = Latest[pitch]; index >= 0) {
         NoteEvent& note = Notes[static_cast<std::size_t>(index)];
