@@ -10,6 +10,7 @@
 #include "model/error.h"
 #include "platform/fluid_sequencer.h"
 #include "platform/font_files.h"
+#include "platform/karaoke_video.h"
 #include "platform/song_wav.h"
 #include "platform/temporary_files.h"
 #include "platform/transport_control.h"
@@ -35,7 +36,7 @@ int main(int argc, char* argv[]) {
   // file beside its target.
   cantorelle::RemoveTemporaryFilesOnTermination();
   QApplication app(argc, argv);
-  // The settings (the window's zoom) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
+  // The settings (the window's size and zoom, the options) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
   QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
   QApplication::setApplicationName(QStringLiteral("Cantorelle Creator"));
 
@@ -62,8 +63,12 @@ int main(int argc, char* argv[]) {
   transport->SetListener(&window);
   // File > Export > UltraStar Song renders the song's audio with the sequencer's synthesizer.
   cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);
+  // File > Export > Karaoke Video renders the preview's pictures with the synthesizer's sound.
+  cantorelle::ExportCommands::Of(window)->SetVideoRenderer(&cantorelle::RenderKaraokeVideo);
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 
+  // The window opens where and as large as it was last closed.
+  window.KeepGeometryInSettings();
   window.show();
   // The file's name is taken as the system's bytes: QApplication has removed its own options
   // from argv by now, and a name that is not valid UTF-8 still opens.

@@ -1,5 +1,6 @@
 // cantorelle-kar export: the song's lyrics as an LRC file, an UltraStar song text or ASS
-// subtitles, timed by the song's tempo map.
+// subtitles, timed by the song's tempo map, or the karaoke video (rendered by the video
+// program, cantorelle-kar-video).
 //
 // An UltraStar song text names the song's audio in its #MP3 line: the export renders the song
 // into a WAV file beside OUT (OUT's name with ".wav" in place of its extension), with the
@@ -20,6 +21,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/export_load.h"
 #include "cli/play_program.h"
 #include "edit/song_load.h"
 #include "exports/ass_export.h"
@@ -38,23 +40,6 @@ std::string WavBeside(const std::string& out) {
   return std::filesystem::path(out).replace_extension(".wav").string();
 }
 
-// --import: the song as the import of other tools' files reads it; its SourceBytes are the
-// format-1 file the import builds, which the tempo map is read from.
-Result<Song, LoadFailure> ImportSong(std::vector<uint8_t> bytes, const std::string& path) {
-  auto imported = songimport::ImportSong(bytes, path);
-  if (!imported) {
-    return Result<Song, LoadFailure>::Failure(LoadFailure{{imported.Error()}});
-  }
-  return std::move(imported->Loaded);
-}
-
-Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
-  if (options.Load == ExportLoad::Import) {
-    return ImportSong(std::move(bytes), options.File);
-  }
-  return ReadSong(std::move(bytes), LoadRequest{options.File, options.Load == ExportLoad::Kar, 0});
-}
-
 Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
                                const ExportOptions& options) {
   // The melody gives the end of each syllable's note in every format, and UltraStar its pitches.
@@ -65,6 +50,7 @@ Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
     case ExportFormat::Ass:
       return exports::ExportAss(song, tempo, melody);
     case ExportFormat::UltraStar:
+    case ExportFormat::Mp4:
       break;
   }
   const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
@@ -117,6 +103,19 @@ Result<Done> CheckTargets(const ExportOptions& options) {
 
 }  // namespace
 
+// --import: the song as the import of other tools' files reads it; its SourceBytes are the
+// format-1 file the import builds, which the tempo map is read from.
+Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
+  if (options.Load == ExportLoad::Import) {
+    auto imported = songimport::ImportSong(bytes, options.File);
+    if (!imported) {
+      return Result<Song, LoadFailure>::Failure(LoadFailure{{imported.Error()}});
+    }
+    return std::move(imported->Loaded);
+  }
+  return ReadSong(std::move(bytes), LoadRequest{options.File, options.Load == ExportLoad::Kar, 0});
+}
+
 int RunExportCommand(const std::vector<std::string>& args) {
   const auto options = ParseExportArgs(args);
   if (!options) {
@@ -124,6 +123,11 @@ int RunExportCommand(const std::vector<std::string>& args) {
   }
   if (auto checked = CheckTargets(options.Value()); !checked) {
     return ReportFailure(checked.Error());
+  }
+  // The video is rendered by a program of its own, which links the painting and the encoders.
+  if (options->Format == ExportFormat::Mp4) {
+    const Result<int> rendered = RunVideoProgram(args);
+    return rendered ? rendered.Value() : ReportFailure(rendered.Error());
   }
   auto bytes = ReadFileBytes(options->File, kSongFileLimit);
   if (!bytes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "model/result.h"
 
@@ -23,5 +24,10 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav);
 // damaged file) into wav: the play program reads a song file itself, so the bytes are written to
 // a temporary file beside wav for the time of the render, removed even when a signal ends it.
 Result<Done> RenderSongBytesWav(std::span<const uint8_t> bytes, const std::string& wav);
+
+// Runs the video program, cantorelle-kar-video, beside this one on the arguments of an export
+// of a karaoke video, and waits for it: its exit code (it prints its own messages), or a
+// failure when it cannot be started or ended on a signal.
+Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs);
 
 }  // namespace cantorelle

@@ -43,6 +43,20 @@ if(NOT CANTORELLE_ALSA_FOUND)
   cantorelle_missing("ALSA (alsa.pc)" libasound2-dev)
 endif()
 
+# FFmpeg's libraries encode the karaoke video: H.264 through libx264 and AAC in MP4, the pictures
+# converted to the encoder's YUV by libswscale.
+foreach(entry "libavcodec|libavcodec-dev" "libavformat|libavformat-dev"
+              "libswscale|libswscale-dev" "libavutil|libavutil-dev")
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 module)
+  list(GET fields 1 package)
+  string(TOUPPER "${module}" upper)
+  pkg_check_modules(CANTORELLE_${upper} IMPORTED_TARGET GLOBAL ${module})
+  if(NOT CANTORELLE_${upper}_FOUND)
+    cantorelle_missing("FFmpeg's ${module} (${module}.pc)" ${package})
+  endif()
+endforeach()
+
 # The files the editor opens at every start. The programs look for them where the packages put
 # them; CANTORELLE_FONT_DIR and CANTORELLE_SOUNDFONT point elsewhere at run time.
 set(CANTORELLE_RUNTIME_FILES

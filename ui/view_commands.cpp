@@ -21,8 +21,6 @@ namespace {
 constexpr std::array<int, 3> kZoomPercents = {100, 150, 200};
 constexpr const char* kZoomKey = "View/Zoom";
 
-constexpr double kTwipsPerPixel = 15;  // at 100 %
-
 // How often the preview looks at the edit cursor while it shows and the song does not play.
 constexpr int kCursorWatchMs = 100;
 
@@ -124,6 +122,7 @@ void ViewCommands::ShowPreview(bool shown) {
   if (!preview_) {
     preview_ = std::make_unique<KaraokePreviewWindow>(*this);
     preview_->setObjectName(QStringLiteral("KaraokePreviewWindow"));
+    preview_->SetKeyTarget(&window_);
     // Ctrl+Shift+K closes the preview also while it has the focus.
     preview_->addAction(previewAction_);
     preview_->installEventFilter(this);

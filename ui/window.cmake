@@ -21,11 +21,16 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_window.h
   ${CMAKE_CURRENT_LIST_DIR}/message_boxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_boxes.h
+  ${CMAKE_CURRENT_LIST_DIR}/render_progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_progress.h
+  ${CMAKE_CURRENT_LIST_DIR}/video_options_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_options_dialog.h
   ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tap_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tap_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/view_commands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/view_commands.h)
+  ${CMAKE_CURRENT_LIST_DIR}/view_commands.h
+  ${CMAKE_CURRENT_LIST_DIR}/window_input.cpp)
 set_target_properties(cantorelle_ui PROPERTIES AUTOMOC ON)
 target_include_directories(cantorelle_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cantorelle_ui PUBLIC Qt6::Widgets cantorelle_ui_core cantorelle_ui_editing
