@@ -63,7 +63,7 @@ double Within(double value, double lowest, double low, double high, double highe
 // The score of the notes, in one pass over them: the pick runs on every load.
 double ScoreNotes(const TrackNotes& track, int32_t division) {
   const int64_t tolerance = division / 8;  // legato leaves a note sounding into the next
-  int64_t notes = 0, overlapping = 0, inRange = 0, steps = 0, moves = 0, rests = 0;
+  int64_t notes = 0, overlapping = 0, together = 0, inRange = 0, steps = 0, moves = 0, rests = 0;
   int64_t first = -1, last = 0, soundingUntil = -1, lastStart = -1;
   int lastPitch = -1;
   for (const NoteEvent& note : track.Notes) {
@@ -72,7 +72,10 @@ double ScoreNotes(const TrackNotes& track, int32_t division) {
     }
     ++notes;
     const int64_t start = note.StartTick;
-    overlapping += start == lastStart || start < soundingUntil - tolerance;
+    // Notes that start together are a chord, or a melody doubled in thirds: less of a voice
+    // than one note, far less than notes that start while others sound.
+    together += start == lastStart;
+    overlapping += start != lastStart && start < soundingUntil - tolerance;
     inRange += note.Pitch >= kMelodyLowestPitch && note.Pitch <= kMelodyHighestPitch;
     if (start != lastStart && lastPitch >= 0) {
       ++moves;
@@ -94,7 +97,8 @@ double ScoreNotes(const TrackNotes& track, int32_t division) {
   const auto share = [&](int64_t count, int64_t of) {
     return of > 0 ? static_cast<double>(count) / static_cast<double>(of) : 0.0;
   };
-  const double single = std::max(0.0, 1.0 - 3.0 * share(overlapping, notes));
+  const double single = std::max(
+      0.0, 1.0 - 3.0 * share(overlapping, notes) - 0.5 * std::min(1.0, share(together, notes)));
   const double range = share(inRange, notes);
   const double stepwise = std::min(1.0, share(steps, moves) / 0.5);
   const double beats = std::max(1.0, static_cast<double>(last - first) / division);

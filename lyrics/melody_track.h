@@ -46,9 +46,9 @@ struct MelodyPick {
   std::vector<double> Scores;  // Scores[t - 1] of track t, 0 to 1.5
 };
 
-// A singer's range: C3 to C6.
+// A singer's range, as melody tracks write it: C3 to E6.
 inline constexpr int32_t kMelodyLowestPitch = 48;
-inline constexpr int32_t kMelodyHighestPitch = 84;
+inline constexpr int32_t kMelodyHighestPitch = 88;
 
 // Below this score the pick is a guess.
 inline constexpr double kMelodyWellScored = 0.6;

@@ -26,7 +26,8 @@ namespace {
 //    kShortLineEnd.
 // Where a note start stays without a syllable:
 //  - held by the syllable before, a melisma: kMelisma, more when the note leaps (more than a
-//    whole tone from the one before: kMelismaLeap), when it is long (kMelismaLongNote a unit
+//    whole tone from the one before: kMelismaLeap) or repeats its pitch (a repeated note is a
+//    new syllable; a held one would have been tied: kMelismaRepeat), when it is long (kMelismaLongNote a unit
 //    above the unit, up to two) and above all after a rest (kMelismaAfterRest a unit of rest,
 //    up to two): a syllable is held over short notes that move by step, not across a silence;
 //  - a fill of the melody track between two lines of the text: kFill a note. A fill begins
@@ -42,6 +43,7 @@ constexpr double kShortLineEnd = 1.5;
 constexpr double kMelisma = 1.0;
 constexpr double kMelismaLeap = 0.8;
 constexpr double kMelismaLongNote = 0.5;
+constexpr double kMelismaRepeat = 1.0;
 constexpr double kMelismaAfterRest = 1.5;
 constexpr double kFill = 0.4;
 // The least rest, in units, before a fill's first note.
@@ -106,8 +108,9 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
                         unit
                   : kOpeningRest;
     costs.ShortLineEnd[j] = kShortLineEnd * std::max(0.0, 1.0 - (length + restAfter) / 2.0);
-    const bool leap = j > 0 && std::abs(int{note.Pitch} - int{notes[j - 1].Pitch}) > 2;
-    const double melisma = kMelisma + (leap ? kMelismaLeap : 0.0) +
+    const int interval = j > 0 ? std::abs(int{note.Pitch} - int{notes[j - 1].Pitch}) : 0;
+    const double melisma = kMelisma + (interval > 2 ? kMelismaLeap : 0.0) +
+                           (j > 0 && interval == 0 ? kMelismaRepeat : 0.0) +
                            kMelismaLongNote * std::clamp(length - 1.0, 0.0, 2.0) +
                            kMelismaAfterRest * std::min(rest, 2.0);
     costs.Melisma[j] = melisma;
