@@ -145,6 +145,34 @@ LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melod
   return flow;
 }
 
+LyricsText TextOfLyrics(const LyricGrid& lyrics, int32_t from, const WaitingSyllables& waiting) {
+  LyricsText text;
+  const auto add = [&](const std::string& lyric) {
+    ItemRole role;
+    role.ParagraphStart = lyric.starts_with('\\');
+    role.LineStart = role.ParagraphStart || lyric.starts_with('/') || text.Items.empty();
+    if (!text.Roles.empty() && (role.LineStart || lyric.starts_with(' '))) {
+      text.Roles.back().WordEnd = true;
+    }
+    role.WordEnd = lyric.ends_with(' ');
+    text.Items.push_back(lyric);
+    text.Roles.push_back(role);
+    ++text.SyllableCount;
+  };
+  for (int32_t step = std::max(from, 0); step < GridSize(lyrics); ++step) {
+    if (const std::string& lyric = lyrics.Text[static_cast<std::size_t>(step)]; !lyric.empty()) {
+      add(lyric);
+    }
+  }
+  for (const std::string& lyric : waiting) {
+    add(lyric);
+  }
+  if (!text.Roles.empty()) {
+    text.Roles.back().WordEnd = true;
+  }
+  return text;
+}
+
 std::string FlowSummary(const LyricsFlow& flow) {
   return Counted(flow.SyllableCount, "syllable", "syllables") + " for " +
          Counted(flow.NoteCount, "note", "notes") + " from step " + std::to_string(flow.StartStep) +

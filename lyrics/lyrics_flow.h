@@ -42,6 +42,11 @@ enum class FlowRule { Aligned, OneSyllablePerNote };
 LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody,
                       int32_t division, int32_t startStep, const LyricsText& text, FlowRule rule);
 
+// The lyrics of the grid from step `from` on, then the waiting syllables, as a text to flow
+// again: each lyric one item as it is stored, its roles read from the marks it carries ("/" a
+// line, "\\" a paragraph, a leading space a new word).
+LyricsText TextOfLyrics(const LyricGrid& lyrics, int32_t from, const WaitingSyllables& waiting);
+
 // The live line of the import: "212 syllables for 230 notes from step 16 on".
 std::string FlowSummary(const LyricsFlow& flow);
 

@@ -91,7 +91,7 @@ double ScoreNotes(const TrackNotes& track, int32_t division) {
     lastPitch = note.Pitch;
     soundingUntil = std::max(soundingUntil, start + std::max<int64_t>(note.Duration, 0));
   }
-  if (notes < 2) {
+  if (notes == 0) {
     return 0.0;
   }
   const auto share = [&](int64_t count, int64_t of) {

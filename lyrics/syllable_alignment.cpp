@@ -48,7 +48,7 @@ constexpr double kMelismaAfterRest = 1.5;
 constexpr double kFill = 0.4;
 // The least rest, in units, before a fill's first note.
 constexpr double kFillRest = 0.5;
-constexpr double kAfterLast = 0.3;
+constexpr double kAfterLast = 1.0;
 // A rest before the first note: as long as any break needs to be.
 constexpr double kOpeningRest = 4.0;
 

@@ -98,6 +98,7 @@ ImportLyricsDialog::ImportLyricsDialog(const ImportLyricsInput& input, QWidget* 
     input_.Song = &kNoSong;
   setWindowTitle(QStringLiteral("Import Lyrics"));
   setModal(true);
+  pick_ = PickMelody(*input_.Song);
   Build();
   FillTracks();
   FillLanguages();
@@ -120,6 +121,10 @@ void ImportLyricsDialog::Build() {
   language_ = new QComboBox(this);
   split_ = new QPushButton(QStringLiteral("S&plit Syllables"), this);
   split_->setAutoDefault(false);
+  strict_ = new QCheckBox(tr("&One syllable per note"), this);
+  strict_->setObjectName(QStringLiteral("oneSyllablePerNote"));
+  strict_->setToolTip(tr("Lay the syllables on the melody's note starts one each, without "
+                         "looking for melismas and fills between phrases."));
   summary_ = new QLabel(this);
   summary_->setObjectName(QStringLiteral("flowSummary"));
   summary_->setWordWrap(true);
@@ -139,6 +144,7 @@ void ImportLyricsDialog::Build() {
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Melody &track:"), track_);
   form->addRow(QStringLiteral("&Start at step:"), start_);
+  form->addRow(QString(), strict_);
   auto* languageLabel = new QLabel(QStringLiteral("&Hyphenation:"), this);
   languageLabel->setBuddy(language_);
   form->addRow(languageLabel, language);
@@ -159,6 +165,7 @@ void ImportLyricsDialog::Build() {
   connect(text_, &QPlainTextEdit::textChanged, this, &ImportLyricsDialog::Update);
   connect(track_, &QComboBox::currentIndexChanged, this, &ImportLyricsDialog::Update);
   connect(start_, &QSpinBox::valueChanged, this, &ImportLyricsDialog::Update);
+  connect(strict_, &QCheckBox::toggled, this, &ImportLyricsDialog::Update);
   connect(open_, &QPushButton::clicked, this, &ImportLyricsDialog::ChooseFile);
   connect(split_, &QPushButton::clicked, this, &ImportLyricsDialog::SplitSyllables);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -195,11 +202,21 @@ int32_t ImportLyricsDialog::ChosenTrack() const {
   return track_->currentIndex() >= 0 ? track_->currentData().toInt() : 0;
 }
 
-const std::vector<int32_t>& ImportLyricsDialog::StepsOf(int32_t track) const {
-  auto found = steps_.find(track);
-  if (found == steps_.end())
-    found = steps_.emplace(track, MelodySteps(*input_.Song, track)).first;
+const std::vector<MelodyNote>& ImportLyricsDialog::NotesOf(int32_t track) const {
+  auto found = notes_.find(track);
+  if (found == notes_.end())
+    found = notes_.emplace(track, MelodyNotes(*input_.Song, track)).first;
   return found->second;
+}
+
+// The line that says the melody track is the program's guess, when it is.
+QString ImportLyricsDialog::GuessNote(int32_t track) const {
+  if (!pick_.Guess || track != pick_.Track)
+    return {};
+  const std::string& name = input_.Song->Tracks[static_cast<std::size_t>(track - 1)].Name;
+  return tr("No track looks much like a sung melody: track %1%2 is a guess.")
+      .arg(track)
+      .arg(name.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(name)));
 }
 
 void ImportLyricsDialog::Update() {
@@ -214,8 +231,12 @@ void ImportLyricsDialog::Update() {
   const int32_t track = ChosenTrack();
   ImportLyricsResult result;
   result.Track = track;
-  result.Flow = FlowLyrics(input_.Song->Lyrics, StepsOf(track), start_->value(), parsed.Value());
+  const FlowRule rule = strict_->isChecked() ? FlowRule::OneSyllablePerNote : FlowRule::Aligned;
+  result.Flow = FlowLyrics(input_.Song->Lyrics, NotesOf(track), input_.Song->Division,
+                           start_->value(), parsed.Value(), rule);
   QString line = QString::fromStdString(FlowSummary(result.Flow));
+  if (const QString guess = GuessNote(track); !guess.isEmpty())
+    line += QLatin1Char('\n') + guess;
   if (!result.Flow.Waiting.empty())
     line += QLatin1Char('\n') + WaitingNote(static_cast<qsizetype>(result.Flow.Waiting.size()));
   summary_->setText(line);

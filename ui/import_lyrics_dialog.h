@@ -4,6 +4,7 @@
 // syllables where the user wants help, and flowed onto the melody's note starts from a start
 // step on. The dialog only computes the flow; the caller applies it to the document as one edit.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,6 +23,7 @@
 #include "lyrics/hyphenation.h"
 #include "lyrics/lyrics_flow.h"
 #include "lyrics/lyrics_text.h"
+#include "lyrics/melody_track.h"
 #include "model/song.h"
 
 namespace cantorelle {
@@ -71,6 +73,7 @@ class ImportLyricsDialog : public QDialog {
   QSpinBox* StartBox() const { return start_; }
   QComboBox* LanguageBox() const { return language_; }
   QPushButton* SplitButton() const { return split_; }
+  QCheckBox* StrictBox() const { return strict_; }
   QLabel* SummaryLabel() const { return summary_; }
   QPushButton* OkButton() const;
 
@@ -82,7 +85,8 @@ class ImportLyricsDialog : public QDialog {
   void SplitSyllables();
   void Update();
   int32_t ChosenTrack() const;
-  const std::vector<int32_t>& StepsOf(int32_t track) const;
+  const std::vector<MelodyNote>& NotesOf(int32_t track) const;
+  QString GuessNote(int32_t track) const;
   const Hyphenator* HyphenatorFor(const std::string& language);
 
   ImportLyricsInput input_;
@@ -92,10 +96,12 @@ class ImportLyricsDialog : public QDialog {
   QSpinBox* start_ = nullptr;
   QComboBox* language_ = nullptr;
   QPushButton* split_ = nullptr;
+  QCheckBox* strict_ = nullptr;
   QLabel* summary_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
   std::optional<ImportLyricsResult> result_;
-  mutable std::map<int32_t, std::vector<int32_t>> steps_;  // MelodySteps by track
+  mutable std::map<int32_t, std::vector<MelodyNote>> notes_;  // MelodyNotes by track
+  MelodyPick pick_;                                            // the program's melody pick
   std::map<std::string, Hyphenator> hyphenators_;          // loaded on first use
   QString lastFolder_;
 };
