@@ -33,7 +33,8 @@ namespace {
 //  - a fill of the melody track between two lines of the text: kFill a note. A fill begins
 //    after a rest (a separate phrase of the instrument, not the tail of the sung line) and
 //    goes on to the next line's first syllable;
-//  - after the last syllable: kAfterLast, the text may end before the song does.
+//  - after the last syllable, from the first rest on: kAfterLast, the text may end before the
+//    song does (the notes before that rest are a melisma of the last syllable).
 // The first item takes the first note start, where the user started the flow.
 constexpr double kLineStart = 2.0;
 constexpr double kParagraphStart = 3.0;
@@ -42,13 +43,13 @@ constexpr double kShortWordEnd = 0.3;
 constexpr double kShortLineEnd = 1.5;
 constexpr double kMelisma = 1.0;
 constexpr double kMelismaLeap = 0.8;
-constexpr double kMelismaLongNote = 0.5;
+constexpr double kMelismaLongNote = 1.0;
 constexpr double kMelismaRepeat = 1.0;
 constexpr double kMelismaAfterRest = 1.5;
 constexpr double kFill = 0.4;
 // The least rest, in units, before a fill's first note.
 constexpr double kFillRest = 0.5;
-constexpr double kAfterLast = 1.0;
+constexpr double kAfterLast = 0.2;
 // A rest before the first note: as long as any break needs to be.
 constexpr double kOpeningRest = 4.0;
 
@@ -171,14 +172,16 @@ class Alignment {
            (LineEndsAfter(i) ? costs_.ShortLineEnd[j] : 0.0);
   }
 
-  // Item i on the note after the state before it: from the previous row at the same offset.
+  // Item i on the note after the state before it: from the previous row at the same offset. A
+  // hold takes the note right after the item before it.
   void Step(std::size_t i, const Row& previous, Row& current) {
-    const bool fromFill = roles_[i].LineStart && !roles_[i].Hold;
+    const bool hold = roles_[i].Hold;
+    const bool fromFill = roles_[i].LineStart && !hold;
     uint8_t* from = &from_[i * width_];
     for (std::size_t t = 0; t < width_; ++t) {
       double best = previous.Onset[t];
       uint8_t state = kOnsetState;
-      if (previous.Held[t] < best) {
+      if (!hold && previous.Held[t] < best) {
         best = previous.Held[t];
         state = kHeldState;
       }
@@ -207,16 +210,15 @@ class Alignment {
       uint8_t bits = static_cast<uint8_t>((held < onset ? kHeldState : kOnsetState) << 2);
       double fill = kUnreachable;
       uint8_t fillFrom = kFillState;
-      if (last) {
-        fill = std::min(row.Fill[t - 1], sung) + kAfterLast;
-        fillFrom = row.Fill[t - 1] <= sung ? kFillState : held < onset ? kHeldState : kOnsetState;
-      } else if (fills) {
+      if (fills) {
+        // After the last syllable the same: the text may end before the song does, but the
+        // notes right after its last syllable, before any rest, are that syllable's.
         fill = row.Fill[t - 1];
         if (costs_.AfterRest[j] && sung < fill) {
           fill = sung;
           fillFrom = held < onset ? kHeldState : kOnsetState;
         }
-        fill += kFill;
+        fill += last ? kAfterLast : kFill;
       }
       row.Fill[t] = fill;
       from[t] = static_cast<uint8_t>((from[t] & 3) | bits | (fillFrom << 4));

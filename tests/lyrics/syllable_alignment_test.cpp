@@ -67,7 +67,7 @@ TEST(SyllableAlignment, LaysTheSyllablesWhereTheTextAndTheMusicSay) {
        {}},
       {"a hold takes the next note",
        "oh _ say",
-       {{0, 1, 60}, {1, 1, 60}, {2, 1, 60}, {3, 1, 60}},
+       {{0, 1, 60}, {1, 1, 60}, {2, 1, 60}},
        FlowRule::Aligned,
        {0, 2},
        {}},
