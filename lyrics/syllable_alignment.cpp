@@ -27,7 +27,8 @@ namespace {
 // Where a note start stays without a syllable:
 //  - held by the syllable before, a melisma: kMelisma, more when the note leaps (more than a
 //    whole tone from the one before: kMelismaLeap) or repeats its pitch (a repeated note is a
-//    new syllable; a held one would have been tied: kMelismaRepeat), when it is long (kMelismaLongNote a unit
+//    new syllable, a held one would have been tied: kMelismaRepeat; but after a short note the same pitch is one note tied over: only kTied, however long),
+//    when it is long (kMelismaLongNote a unit
 //    above the unit, up to two) and above all after a rest (kMelismaAfterRest a unit of rest,
 //    up to two): a syllable is held over short notes that move by step, not across a silence;
 //  - a fill of the melody track between two lines of the text: kFill a note. A fill begins
@@ -45,6 +46,7 @@ constexpr double kMelisma = 1.0;
 constexpr double kMelismaLeap = 0.8;
 constexpr double kMelismaLongNote = 1.0;
 constexpr double kMelismaRepeat = 1.0;
+constexpr double kTied = 0.3;
 constexpr double kMelismaAfterRest = 1.5;
 constexpr double kFill = 0.4;
 // The least rest, in units, before a fill's first note.
@@ -110,11 +112,14 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
                   : kOpeningRest;
     costs.ShortLineEnd[j] = kShortLineEnd * std::max(0.0, 1.0 - (length + restAfter) / 2.0);
     const int interval = j > 0 ? std::abs(int{note.Pitch} - int{notes[j - 1].Pitch}) : 0;
-    const double melisma = kMelisma + (interval > 2 ? kMelismaLeap : 0.0) +
+    // Shorter notes than the unit are held more readily: down to half of kMelisma.
+    const double melisma = kMelisma * (0.5 + 0.5 * std::min(length, 1.0)) + (interval > 2 ? kMelismaLeap : 0.0) +
                            (j > 0 && interval == 0 ? kMelismaRepeat : 0.0) +
                            kMelismaLongNote * std::clamp(length - 1.0, 0.0, 2.0) +
                            kMelismaAfterRest * std::min(rest, 2.0);
-    costs.Melisma[j] = melisma;
+    // A note shorter than the unit, the same pitch right after it: one note, tied.
+    const bool tied = j > 0 && interval == 0 && previousLength < 1.0 && rest == 0.0;
+    costs.Melisma[j] = tied ? kTied : melisma;
     costs.AfterRest[j] = rest >= kFillRest;
     soundingUntil = std::max(soundingUntil, note.EndTick);
     previousLength = length;
