@@ -10,6 +10,7 @@
 #include "lyrics/lyrics_text.h"
 #include "lyrics/melody_track.h"
 #include "platform/file_store.h"
+#include "platform/user_splits_file.h"
 
 namespace cantorelle {
 namespace {
@@ -91,6 +92,7 @@ Result<SetLyrics> FlowEdit(const Song& song, const WriteOptions& options,
     if (!hyphenator) {
       return Refused("--hyphenate: " + hyphenator.Message());
     }
+    hyphenator->UseSplits(ReadUserSplits(*options.Hyphenate));
     parsed = ParseLyricsText(hyphenator->HyphenateText(text.Value()), encoding);
   }
   if (!parsed) {

@@ -18,7 +18,7 @@ inline constexpr const char* kImportLyricsCaption = "Import Lyrics";
 
 // Reads the lyrics text options.FlowPath (UTF-8, a byte-order mark allowed, at most the text
 // limit of the file store), hyphenates its unsplit words when options.Hyphenate names a
-// language, and flows it onto the note starts of options.FlowTrack (the editor's melody pick
+// language (the user's own splits of that language first, as the window remembers them), and flows it onto the note starts of options.FlowTrack (the editor's melody pick
 // when none is given) from options.FlowFrom on, aligned to the phrases or strictly one a note
 // as options.FlowStrict says: the lyrics from there on are replaced. The edit
 // is one step of the document. A text that does not fit (more syllables than notes), a track

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "model/error.h"
 #include "model/text_codec.h"
 #include "platform/file_store.h"
+#include "platform/user_splits_file.h"
 #include "ui/melody_track_menu.h"
 
 namespace cantorelle {
@@ -23,6 +25,8 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kPreferredLanguage = "en_US";
+// The settings key of the hyphenation language last chosen.
+constexpr const char* kLanguageSetting = "lyrics/hyphenationLanguage";
 
 QString Counted(qsizetype count, const char* one, const char* many) {
   return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
@@ -168,6 +172,7 @@ void ImportLyricsDialog::Build() {
   connect(strict_, &QCheckBox::toggled, this, &ImportLyricsDialog::Update);
   connect(open_, &QPushButton::clicked, this, &ImportLyricsDialog::ChooseFile);
   connect(split_, &QPushButton::clicked, this, &ImportLyricsDialog::SplitSyllables);
+  connect(language_, &QComboBox::activated, this, &ImportLyricsDialog::ChooseLanguage);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -184,7 +189,10 @@ void ImportLyricsDialog::FillTracks() {
 void ImportLyricsDialog::FillLanguages() {
   for (const std::string& language : HyphenationLanguages(input_.HyphenationFolder))
     language_->addItem(QString::fromStdString(language));
-  const int preferred = language_->findText(QString::fromLatin1(kPreferredLanguage));
+  const QString kept = QSettings().value(QLatin1String(kLanguageSetting)).toString();
+  int preferred = language_->findText(kept);
+  if (preferred < 0)
+    preferred = language_->findText(QString::fromLatin1(kPreferredLanguage));
   if (preferred >= 0)
     language_->setCurrentIndex(preferred);
   const bool any = language_->count() > 0;
@@ -219,7 +227,40 @@ QString ImportLyricsDialog::GuessNote(int32_t track) const {
       .arg(name.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(name)));
 }
 
+void ImportLyricsDialog::ChooseLanguage() {
+  languageChosen_ = true;
+  QSettings().setValue(QLatin1String(kLanguageSetting), language_->currentText());
+}
+
+// The language of the text, guessed once the text holds a few words and offered in the
+// language box until the user chooses one.
+void ImportLyricsDialog::GuessLanguage() {
+  constexpr qsizetype kEnoughText = 40;
+  const QString text = text_->toPlainText();
+  if (languageChosen_ || language_->count() == 0 || text.size() < kEnoughText ||
+      text == guessedText_)
+    return;
+  guessedText_ = text;
+  if (!guesserLoaded_) {
+    guesserLoaded_ = true;
+    auto loaded = LanguageGuesser::Load(input_.LanguageModels, input_.LanguageModelsFolder);
+    if (loaded)
+      guesser_ = std::move(loaded.Value());
+  }
+  if (!guesser_)
+    return;
+  std::vector<std::string> installed;
+  for (int i = 0; i < language_->count(); ++i)
+    installed.push_back(language_->itemText(i).toStdString());
+  const std::string language =
+      HyphenationLanguageFor(guesser_->Candidates(text.toStdString()), installed);
+  const int found = language_->findText(QString::fromStdString(language));
+  if (found >= 0)
+    language_->setCurrentIndex(found);
+}
+
 void ImportLyricsDialog::Update() {
+  GuessLanguage();
   result_.reset();
   const std::string text = text_->toPlainText().toStdString();
   auto parsed = ParseLyricsText(text, input_.Encoding);
@@ -287,6 +328,7 @@ const Hyphenator* ImportLyricsDialog::HyphenatorFor(const std::string& language)
     ShowError(this, loaded.Error());
     return nullptr;
   }
+  loaded->UseSplits(ReadUserSplits(language));
   return &hyphenators_.emplace(language, std::move(loaded.Value())).first->second;
 }
 
@@ -304,6 +346,32 @@ void ImportLyricsDialog::SplitSyllables() {
   QTextCursor cursor(text_->document());
   cursor.select(QTextCursor::Document);
   cursor.insertText(after);
+}
+
+void ImportLyricsDialog::RememberSplits() {
+  if (language_->currentIndex() < 0)
+    return;
+  const std::string language = language_->currentText().toStdString();
+  const Hyphenator* hyphenator = HyphenatorFor(language);
+  if (hyphenator == nullptr)
+    return;
+  const UserSplits splits = hyphenator->SplitsByHand(text_->toPlainText().toStdString());
+  if (splits.empty())
+    return;
+  if (auto remembered = RememberUserSplits(language, splits); !remembered) {
+    ShowError(this, remembered.Error());
+    return;
+  }
+  // The next Split Syllables of this dialog uses them too.
+  UserSplits all = hyphenator->Splits();
+  for (const auto& [word, split] : splits)
+    all[word] = split;
+  hyphenators_.at(language).UseSplits(std::move(all));
+}
+
+void ImportLyricsDialog::accept() {
+  RememberSplits();
+  QDialog::accept();
 }
 
 std::optional<ImportLyricsResult> ImportLyricsDialog::Run(QWidget* parent,

@@ -21,6 +21,7 @@
 
 #include "edit/edits.h"
 #include "lyrics/hyphenation.h"
+#include "lyrics/language_guess.h"
 #include "lyrics/lyrics_flow.h"
 #include "lyrics/lyrics_text.h"
 #include "lyrics/melody_track.h"
@@ -38,6 +39,8 @@ struct ImportLyricsInput {
   int32_t CursorStep = 0;   // the edit cursor: the start step offered
   FileTextEncoding Encoding = Windows1252Text();  // the text the lyrics are stored in
   std::string HyphenationFolder = std::string(kHyphenationFolder);
+  std::string LanguageModels = std::string(kLanguageModelsList);  // libexttextcat's fpdb.conf
+  std::string LanguageModelsFolder = std::string(kLanguageModelsFolder);
 };
 
 // What the caller gets when the user accepts.
@@ -54,6 +57,9 @@ class ImportLyricsDialog : public QDialog {
 
  public:
   ImportLyricsDialog(const ImportLyricsInput& input, QWidget* parent = nullptr);
+
+  // Accepting also remembers the words the user split by hand in the language chosen.
+  void accept() override;
 
   // Shows the dialog modally; the flow when the user accepts, nullopt when cancelled.
   static std::optional<ImportLyricsResult> Run(QWidget* parent, const ImportLyricsInput& input);
@@ -83,6 +89,9 @@ class ImportLyricsDialog : public QDialog {
   void FillLanguages();
   void ChooseFile();
   void SplitSyllables();
+  void GuessLanguage();
+  void ChooseLanguage();
+  void RememberSplits();
   void Update();
   int32_t ChosenTrack() const;
   const std::vector<MelodyNote>& NotesOf(int32_t track) const;
@@ -103,6 +112,10 @@ class ImportLyricsDialog : public QDialog {
   mutable std::map<int32_t, std::vector<MelodyNote>> notes_;  // MelodyNotes by track
   MelodyPick pick_;                                            // the program's melody pick
   std::map<std::string, Hyphenator> hyphenators_;          // loaded on first use
+  std::optional<LanguageGuesser> guesser_;                 // loaded on first use
+  bool guesserLoaded_ = false;
+  bool languageChosen_ = false;  // the user chose the language in this dialog
+  QString guessedText_;          // the text the language was last guessed from
   QString lastFolder_;
 };
 
