@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "lyrics/lyrics_text.h"
 #include "model/text_codec.h"
 #include "score/drawing_passes.h"
 #include "ui/page_repaint.h"
@@ -63,6 +64,10 @@ void LyricEntry::AddLyric() {
     return;
   const int32_t c = *step;
   std::string text = view_.LyricBoxText();
+  if (const std::string reason = UnstorableLyricReason(text); !reason.empty()) {
+    view_.ShowWarning("The lyric cannot be stored: " + reason);
+    return;
+  }
   if (const std::optional<Unsavable> bad = FirstUnsavableCharacter(text)) {
     view_.ShowWarning("The lyric cannot be stored: the character \"" + std::string(bad->Text) +
                       "\" (" + CodePointName(bad->CodePoint) +

@@ -73,6 +73,9 @@ TEST(LyricsTsv, RefusesBadLinesNamingTheLine) {
        "line 1: the step \"\xEF\xBB\xBF"
        "1\" is not a decimal number"},
       {"3\ta\n1\tb\r\n\n03\tc\n", "line 4 (step 3): the step already has its lyric on line 1"},
+      {"1\tok\n2\t@Title\n",
+       "line 2 (step 2): a syllable beginning with \"@\" is read by karaoke players as "
+       "information, not as a lyric."},
   };
   for (const auto& [content, message] : cases) {
     SCOPED_TRACE(content.substr(0, 40));
