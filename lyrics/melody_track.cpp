@@ -104,7 +104,10 @@ double ScoreNotes(const TrackNotes& track, int32_t division) {
   const double beats = std::max(1.0, static_cast<double>(last - first) / division);
   const double density = Within(static_cast<double>(notes) / beats, 0.1, 0.5, 2.5, 6.0);
   const double phrased = std::min(1.0, share(rests, moves) / 0.06);
-  return 0.3 * single + 0.2 * range + 0.2 * stepwise + 0.15 * density + 0.15 * phrased;
+  // Notes outside a singer's range are no sung line however they move: the range weighs on the
+  // whole.
+  return (0.3 * single + 0.2 * range + 0.2 * stepwise + 0.15 * density + 0.15 * phrased) *
+         (0.5 + 0.5 * range);
 }
 
 constexpr double kNameWeight = 0.5;
