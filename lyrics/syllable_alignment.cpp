@@ -284,7 +284,15 @@ std::vector<int32_t> AlignSyllables(std::span<const ItemRole> roles,
   if (roles.empty() || roles.size() >= notes.size()) {
     return AlignStrictly(roles.size(), notes.size());
   }
-  return Alignment(roles, notes, division).Run();
+  // Sung lines hold a syllable over a few notes at most, and fills are a phrase long: the text
+  // is aligned within its first kSpareNotesPerItem times as many spare notes (and kSpareNotes
+  // more), so that a short text flowed onto a long track costs as much as the text, not the
+  // track; the notes after those are after the text.
+  constexpr std::size_t kSpareNotesPerItem = 3;
+  constexpr std::size_t kSpareNotes = 256;
+  const std::size_t spare =
+      std::min(notes.size() - roles.size(), kSpareNotesPerItem * roles.size() + kSpareNotes);
+  return Alignment(roles, notes.first(roles.size() + spare), division).Run();
 }
 
 }  // namespace cantorelle

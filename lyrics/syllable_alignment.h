@@ -18,7 +18,8 @@ namespace cantorelle {
 // The items are laid so that the whole costs least (see the costs at the definition): a
 // syllable may hold over the following note starts (a melisma) and a note start may stay
 // without a syllable (a fill of the melody track between phrases), where the text and the music
-// say that is likely. `division` is the song's ticks per quarter note.
+// say that is likely. The search looks at most three spare note starts a syllable (and 256
+// more) ahead. `division` is the song's ticks per quarter note.
 std::vector<int32_t> AlignSyllables(std::span<const ItemRole> roles,
                                     std::span<const MelodyNote> notes, int32_t division);
 
