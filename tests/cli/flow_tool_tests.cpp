@@ -227,6 +227,7 @@ TEST_F(FlowToolTest, FlowOptionsThatDoNotGoTogetherAreUsageErrors) {
       {"--track", "1"},
       {"--from", "0"},
       {"--hyphenate", "en_US"},
+      {"--strict"},
       {"--flow", text_, "--track", "0"},
       {"--flow", text_, "--track", "16"},
       {"--flow", text_, "--track", "one"},
@@ -244,6 +245,26 @@ TEST_F(FlowToolTest, FlowOptionsThatDoNotGoTogetherAreUsageErrors) {
   }
   EXPECT_EQ(FolderEntries(folder_.Path()),
             (std::vector<std::string>{"lyrics.txt", "old.tsv", "song.mid", "source.kar"}));
+}
+
+// A song whose only track lies below a singer's range: the flow takes it all the same, and says
+// on standard error that the melody is a guess, naming the track.
+TEST_F(FlowToolTest, AMelodyThatIsAGuessIsNamedAndTheFlowDone) {
+  Track bass;
+  bass.MetaText(0, 0x03, "Bass");
+  for (int note = 0; note < 4; ++note) {
+    bass.NoteOn(note == 0 ? 0 : 24, 0, 30).NoteOff(24, 0, 30);
+  }
+  const std::string song = folder_.File("bass.mid");
+  WriteBytes(song, MidiFile({Conductor(), TrackChunk(bass.End())}));
+  WriteString(text_, "la li");
+  const ToolRun run = RunTool({"write", song, target_, "--flow", text_});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{
+                                "note: no track of " + song +
+                                " looks much like a sung melody; track 1 (Bass) is a guess (name "
+                                "another with --track)"}));
+  EXPECT_EQ(LyricsOf(RunTool({"inspect", "--kar", target_})), (Lyrics{{0, "la"}, {2, " li"}}));
 }
 
 }  // namespace
