@@ -21,6 +21,11 @@ namespace {
 //    to three): singers breathe inside lines too, but less often than between them;
 //  - a word's last syllable on a note shorter than the unit costs up to kShortWordEnd: words
 //    end on the longer notes;
+//  - a syllable inside a run of short notes (the note and the one before it shorter than
+//    kShortNote units, a step apart) costs kSyllableInRun: such runs are melismas more often;
+//  - a syllable lies in the voice's range: on a note more than kVoiceSpan semitones from the
+//    middle of the track's pitches it costs up to kFarFromTheVoice (reached at twice that),
+//    for the notes a melody track plays far from the sung line are an instrument's fills;
 //  - a line's last syllable is sung long or before a rest: on a note start that is neither
 //    (its time to the next note start plus the rest after it under two units) it costs up to
 //    kShortLineEnd.
@@ -34,14 +39,20 @@ namespace {
 //  - a fill of the melody track between two lines of the text: kFill a note. A fill begins
 //    after a rest (a separate phrase of the instrument, not the tail of the sung line) and
 //    goes on to the next line's first syllable;
-//  - after the last syllable, from the first rest on: kAfterLast, the text may end before the
-//    song does (the notes before that rest are a melisma of the last syllable).
+//  - after the last syllable, from the first rest on: kTextEndsEarly once, however many notes
+//    follow: the text may end before the song does (the notes before that rest are a melisma
+//    of the last syllable); priced by the note, a text would rather crowd its syllables to
+//    leave notes over at its end than hold them where the music does.
 // The first item takes the first note start, where the user started the flow.
 constexpr double kLineStart = 2.0;
 constexpr double kParagraphStart = 3.0;
 constexpr double kRestInsideLine = 0.5;
 constexpr double kShortWordEnd = 0.3;
 constexpr double kShortLineEnd = 1.5;
+constexpr int kVoiceSpan = 7;  // a fifth
+constexpr double kShortNote = 0.75;  // of the unit
+constexpr double kSyllableInRun = 0.8;
+constexpr double kFarFromTheVoice = 1.0;
 constexpr double kMelisma = 1.0;
 constexpr double kMelismaLeap = 0.8;
 constexpr double kMelismaLongNote = 1.0;
@@ -51,7 +62,7 @@ constexpr double kMelismaAfterRest = 1.5;
 constexpr double kFill = 0.4;
 // The least rest, in units, before a fill's first note.
 constexpr double kFillRest = 0.5;
-constexpr double kAfterLast = 0.2;
+constexpr double kTextEndsEarly = 1.5;
 // A rest before the first note: as long as any break needs to be.
 constexpr double kOpeningRest = 4.0;
 
@@ -59,10 +70,25 @@ constexpr double kUnreachable = std::numeric_limits<double>::infinity();
 
 // What the music says of each note start, in costs.
 struct NoteCosts {
-  std::vector<double> LineStart, ParagraphStart, InsideLine, ShortEnd, ShortLineEnd;
+  std::vector<double> LineStart, ParagraphStart, InsideLine, ShortEnd, ShortLineEnd, FarOut, InRun;
   std::vector<double> Melisma;
   std::vector<bool> AfterRest;  // a fill may begin on the note start
 };
+
+// The median pitch of the note starts: the middle of the voice that sings them.
+int MedianPitch(std::span<const MelodyNote> notes) {
+  std::vector<uint8_t> pitches;
+  pitches.reserve(notes.size());
+  for (const MelodyNote& note : notes) {
+    pitches.push_back(note.Pitch);
+  }
+  if (pitches.empty()) {
+    return 0;
+  }
+  std::nth_element(pitches.begin(), pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2),
+                   pitches.end());
+  return pitches[pitches.size() / 2];
+}
 
 // The median time between note starts, at least a 32nd note.
 double Unit(std::span<const MelodyNote> notes, int32_t division) {
@@ -83,9 +109,10 @@ double Unit(std::span<const MelodyNote> notes, int32_t division) {
 NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
   const std::size_t n = notes.size();
   const double unit = Unit(notes, division);
+  const int middle = MedianPitch(notes);
   NoteCosts costs;
   for (auto* v : {&costs.LineStart, &costs.ParagraphStart, &costs.InsideLine, &costs.ShortEnd,
-                  &costs.ShortLineEnd}) {
+                  &costs.ShortLineEnd, &costs.FarOut, &costs.InRun}) {
     v->resize(n);
   }
   costs.Melisma.resize(n);
@@ -104,6 +131,12 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     costs.LineStart[j] = kLineStart * std::max(0.0, 1.0 - pause / 2.0);
     costs.ParagraphStart[j] = kParagraphStart * std::max(0.0, 1.0 - pause / 4.0);
     costs.InsideLine[j] = kRestInsideLine * std::min(rest, 3.0);
+    const int step = j > 0 ? std::abs(int{note.Pitch} - int{notes[j - 1].Pitch}) : 0;
+    const bool inRun = j > 0 && previousLength < kShortNote && length < kShortNote && step <= 2;
+    costs.InRun[j] = inRun ? kSyllableInRun : 0.0;
+    const int away = std::abs(int{note.Pitch} - middle);
+    costs.FarOut[j] =
+        kFarFromTheVoice * std::clamp((away - kVoiceSpan) / static_cast<double>(kVoiceSpan), 0.0, 1.0);
     costs.ShortEnd[j] = kShortWordEnd * std::max(0.0, 1.0 - length);
     const double restAfter =
         j + 1 < n ? static_cast<double>(std::max<int64_t>(
@@ -173,7 +206,7 @@ class Alignment {
     const double start = role.ParagraphStart ? costs_.ParagraphStart[j]
                          : role.LineStart    ? costs_.LineStart[j]
                                              : costs_.InsideLine[j];
-    return start + (role.WordEnd ? costs_.ShortEnd[j] : 0.0) +
+    return start + costs_.FarOut[j] + costs_.InRun[j] + (role.WordEnd ? costs_.ShortEnd[j] : 0.0) +
            (LineEndsAfter(i) ? costs_.ShortLineEnd[j] : 0.0);
   }
 
@@ -218,12 +251,14 @@ class Alignment {
       if (fills) {
         // After the last syllable the same: the text may end before the song does, but the
         // notes right after its last syllable, before any rest, are that syllable's.
-        fill = row.Fill[t - 1];
-        if (costs_.AfterRest[j] && sung < fill) {
-          fill = sung;
+        // The end of the text before the song's costs once, however many notes follow.
+        const double entry = last ? kTextEndsEarly : kFill;
+        const double stay = last ? 0.0 : kFill;
+        fill = row.Fill[t - 1] + stay;
+        if (costs_.AfterRest[j] && sung + entry < fill) {
+          fill = sung + entry;
           fillFrom = held < onset ? kHeldState : kOnsetState;
         }
-        fill += last ? kAfterLast : kFill;
       }
       row.Fill[t] = fill;
       from[t] = static_cast<uint8_t>((from[t] & 3) | bits | (fillFrom << 4));

@@ -100,7 +100,7 @@ TEST_F(FlowToolTest, TheSyllablesLandOnTheMelodysNoteStarts) {
        {{0, "well-"}, {2, "known"}, {6, " song"}, {8, "\\next"}}},
       {"a byte-order mark, CRLF lines and trailing spaces",
        "\xEF\xBB\xBFone  two  \r\nthree \r\n",
-       {},
+       {"--strict"},
        {{0, "one"}, {2, " two"}, {4, "/three"}}},
       {"from step 5 on: the lyric on step 1 stays, the one on 15 goes",
        "x y",
@@ -115,7 +115,7 @@ TEST_F(FlowToolTest, TheSyllablesLandOnTheMelodysNoteStarts) {
       {"hyphenated with a byte-order mark and CRLF lines",
        "\xEF\xBB\xBF"
        "beautiful\r\nday\r\n",
-       {"--hyphenate", "en_US"},
+       {"--hyphenate", "en_US", "--strict"},
        {{0, "beau"}, {2, "ti"}, {4, "ful"}, {6, "/day"}}},
       {"hyphenation leaves split words alone",
        "be-autiful",

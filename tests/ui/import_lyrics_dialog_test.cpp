@@ -99,6 +99,8 @@ class ImportLyricsDialogTest : public QObject {
 
  private:
   Song song_ = SmallSong();
+  // The settings (the language chosen) and the user's splits of this run only.
+  QTemporaryDir home_;
 
   ImportLyricsInput Input(int32_t melody = 2, int32_t cursor = 0) const {
     ImportLyricsInput input;
@@ -111,6 +113,12 @@ class ImportLyricsDialogTest : public QObject {
   static QString Summary(const ImportLyricsDialog& dialog) { return dialog.SummaryLabel()->text(); }
 
  private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath("data")));
+  }
+
   void showsTheTracksAndTheStartAndCountsWhatIsPasted() {
     ImportLyricsDialog dialog(Input(2, 4));
     QCOMPARE(dialog.windowTitle(), QString("Import Lyrics"));

@@ -10,6 +10,5 @@ target_include_directories(test_ui_import_lyrics_dialog SYSTEM PRIVATE ${HYPHEN_
 cantorelle_warnings(test_ui_import_lyrics_dialog)
 add_test(NAME test_ui_import_lyrics_dialog COMMAND test_ui_import_lyrics_dialog)
 # The dialog keeps its language choice in the settings and the user's splits in the data
-# folder: the tests never see the user's.
-set_tests_properties(test_ui_import_lyrics_dialog PROPERTIES ENVIRONMENT
-                     "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/lyrics-test-config;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/lyrics-test-data")
+# folder: the test points both to a folder of its own.
+set_tests_properties(test_ui_import_lyrics_dialog PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -356,7 +356,7 @@ class WindowLyricsTest : public QObject {
     lyrics[0] = "a";
     lyrics[4] = " b";
     lyrics[20] = " c";
-    lyrics[28] = "/d";
+    lyrics[28] = " d";
     h.Load(driver,
            h.Put("song.kar", KarFile(MidiFile(96, {kMelody, kAccompaniment}, 40), lyrics, {"", ""},
                                      {"", "", ""})),
@@ -368,7 +368,7 @@ class WindowLyricsTest : public QObject {
     h.window->Document().SetEditCursor(4);
     const Lyrics before = LyricsOf(*h.window);
     QTest::keyClick(h.window->Text1(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    const Lyrics reflowed{{0, "a"}, {4, " b"}, {8, " c"}, {12, "/d"}, {16, " e"}};
+    const Lyrics reflowed{{0, "a"}, {4, " b"}, {8, " c"}, {12, " d"}, {16, " e"}};
     QCOMPARE(LyricsOf(*h.window), reflowed);
     QVERIFY(h.window->Document().WaitingSyllables().empty());
     QCOMPARE(LyricsOnPage(h), OnPage(reflowed, h.window->FirstVisibleStep()));
