@@ -100,8 +100,7 @@ bool HoldsInFlowEncoding(std::string_view character) {
 bool FlowInto(Song& song, const WriteOptions& flow, const std::string& encoding) {
   FlowEncoding() = encoding;
   std::vector<std::string> notes;
-  auto edit =
-      FlowEdit(song, flow, FileTextEncoding{FlowEncoding(), &HoldsInFlowEncoding}, notes);
+  auto edit = FlowEdit(song, flow, FileTextEncoding{FlowEncoding(), &HoldsInFlowEncoding}, notes);
   PrintMessages(notes);
   if (!edit) {
     PrintError(edit.Message());
@@ -169,9 +168,8 @@ Result<ImportWriteOptions> ParseImportWriteArgs(const std::vector<std::string>& 
     };
   };
   OptionTable table;
-  table.Flags = {{"--import", &import},
-                 {"--lyric-events", &options.LyricEvents},
-                 {"--strict", &strict}};
+  table.Flags = {
+      {"--import", &import}, {"--lyric-events", &options.LyricEvents}, {"--strict", &strict}};
   table.Valued = {
       {"--encoding", [&](std::string v) { options.Encoding = std::move(v); }},
       {"--text-encoding", [&](std::string v) { options.TextEncoding = std::move(v); }},

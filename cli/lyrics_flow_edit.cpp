@@ -42,8 +42,8 @@ int32_t PickedTrack(const Song& song, const std::string& source, std::vector<std
   if (pick.Guess) {
     const std::string& name = song.Tracks[static_cast<std::size_t>(pick.Track - 1)].Name;
     notes.push_back("note: no track of " + source + " looks much like a sung melody; track " +
-                 std::to_string(pick.Track) + (name.empty() ? "" : " (" + name + ")") +
-                 " is a guess (name another with --track)");
+                    std::to_string(pick.Track) + (name.empty() ? "" : " (" + name + ")") +
+                    " is a guess (name another with --track)");
   }
   return pick.Track;
 }
@@ -52,7 +52,8 @@ int32_t PickedTrack(const Song& song, const std::string& source, std::vector<std
 Result<std::vector<MelodyNote>> MelodyOf(const Song& song, const WriteOptions& options,
                                          std::vector<std::string>& notes) {
   using R = Result<std::vector<MelodyNote>>;
-  const int32_t track = options.FlowTrack ? *options.FlowTrack : PickedTrack(song, options.Source, notes);
+  const int32_t track =
+      options.FlowTrack ? *options.FlowTrack : PickedTrack(song, options.Source, notes);
   if (track == 0) {
     return R::Failure(ErrorKind::Input, options.Source + " has no notes to flow the lyrics onto");
   }

@@ -1,8 +1,8 @@
 #include "cli/song_json.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "lyrics/melody_track.h"

@@ -114,15 +114,17 @@ LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const int32_t> melodySt
   return flow;
 }
 
-LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody,
-                      int32_t division, int32_t startStep, const LyricsText& text, FlowRule rule) {
+LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody, int32_t division,
+                      int32_t startStep, const LyricsText& text, FlowRule rule) {
   LyricsFlow flow;
   flow.StartStep = std::max(startStep, 0);
   flow.SyllableCount = text.SyllableCount;
-  const auto begin = std::lower_bound(melody.begin(), melody.end(), flow.StartStep,
-                                      [](const MelodyNote& note, int32_t step) { return note.Step < step; });
-  const auto end = std::lower_bound(begin, melody.end(), GridSize(lyrics),
-                                    [](const MelodyNote& note, int32_t step) { return note.Step < step; });
+  const auto begin =
+      std::lower_bound(melody.begin(), melody.end(), flow.StartStep,
+                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
+  const auto end =
+      std::lower_bound(begin, melody.end(), GridSize(lyrics),
+                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
   const std::span<const MelodyNote> notes(begin, end);
   flow.NoteCount = static_cast<int32_t>(notes.size());
   const std::vector<int32_t> onto =

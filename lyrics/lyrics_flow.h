@@ -39,8 +39,8 @@ enum class FlowRule { Aligned, OneSyllablePerNote };
 // says: the lyrics from startStep on are cleared, the first item takes the first note start
 // there, and the items follow in order, never two on one note start (see AlignSyllables). The
 // syllables that do not fit wait, in order. division: the song's ticks per quarter note.
-LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody,
-                      int32_t division, int32_t startStep, const LyricsText& text, FlowRule rule);
+LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody, int32_t division,
+                      int32_t startStep, const LyricsText& text, FlowRule rule);
 
 // The lyrics of the grid from step `from` on, then the waiting syllables, as a text to flow
 // again: each lyric one item as it is stored, its roles read from the marks it carries ("/" a

@@ -117,7 +117,8 @@ std::optional<std::string> CheckWord(std::size_t line, std::string_view word,
 std::optional<std::string> CheckWritten(std::size_t line, std::string_view word,
                                         std::string_view syllable) {
   if (syllable.starts_with('/') || syllable.starts_with('\\')) {
-    return Where(line, word) + ": a syllable beginning with \"" + std::string(syllable.substr(0, 1)) +
+    return Where(line, word) + ": a syllable beginning with \"" +
+           std::string(syllable.substr(0, 1)) +
            "\" is read by karaoke players as a line or paragraph mark; the text's own line " +
            "breaks and blank lines make those.";
   }

@@ -32,9 +32,9 @@ namespace {
 // Where a note start stays without a syllable:
 //  - held by the syllable before, a melisma: kMelisma, more when the note leaps (more than a
 //    whole tone from the one before: kMelismaLeap) or repeats its pitch (a repeated note is a
-//    new syllable, a held one would have been tied: kMelismaRepeat; but after a short note the same pitch is one note tied over: only kTied, however long),
-//    when it is long (kMelismaLongNote a unit
-//    above the unit, up to two) and above all after a rest (kMelismaAfterRest a unit of rest,
+//    new syllable, a held one would have been tied: kMelismaRepeat; but after a short note the same
+//    pitch is one note tied over: only kTied, however long), when it is long (kMelismaLongNote a
+//    unit above the unit, up to two) and above all after a rest (kMelismaAfterRest a unit of rest,
 //    up to two): a syllable is held over short notes that move by step, not across a silence;
 //  - a fill of the melody track between two lines of the text: kFill a note. A fill begins
 //    after a rest (a separate phrase of the instrument, not the tail of the sung line) and
@@ -49,7 +49,7 @@ constexpr double kParagraphStart = 3.0;
 constexpr double kRestInsideLine = 0.5;
 constexpr double kShortWordEnd = 0.3;
 constexpr double kShortLineEnd = 1.5;
-constexpr int kVoiceSpan = 7;  // a fifth
+constexpr int kVoiceSpan = 7;        // a fifth
 constexpr double kShortNote = 0.75;  // of the unit
 constexpr double kSyllableInRun = 0.8;
 constexpr double kFarFromTheVoice = 1.0;
@@ -85,7 +85,8 @@ int MedianPitch(std::span<const MelodyNote> notes) {
   if (pitches.empty()) {
     return 0;
   }
-  std::nth_element(pitches.begin(), pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2),
+  std::nth_element(pitches.begin(),
+                   pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2),
                    pitches.end());
   return pitches[pitches.size() / 2];
 }
@@ -135,8 +136,8 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     const bool inRun = j > 0 && previousLength < kShortNote && length < kShortNote && step <= 2;
     costs.InRun[j] = inRun ? kSyllableInRun : 0.0;
     const int away = std::abs(int{note.Pitch} - middle);
-    costs.FarOut[j] =
-        kFarFromTheVoice * std::clamp((away - kVoiceSpan) / static_cast<double>(kVoiceSpan), 0.0, 1.0);
+    costs.FarOut[j] = kFarFromTheVoice *
+                      std::clamp((away - kVoiceSpan) / static_cast<double>(kVoiceSpan), 0.0, 1.0);
     costs.ShortEnd[j] = kShortWordEnd * std::max(0.0, 1.0 - length);
     const double restAfter =
         j + 1 < n ? static_cast<double>(std::max<int64_t>(
@@ -146,7 +147,8 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     costs.ShortLineEnd[j] = kShortLineEnd * std::max(0.0, 1.0 - (length + restAfter) / 2.0);
     const int interval = j > 0 ? std::abs(int{note.Pitch} - int{notes[j - 1].Pitch}) : 0;
     // Shorter notes than the unit are held more readily: down to half of kMelisma.
-    const double melisma = kMelisma * (0.5 + 0.5 * std::min(length, 1.0)) + (interval > 2 ? kMelismaLeap : 0.0) +
+    const double melisma = kMelisma * (0.5 + 0.5 * std::min(length, 1.0)) +
+                           (interval > 2 ? kMelismaLeap : 0.0) +
                            (j > 0 && interval == 0 ? kMelismaRepeat : 0.0) +
                            kMelismaLongNote * std::clamp(length - 1.0, 0.0, 2.0) +
                            kMelismaAfterRest * std::min(rest, 2.0);

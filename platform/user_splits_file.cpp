@@ -66,8 +66,8 @@ Result<Done> RememberUserSplits(std::string_view language, const UserSplits& spl
     return Result<Done>::Failure(ErrorKind::Io, "cannot write " + path + ": " + error.message());
   }
   const std::string text = UserSplitsText(all);
-  return WriteFileAtomically(
-      path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return WriteFileAtomically(path,
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace cantorelle

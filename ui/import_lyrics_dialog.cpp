@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QSettings>
@@ -127,8 +128,9 @@ void ImportLyricsDialog::Build() {
   split_->setAutoDefault(false);
   strict_ = new QCheckBox(tr("&One syllable per note"), this);
   strict_->setObjectName(QStringLiteral("oneSyllablePerNote"));
-  strict_->setToolTip(tr("Lay the syllables on the melody's note starts one each, without "
-                         "looking for melismas and fills between phrases."));
+  strict_->setToolTip(
+      tr("Lay the syllables on the melody's note starts one each, without "
+         "looking for melismas and fills between phrases."));
   summary_ = new QLabel(this);
   summary_->setObjectName(QStringLiteral("flowSummary"));
   summary_->setWordWrap(true);
@@ -323,7 +325,10 @@ bool ImportLyricsDialog::OpenFile(const QString& path) {
 const Hyphenator* ImportLyricsDialog::HyphenatorFor(const std::string& language) {
   if (auto found = hyphenators_.find(language); found != hyphenators_.end())
     return &found->second;
+  // A large dictionary (German's) takes libhyphen a second or two to read.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   auto loaded = Hyphenator::Load(language, input_.HyphenationFolder);
+  QGuiApplication::restoreOverrideCursor();
   if (!loaded) {
     ShowError(this, loaded.Error());
     return nullptr;

@@ -110,9 +110,9 @@ class ImportLyricsDialog : public QDialog {
   QDialogButtonBox* buttons_ = nullptr;
   std::optional<ImportLyricsResult> result_;
   mutable std::map<int32_t, std::vector<MelodyNote>> notes_;  // MelodyNotes by track
-  MelodyPick pick_;                                            // the program's melody pick
-  std::map<std::string, Hyphenator> hyphenators_;          // loaded on first use
-  std::optional<LanguageGuesser> guesser_;                 // loaded on first use
+  MelodyPick pick_;                                           // the program's melody pick
+  std::map<std::string, Hyphenator> hyphenators_;             // loaded on first use
+  std::optional<LanguageGuesser> guesser_;                    // loaded on first use
   bool guesserLoaded_ = false;
   bool languageChosen_ = false;  // the user chose the language in this dialog
   QString guessedText_;          // the text the language was last guessed from

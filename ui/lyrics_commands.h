@@ -16,9 +16,9 @@ class MainWindow;
 struct DocumentChange;
 
 // The Lyrics menu's Import Lyrics..., Melody Track, Insert Syllable Here, Delete Syllable
-// Here and Reflow From Here. An import and each reflow are one edit of the document, one step of Edit > Undo; the
-// syllables that found no note wait in the document, and an undo of the step brings back the
-// ones that waited before it.
+// Here and Reflow From Here. An import and each reflow are one edit of the document, one step of
+// Edit > Undo; the syllables that found no note wait in the document, and an undo of the step
+// brings back the ones that waited before it.
 class LyricsCommands : public QObject {
   Q_OBJECT
 

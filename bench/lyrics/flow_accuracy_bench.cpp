@@ -30,17 +30,17 @@ bool HoldsAnything(std::string_view) {
 
 struct Tally {
   std::size_t Syllables = 0;
-  std::size_t OnTrack = 0;     // on their step, flowed onto the lyrics' track
-  std::size_t Picked = 0;      // on their step, flowed onto the picked track (end to end)
-  std::size_t Strictly = 0;    // on their step, one a note onto the lyrics' track
+  std::size_t OnTrack = 0;   // on their step, flowed onto the lyrics' track
+  std::size_t Picked = 0;    // on their step, flowed onto the picked track (end to end)
+  std::size_t Strictly = 0;  // on their step, one a note onto the lyrics' track
   std::size_t Songs = 0;
   std::size_t PickedRight = 0;
 };
 
 std::size_t OnTheirSteps(const Song& song, int32_t track, const LyricsText& text,
                          const std::vector<int32_t>& steps, FlowRule rule) {
-  const LyricsFlow flow = FlowLyrics(song.Lyrics, MelodyNotes(song, track), song.Division,
-                                     steps.front(), text, rule);
+  const LyricsFlow flow =
+      FlowLyrics(song.Lyrics, MelodyNotes(song, track), song.Division, steps.front(), text, rule);
   std::vector<std::string> grid = song.Lyrics.Text;
   for (const LyricChange& change : flow.Changes.Changes) {
     grid[static_cast<std::size_t>(change.Step)] = change.Text;
@@ -69,16 +69,19 @@ void Measure(const std::string& name, const Song& song, Tally& tally) {
     return;
   }
   const MelodyPick pick = PickMelody(song);
-  const std::size_t onTrack = OnTheirSteps(song, track, text.Value(), lyrics.Steps, FlowRule::Aligned);
-  const std::size_t picked =
-      pick.Track == 0 ? 0 : OnTheirSteps(song, pick.Track, text.Value(), lyrics.Steps, FlowRule::Aligned);
+  const std::size_t onTrack =
+      OnTheirSteps(song, track, text.Value(), lyrics.Steps, FlowRule::Aligned);
+  const std::size_t picked = pick.Track == 0 ? 0
+                                             : OnTheirSteps(song, pick.Track, text.Value(),
+                                                            lyrics.Steps, FlowRule::Aligned);
   const std::size_t strictly =
       OnTheirSteps(song, track, text.Value(), lyrics.Steps, FlowRule::OneSyllablePerNote);
   const std::size_t n = lyrics.Steps.size();
-  std::printf("%-28s %4zu syllables  lyrics' track %2d: %5.1f %%  picked %2d%s: %5.1f %%  "
-              "one a note: %5.1f %%\n",
-              name.c_str(), n, track, 100.0 * onTrack / n, pick.Track, pick.Guess ? "?" : " ",
-              100.0 * picked / n, 100.0 * strictly / n);
+  std::printf(
+      "%-28s %4zu syllables  lyrics' track %2d: %5.1f %%  picked %2d%s: %5.1f %%  "
+      "one a note: %5.1f %%\n",
+      name.c_str(), n, track, 100.0 * onTrack / n, pick.Track, pick.Guess ? "?" : " ",
+      100.0 * picked / n, 100.0 * strictly / n);
   tally.Syllables += n;
   tally.OnTrack += onTrack;
   tally.Picked += picked;
@@ -135,11 +138,11 @@ int Run() {
   }
   const double endToEnd = static_cast<double>(tally.Picked) / tally.Syllables;
   const double pickRight = static_cast<double>(tally.PickedRight) / tally.Songs;
-  std::printf("All %zu songs, %zu syllables: on their step %.1f %% on the lyrics' track, "
-              "%.1f %% end to end (goal >= 90 %%) %s, %.1f %% one a note\n",
-              tally.Songs, tally.Syllables, 100.0 * tally.OnTrack / tally.Syllables,
-              100.0 * endToEnd, endToEnd >= kSyllableGoal ? "met" : "MISSED",
-              100.0 * tally.Strictly / tally.Syllables);
+  std::printf(
+      "All %zu songs, %zu syllables: on their step %.1f %% on the lyrics' track, "
+      "%.1f %% end to end (goal >= 90 %%) %s, %.1f %% one a note\n",
+      tally.Songs, tally.Syllables, 100.0 * tally.OnTrack / tally.Syllables, 100.0 * endToEnd,
+      endToEnd >= kSyllableGoal ? "met" : "MISSED", 100.0 * tally.Strictly / tally.Syllables);
   std::printf("Melody pick right in %zu of %zu songs: %.1f %% (goal >= 95 %%) %s\n",
               tally.PickedRight, tally.Songs, 100.0 * pickRight,
               pickRight >= kPickGoal ? "met" : "MISSED");

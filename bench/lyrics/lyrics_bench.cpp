@@ -126,8 +126,7 @@ bool MeasureAlignment() {
   const std::vector<MelodyNote> notes = SungNotes();
   const auto text = ParseLyricsText(FlowText(), Windows1252Text());
   std::size_t placed = 0;
-  const double ms =
-      MedianMs([&] { placed = AlignSyllables(text->Roles, notes, 480).size(); });
+  const double ms = MedianMs([&] { placed = AlignSyllables(text->Roles, notes, 480).size(); });
   std::printf("Alignment: %zu syllables onto %zu note starts (%zu placed)\n", text->Items.size(),
               notes.size(), placed);
   return Report("align 2,000 syllables onto 6,000 note starts", ms, 50);

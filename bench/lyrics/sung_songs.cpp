@@ -20,9 +20,9 @@ class Random {
   uint32_t state_;
 };
 
-constexpr std::array<const char*, 16> kSyllables = {"la", "mor", "de", "ven", "ti", "so",
-                                                     "can", "ri", "sol", "na", "te", "mi",
-                                                     "ro", "za", "lu", "ne"};
+constexpr std::array<const char*, 16> kSyllables = {"la",  "mor", "de",  "ven", "ti", "so",
+                                                    "can", "ri",  "sol", "na",  "te", "mi",
+                                                    "ro",  "za",  "lu",  "ne"};
 
 struct Writer {
   Random& random;
@@ -90,8 +90,9 @@ void SingParagraph(Writer& w, bool first, bool fills) {
 
 TrackNotes TrackOf(std::vector<NoteEvent> notes, std::string name) {
   TrackNotes track;
-  std::stable_sort(notes.begin(), notes.end(),
-                   [](const NoteEvent& a, const NoteEvent& b) { return a.StartTick < b.StartTick; });
+  std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& a, const NoteEvent& b) {
+    return a.StartTick < b.StartTick;
+  });
   track.Notes = std::move(notes);
   track.NoteCount = static_cast<int32_t>(track.Notes.size());
   track.Name = std::move(name);
@@ -104,8 +105,8 @@ std::vector<NoteEvent> Chords(int64_t end, int32_t division, Random& random) {
   for (int64_t t = 0; t < end; t += division) {
     const int root = 52 + random.Below(8);
     for (const int offset : {0, 4, 7}) {
-      notes.push_back({static_cast<int32_t>(t), 0x91, static_cast<uint8_t>(root + offset),
-                       division - 1});
+      notes.push_back(
+          {static_cast<int32_t>(t), 0x91, static_cast<uint8_t>(root + offset), division - 1});
     }
   }
   return notes;
@@ -115,8 +116,8 @@ std::vector<NoteEvent> Line(int64_t end, int32_t every, uint8_t status, int low,
                             Random& random) {
   std::vector<NoteEvent> notes;
   for (int64_t t = 0; t < end; t += every) {
-    notes.push_back({static_cast<int32_t>(t), status, static_cast<uint8_t>(low + random.Below(span)),
-                     every - 1});
+    notes.push_back({static_cast<int32_t>(t), status,
+                     static_cast<uint8_t>(low + random.Below(span)), every - 1});
   }
   return notes;
 }
@@ -135,10 +136,14 @@ SungSong MakeSong(int index) {
   const int naming = index % 4;  // 0 generic, 1 all the same, 2 none, 3 the voice named
   const auto name = [&](const char* own, int number) -> std::string {
     switch (naming) {
-      case 0: return "Track " + std::to_string(number);
-      case 1: return "Sequenced";
-      case 2: return "";
-      default: return own;
+      case 0:
+        return "Track " + std::to_string(number);
+      case 1:
+        return "Sequenced";
+      case 2:
+        return "";
+      default:
+        return own;
     }
   };
   std::vector<TrackNotes> tracks;
@@ -148,7 +153,8 @@ SungSong MakeSong(int index) {
   if (index % 3 != 2) {
     tracks.push_back(TrackOf(Line(end, division / 4, 0x92, 60, 24, random), name("Arpeggio", 4)));
   }
-  const std::size_t at = static_cast<std::size_t>(random.Below(static_cast<int>(tracks.size()) + 1));
+  const std::size_t at =
+      static_cast<std::size_t>(random.Below(static_cast<int>(tracks.size()) + 1));
   tracks.insert(tracks.begin() + static_cast<std::ptrdiff_t>(at),
                 TrackOf(std::move(w.melody), name("Vocal", 5)));
   SungSong out{"made song " + std::to_string(index + 1), {}};

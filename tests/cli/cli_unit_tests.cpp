@@ -149,9 +149,9 @@ TEST(SongJson, WritesTheSongAsOneObject) {
 TEST(SongJson, SummaryCountsTheNotesInPlaceOfListingThem) {
   const auto parsed = ParseJson(SongToJson(SmallSong(), true));
   ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(parsed->Keys, (std::vector<std::string>{"trackCount", "division", "length",
-                                                    "melodyTrack", "melodyScore", "noteCounts", "trackNames",
-                                                    "fileInfo", "songInfo", "lyrics"}));
+  EXPECT_EQ(parsed->Keys, (std::vector<std::string>{
+                              "trackCount", "division", "length", "melodyTrack", "melodyScore",
+                              "noteCounts", "trackNames", "fileInfo", "songInfo", "lyrics"}));
   EXPECT_EQ((*parsed)["melodyTrack"].Int(), 1);
   ASSERT_EQ((*parsed)["trackNames"].Array.size(), 2u);
   EXPECT_EQ((*parsed)["trackNames"][1].String, "Bass \"low\"");

@@ -260,8 +260,9 @@ TEST_F(FlowToolTest, AMelodyThatIsAGuessIsNamedAndTheFlowDone) {
   WriteString(text_, "la li");
   const ToolRun run = RunTool({"write", song, target_, "--flow", text_});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{
-                                "note: no track of " + song +
+  EXPECT_EQ(
+      run.ErrLines(),
+      (std::vector<std::string>{"note: no track of " + song +
                                 " looks much like a sung melody; track 1 (Bass) is a guess (name "
                                 "another with --track)"}));
   EXPECT_EQ(LyricsOf(RunTool({"inspect", "--kar", target_})), (Lyrics{{0, "la"}, {2, " li"}}));

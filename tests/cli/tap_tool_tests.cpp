@@ -241,8 +241,7 @@ TEST_F(TapToolTest, FailuresExitWithOneAndLeaveTheTargetUntouched) {
     const ToolRun refused = RunTool({"tap", source, target, "--taps", File("taps.txt", "1\n2\n"),
                                      "--syllables", File("refused.txt", refusedText)});
     EXPECT_EQ(refused.ExitCode, 1) << refusedText;
-    EXPECT_NE(refused.Err.find("is read by karaoke players as"), std::string::npos)
-        << refused.Err;
+    EXPECT_NE(refused.Err.find("is read by karaoke players as"), std::string::npos) << refused.Err;
   }
   const ToolRun noTimes = RunTool({"tap", source, target, "--taps", folder_.File("none.txt")});
   EXPECT_EQ(noTimes.ExitCode, 1);

@@ -11,8 +11,8 @@ namespace {
 TEST(LanguageGuess, FindsTheLanguageOfAFewLinesOfLyrics) {
   const auto guesser = LanguageGuesser::Load();
   ASSERT_TRUE(guesser.Ok()) << guesser.Message() << " (libexttextcat-data)";
-  const std::vector<std::string> installed = {"de", "de_AT", "de_DE", "en_US", "es_AR", "es_ES",
-                                              "fr", "ru_RU", "uk_UA"};
+  const std::vector<std::string> installed = {"de",    "de_AT", "de_DE", "en_US", "es_AR",
+                                              "es_ES", "fr",    "ru_RU", "uk_UA"};
   struct Case {
     const char* text;
     const char* language;

@@ -118,8 +118,8 @@ std::vector<Note> Sung(int phrases, int channel, int pitch) {
 std::vector<Note> Arpeggio(int count, int channel) {
   std::vector<Note> notes;
   for (int i = 0; i < count; ++i) {
-    notes.push_back({i * 24, channel, std::array{60, 64, 67, 72}[static_cast<std::size_t>(i % 4)],
-                     22});
+    notes.push_back(
+        {i * 24, channel, std::array{60, 64, 67, 72}[static_cast<std::size_t>(i % 4)], 22});
   }
   return notes;
 }

@@ -22,8 +22,8 @@ struct N {
 std::vector<MelodyNote> Melody(const std::vector<N>& notes) {
   std::vector<MelodyNote> melody;
   for (const N& n : notes) {
-    melody.push_back({n.step, n.step * 24, (n.step + n.length) * 24 - 2,
-                      static_cast<uint8_t>(n.pitch)});
+    melody.push_back(
+        {n.step, n.step * 24, (n.step + n.length) * 24 - 2, static_cast<uint8_t>(n.pitch)});
   }
   return melody;
 }
@@ -47,9 +47,16 @@ TEST(SyllableAlignment, LaysTheSyllablesWhereTheTextAndTheMusicSay) {
        {}},
       {"a fill of the melody track between two lines",
        "one two three\nfour five six",
-       {{0, 2, 64}, {2, 2, 65}, {4, 4, 67},                           // the first line
-        {10, 1, 79}, {11, 1, 84}, {12, 1, 76}, {13, 1, 81},           // the fill after a rest
-        {16, 2, 64}, {18, 2, 65}, {20, 4, 64}},                       // the second line
+       {{0, 2, 64},
+        {2, 2, 65},
+        {4, 4, 67},  // the first line
+        {10, 1, 79},
+        {11, 1, 84},
+        {12, 1, 76},
+        {13, 1, 81},  // the fill after a rest
+        {16, 2, 64},
+        {18, 2, 65},
+        {20, 4, 64}},  // the second line
        FlowRule::Aligned,
        {0, 2, 4, 16, 18, 20},
        {}},
