@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "cli/batch_command.h"
 
 namespace cantorelle {
 
@@ -99,7 +102,8 @@ std::string UsageText() {
          "       cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT]\n"
          "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass\n"
-         "                             [--track N]\n"
+         "                             [--track N]\n" +
+         std::string(kBatchUsage) +
          "\n"
          "inspect  loads FILE as a MIDI file (as a karaoke file with --kar) and prints the song\n"
          "         as one JSON object; --summary prints note counts instead of the notes.\n"
@@ -125,7 +129,13 @@ std::string UsageText() {
          "         file, its notes' pitches from track N) or ASS subtitles.\n"
          "tap      places the syllables at the times of TIMES (seconds since a play from STEP\n"
          "         at PERCENT speed, one a line), snapped to the notes of track N, and writes\n"
-         "         the karaoke file TARGET.\n";
+         "         the karaoke file TARGET.\n"
+         "batch    checks every song under the PATHs (folders are searched through) on N\n"
+         "         threads (one a core), with the results of unchanged files from the cache,\n"
+         "         and writes the report (JSON or CSV by its extension), or lists the problems;\n"
+         "         convert writes each song as FORMAT under DIR (beside the song without one),\n"
+         "         never over a song, over an existing file only with --force, and with\n"
+         "         --dry-run only says what it would write and skip.\n";
 }
 
 Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args) {

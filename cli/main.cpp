@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_command.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -55,6 +56,9 @@ int Run(const std::vector<std::string>& argv) {
   }
   if (command == "export") {
     return RunExportCommand(args);
+  }
+  if (command == "batch") {
+    return RunBatchCommand(args);
   }
   if (command == "--help" || command == "-h" || command == "help") {
     return WriteStdout(UsageText()) ? kExitOk : kExitFailure;

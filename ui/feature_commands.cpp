@@ -7,6 +7,7 @@
 
 #include "ui/export_commands.h"
 #include "ui/import_commands.h"
+#include "ui/library_commands.h"
 #include "ui/lyrics_commands.h"
 #include "ui/main_window.h"
 #include "ui/tap_commands.h"
@@ -14,10 +15,11 @@
 
 namespace cantorelle {
 
-// In menu order: File > Import Song and File > Export, then the Lyrics menu's flow, its tap
-// sync and nudges, then the View menu.
+// In menu order: File > Import Song, File > Song Library and File > Export, then the Lyrics menu's
+// flow, its tap sync and nudges, then the View menu.
 void InstallFeatureCommands(MainWindow& window) {
   new ImportCommands(window);
+  new LibraryCommands(window);
   new ExportCommands(window);
   new LyricsCommands(window);
   new TapCommands(window);

@@ -1,0 +1,325 @@
+#include "cli/batch_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/console.h"
+#include "cli/play_program.h"
+#include "library/batch_check.h"
+#include "library/batch_convert.h"
+#include "library/check_report.h"
+#include "model/text_codec.h"
+#include "platform/file_store.h"
+
+namespace cantorelle {
+
+const char* const kBatchUsage =
+    "       cantorelle-kar batch check PATH... [--jobs N] [--report FILE.json|FILE.csv]\n"
+    "                                  [--no-cache]\n"
+    "       cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass [--out DIR]\n"
+    "                                  [--jobs N] [--dry-run] [--force]\n"
+    "                                  [--text-encoding NAME] [--lyric-events]\n";
+
+namespace {
+
+using namespace std::chrono;
+
+// Exit 1 for every failure of batch: a usage error too, as its scripts expect.
+int BatchUsageError(const std::string& message) {
+  PrintUsageError("batch: " + message);
+  return kExitFailure;
+}
+
+std::optional<int> ParseJobs(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > 1024) {
+    return std::nullopt;
+  }
+  return static_cast<int>(n);
+}
+
+// The progress line on standard error, redrawn in place; only when it is a terminal.
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1), start_(steady_clock::now()) {}
+  ~ProgressLine() { Clear(); }
+
+  void Show(std::size_t done, std::size_t total, const std::string& current) {
+    if (!shown_) {
+      return;
+    }
+    const double seconds = duration<double>(steady_clock::now() - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    std::string line = library::GroupedNumber(done) + " of " + library::GroupedNumber(total) +
+                       " files, " + std::to_string(static_cast<long>(rate)) + " a second";
+    if (rate > 0 && done < total) {
+      const long left = static_cast<long>(static_cast<double>(total - done) / rate);
+      char text[32];
+      std::snprintf(text, sizeof text, ", %ld:%02ld left", left / 60, left % 60);
+      line += text;
+    }
+    if (!current.empty()) {
+      line += ", " + std::filesystem::path(current).filename().string();
+    }
+    if (line.size() > 100) {
+      line.resize(100);
+    }
+    std::fprintf(stderr, "\r\x1b[K%s", line.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  void Clear() {
+    if (drawn_) {
+      std::fprintf(stderr, "\r\x1b[K");
+      std::fflush(stderr);
+      drawn_ = false;
+    }
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  steady_clock::time_point start_;
+};
+
+void PrintFailures(const library::SongFiles& found) {
+  for (const std::string& failure : found.Failures) {
+    PrintError(failure);
+  }
+}
+
+// Writes the report where --report says, JSON or CSV by its extension.
+bool WriteReport(const library::CheckRun& run, const std::string& path) {
+  const std::string ext = LowerCaseLatin(std::filesystem::path(path).extension().string());
+  const std::string text =
+      ext == ".csv" ? library::CheckReportCsv(run) : library::CheckReportJson(run);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (const auto written = WriteFileAtomically(path, bytes); !written) {
+    PrintError("batch check: " + written.Message());
+    return false;
+  }
+  return true;
+}
+
+// Without a report, the problems are listed on standard output, one a line.
+std::string ProblemLines(const library::CheckRun& run) {
+  std::string text;
+  for (const library::SongCheck& check : run.Checks) {
+    for (const library::Problem& p : check.Problems) {
+      text += check.Path + ": " + p.Code + ": " + p.Message + "\n";
+    }
+  }
+  return text;
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+  std::optional<std::string> report;
+  std::optional<std::string> jobs;
+  bool noCache = false;
+  OptionTable table;
+  table.Flags = {{"--no-cache", &noCache}};
+  table.Valued = {{"--report", [&](std::string v) { report = std::move(v); }},
+                  {"--jobs", [&](std::string v) { jobs = std::move(v); }}};
+  auto paths = ParseOptions(args, table);
+  if (!paths) {
+    return BatchUsageError("check: " + paths.Message());
+  }
+  if (paths->empty()) {
+    return BatchUsageError("check: expected one PATH or more");
+  }
+  library::CheckOptions options;
+  options.UseCache = !noCache;
+  if (jobs) {
+    const auto n = ParseJobs(*jobs);
+    if (!n) {
+      return BatchUsageError("check: --jobs \"" + *jobs + "\" is not a number from 1 to 1024");
+    }
+    options.Jobs = *n;
+  }
+  if (report) {
+    const std::string ext = LowerCaseLatin(std::filesystem::path(*report).extension().string());
+    if (ext != ".json" && ext != ".csv") {
+      return BatchUsageError("check: --report \"" + *report +
+                             "\" names neither a .json nor a .csv file");
+    }
+  }
+  ProgressLine line;
+  library::CheckListener listener;
+  listener.Progress = [&line](const library::CheckProgress& p) {
+    line.Show(p.Done, p.Total, p.Current);
+  };
+  const library::CheckRun run = library::RunChecks(paths.Value(), options, listener);
+  line.Clear();
+  for (const std::string& notice : run.Notices) {
+    PrintMessage("note: " + notice);
+  }
+  PrintFailures(run.Found);
+  if (run.Found.ReadablePaths == 0) {
+    PrintError("batch check: none of the paths could be read");
+    return kExitFailure;
+  }
+  if (report && !WriteReport(run, *report)) {
+    return kExitFailure;
+  }
+  const std::string out = (report ? std::string() : ProblemLines(run)) +
+                          library::SummaryLine(library::Summarize(run)) + "\n";
+  return WriteStdout(out) ? kExitOk : kExitFailure;
+}
+
+// The UltraStar text's audio: the imported song written to a temporary file beside the WAV and
+// rendered by the play program, which reads song files itself.
+Result<Done> RenderWav(std::span<const uint8_t> midi, const std::string& wav) {
+  std::filesystem::path folder = std::filesystem::path(wav).parent_path();
+  std::string name =
+      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-batch-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    return Result<Done>::Failure(ErrorKind::Io, "cannot create a temporary file beside " + wav +
+                                                    ": " + std::strerror(errno));
+  }
+  ::close(fd);
+  Result<Done> rendered = WriteFileAtomically(name, midi);
+  if (rendered) {
+    rendered = RenderSongWav(name, wav);
+  }
+  ::unlink(name.c_str());
+  return rendered;
+}
+
+struct ConvertArgs {
+  library::ConvertOptions Options;
+  std::vector<std::string> Paths;
+};
+
+Result<ConvertArgs> ParseConvertArgs(const std::vector<std::string>& args) {
+  using R = Result<ConvertArgs>;
+  ConvertArgs parsed;
+  library::ConvertOptions& options = parsed.Options;
+  std::optional<std::string> to;
+  std::optional<std::string> jobs;
+  OptionTable table;
+  table.Flags = {{"--dry-run", &options.DryRun},
+                 {"--force", &options.Force},
+                 {"--lyric-events", &options.LyricEvents}};
+  table.Valued = {{"--to", [&](std::string v) { to = std::move(v); }},
+                  {"--out", [&](std::string v) { options.OutDir = std::move(v); }},
+                  {"--jobs", [&](std::string v) { jobs = std::move(v); }},
+                  {"--text-encoding", [&](std::string v) { options.TextEncoding = std::move(v); }}};
+  auto paths = ParseOptions(args, table);
+  if (!paths) {
+    return R::Failure("convert: " + paths.Message());
+  }
+  if (paths->empty()) {
+    return R::Failure("convert: expected one PATH or more");
+  }
+  if (!to) {
+    return R::Failure("convert: --to kar|lrc|ultrastar|ass is missing");
+  }
+  const auto format = library::ConvertFormatNamed(LowerCaseLatin(*to));
+  if (!format) {
+    return R::Failure("convert: --to \"" + *to + "\" is not one of kar, lrc, ultrastar, ass");
+  }
+  options.Format = *format;
+  if (jobs) {
+    const auto n = ParseJobs(*jobs);
+    if (!n) {
+      return R::Failure("convert: --jobs \"" + *jobs + "\" is not a number from 1 to 1024");
+    }
+    options.Jobs = *n;
+  }
+  if (options.TextEncoding) {
+    const auto listed = ListedEncoding(*options.TextEncoding);
+    if (!listed) {
+      return R::Failure("convert: --text-encoding \"" + *options.TextEncoding +
+                        "\" is not one of the text encodings the editor knows");
+    }
+    options.TextEncoding = std::string(*listed);
+  }
+  if ((options.TextEncoding || options.LyricEvents) && *format != library::ConvertFormat::Kar) {
+    return R::Failure("convert: --text-encoding and --lyric-events go with --to kar");
+  }
+  options.RenderWav = RenderWav;
+  parsed.Paths = std::move(paths.Value());
+  return parsed;
+}
+
+std::string ConvertLines(const library::ConvertRun& run, bool dryRun, std::size_t counts[3]) {
+  std::string text;
+  for (const library::ConvertResult& r : run.Results) {
+    switch (r.Outcome) {
+      case library::ConvertOutcome::Written:
+        text += "wrote " + r.Target + "\n";
+        ++counts[0];
+        break;
+      case library::ConvertOutcome::WouldWrite:
+        text += "would write " + r.Target + " from " + r.Source + "\n";
+        ++counts[0];
+        break;
+      case library::ConvertOutcome::Skipped:
+        text += std::string(dryRun ? "would skip " : "skipped ") + r.Source + ": " +
+                (r.Reason.empty() ? std::string("the run was cancelled") : r.Reason) + "\n";
+        ++counts[1];
+        break;
+      case library::ConvertOutcome::Failed:
+        text += "failed " + r.Source + ": " + r.Reason + "\n";
+        ++counts[2];
+        break;
+    }
+  }
+  return text;
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+  const auto parsed = ParseConvertArgs(args);
+  if (!parsed) {
+    return BatchUsageError(parsed.Message());
+  }
+  ProgressLine line;
+  const library::ConvertRun run = library::RunConversions(
+      parsed->Paths, parsed->Options,
+      [&line](std::size_t done, std::size_t total) { line.Show(done, total, {}); });
+  line.Clear();
+  PrintFailures(run.Found);
+  if (run.Found.ReadablePaths == 0) {
+    PrintError("batch convert: none of the paths could be read");
+    return kExitFailure;
+  }
+  std::size_t counts[3] = {0, 0, 0};
+  const bool dryRun = parsed->Options.DryRun;
+  std::string out = ConvertLines(run, dryRun, counts);
+  out += library::GroupedNumber(run.Results.size()) +
+         (run.Results.size() == 1 ? " song: " : " songs: ") + library::GroupedNumber(counts[0]) +
+         (dryRun ? " would be written, " : " written, ") + library::GroupedNumber(counts[1]) +
+         (dryRun ? " would be skipped, " : " skipped, ") + library::GroupedNumber(counts[2]) +
+         " failed" + (dryRun ? " (a dry run: nothing was written)" : "") + "\n";
+  return WriteStdout(out) ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+int RunBatchCommand(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    return BatchUsageError("expected \"check\" or \"convert\"");
+  }
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args.front() == "check") {
+    return RunCheck(rest);
+  }
+  if (args.front() == "convert") {
+    return RunConvert(rest);
+  }
+  return BatchUsageError("has no subcommand \"" + args.front() + "\"");
+}
+
+}  // namespace cantorelle

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""batch check on a terminal: the progress line (files done of the total, the rate) is drawn on
+standard error when it is a terminal and cleared before the summary; standard output, a pipe,
+gets the summary line only."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def song(pitch):
+    # A format-1 file: a conductor track, then one track with two notes and a lyric each.
+    conductor = b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00"
+    events = b""
+    for i, text in enumerate([b"la", b" lo"]):
+        events += b"\x00\xff\x05" + bytes([len(text)]) + text
+        events += b"\x00" + bytes([0x90, pitch + i, 64]) + b"\x60" + bytes([0x80, pitch + i, 0])
+    events += b"\x00\xff\x2f\x00"
+    chunks = b""
+    for body in (conductor, events):
+        chunks += b"MTrk" + struct.pack(">I", len(body)) + body
+    return b"MThd" + struct.pack(">IHHH", 6, 1, 2, 96) + chunks
+
+
+def main():
+    tool = sys.argv[1]
+    with tempfile.TemporaryDirectory() as folder:
+        for i in range(30):
+            with open(os.path.join(folder, "song%02d.mid" % i), "wb") as out:
+                out.write(song(50 + i))
+        master, slave = os.openpty()
+        env = dict(os.environ, XDG_CACHE_HOME=os.path.join(folder, "cache"))
+        run = subprocess.run([tool, "batch", "check", folder, "--no-cache", "--jobs", "2"],
+                             stdout=subprocess.PIPE, stderr=slave, env=env, timeout=60)
+        os.close(slave)
+        err = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            err += chunk
+        os.close(master)
+        assert run.returncode == 0, (run.returncode, err)
+        text = err.decode("utf-8", "replace")
+        assert "30 of 30 files" in text, text
+        assert " a second" in text, text
+        assert text.endswith("\r\x1b[K"), repr(text[-40:])  # the line is cleared at the end
+        out = run.stdout.decode()
+        assert out.endswith("30 songs checked: 30 with lyrics, 0 unreadable, 0 duplicates, "
+                            "0 with problems (0 from the cache)\n"), out
+        assert "\r" not in out
+    print("progress line drawn on the terminal and cleared; summary on standard output")
+
+
+if __name__ == "__main__":
+    main()
