@@ -115,38 +115,47 @@ void MeasureFolder(const std::filesystem::path& folder, Tally& tally) {
   }
 }
 
+// The figures of a group of songs; false when a goal is missed.
+bool Summarize(const char* group, const Tally& tally) {
+  if (tally.Songs == 0) {
+    return true;
+  }
+  const double endToEnd = static_cast<double>(tally.Picked) / tally.Syllables;
+  const double pickRight = static_cast<double>(tally.PickedRight) / tally.Songs;
+  std::printf(
+      "%s, %zu songs, %zu syllables: on their step %.1f %% on the lyrics' track, "
+      "%.1f %% end to end (goal >= 90 %%) %s, %.1f %% one a note\n",
+      group, tally.Songs, tally.Syllables, 100.0 * tally.OnTrack / tally.Syllables,
+      100.0 * endToEnd, endToEnd >= kSyllableGoal ? "met" : "MISSED",
+      100.0 * tally.Strictly / tally.Syllables);
+  std::printf("%s: melody pick right in %zu of %zu songs: %.1f %% (goal >= 95 %%) %s\n", group,
+              tally.PickedRight, tally.Songs, 100.0 * pickRight,
+              pickRight >= kPickGoal ? "met" : "MISSED");
+  return endToEnd >= kSyllableGoal && pickRight >= kPickGoal;
+}
+
 int Run() {
-  Tally tally;
+  Tally files;
   if (const char* folders = std::getenv("CANTORELLE_KARAOKE_DIR")) {
     std::string list = folders;
     std::size_t begin = 0;
     while (begin <= list.size()) {
       const std::size_t end = std::min(list.find(':', begin), list.size());
       if (end > begin) {
-        MeasureFolder(list.substr(begin, end - begin), tally);
+        MeasureFolder(list.substr(begin, end - begin), files);
       }
       begin = end + 1;
     }
   } else {
     std::printf("CANTORELLE_KARAOKE_DIR names no folders of karaoke files: made songs only\n");
   }
-  for (const bench::SungSong& made : bench::MakeSungSongs()) {
-    Measure(made.Name, made.Song, tally);
+  Tally made;
+  for (const bench::SungSong& song : bench::MakeSungSongs()) {
+    Measure(song.Name, song.Song, made);
   }
-  if (tally.Songs == 0) {
-    return 1;
-  }
-  const double endToEnd = static_cast<double>(tally.Picked) / tally.Syllables;
-  const double pickRight = static_cast<double>(tally.PickedRight) / tally.Songs;
-  std::printf(
-      "All %zu songs, %zu syllables: on their step %.1f %% on the lyrics' track, "
-      "%.1f %% end to end (goal >= 90 %%) %s, %.1f %% one a note\n",
-      tally.Songs, tally.Syllables, 100.0 * tally.OnTrack / tally.Syllables, 100.0 * endToEnd,
-      endToEnd >= kSyllableGoal ? "met" : "MISSED", 100.0 * tally.Strictly / tally.Syllables);
-  std::printf("Melody pick right in %zu of %zu songs: %.1f %% (goal >= 95 %%) %s\n",
-              tally.PickedRight, tally.Songs, 100.0 * pickRight,
-              pickRight >= kPickGoal ? "met" : "MISSED");
-  return endToEnd >= kSyllableGoal && pickRight >= kPickGoal ? 0 : 1;
+  const bool filesMet = Summarize("Karaoke files", files);
+  const bool madeMet = Summarize("Made songs", made);
+  return filesMet && madeMet ? 0 : 1;
 }
 
 }  // namespace
