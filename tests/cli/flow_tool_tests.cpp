@@ -1,5 +1,7 @@
 // write --flow: a lyrics text flowed onto the melody's notes by the built tool, read back with
 // inspect.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +247,26 @@ TEST_F(FlowToolTest, FlowOptionsThatDoNotGoTogetherAreUsageErrors) {
   }
   EXPECT_EQ(FolderEntries(folder_.Path()),
             (std::vector<std::string>{"lyrics.txt", "old.tsv", "song.mid", "source.kar"}));
+}
+
+// The words a user split by hand in the window, kept in the data folder, split the tool's
+// --hyphenate too.
+TEST_F(FlowToolTest, HyphenationUsesTheUsersOwnSplits) {
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string saved = previous != nullptr ? previous : "";
+  const std::string data = folder_.File("data");
+  std::filesystem::create_directories(data + "/Cantorelle/Cantorelle Creator/hyphenation");
+  WriteString(data + "/Cantorelle/Cantorelle Creator/hyphenation/en_US.txt", "beau-tiful\n");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const ToolRun run = Flow("Beautiful day", {"--hyphenate", "en_US", "--strict"});
+  if (previous != nullptr) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(LyricsOf(RunTool({"inspect", "--kar", target_})),
+            (Lyrics{{0, "Beau"}, {2, "tiful"}, {4, " day"}}));
 }
 
 // A song whose only track lies below a singer's range: the flow takes it all the same, and says
