@@ -72,7 +72,7 @@ constexpr double kUnreachable = std::numeric_limits<double>::infinity();
 struct NoteCosts {
   std::vector<double> LineStart, ParagraphStart, InsideLine, ShortEnd, ShortLineEnd, FarOut, InRun;
   std::vector<double> Melisma;
-  std::vector<bool> AfterRest;  // a fill may begin on the note start
+  std::vector<double> FillBar;  // 0 where a fill may begin (after a rest), else unreachable
 };
 
 // The median pitch of the note starts: the middle of the voice that sings them.
@@ -117,7 +117,7 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     v->resize(n);
   }
   costs.Melisma.resize(n);
-  costs.AfterRest.resize(n);
+  costs.FillBar.resize(n);
   int64_t soundingUntil = 0;
   double previousLength = kOpeningRest;  // the time from the note start before to this one
   for (std::size_t j = 0; j < n; ++j) {
@@ -155,7 +155,7 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     // A note shorter than the unit, the same pitch right after it: one note, tied.
     const bool tied = j > 0 && interval == 0 && previousLength < 1.0 && rest == 0.0;
     costs.Melisma[j] = tied ? kTied : melisma;
-    costs.AfterRest[j] = rest >= kFillRest;
+    costs.FillBar[j] = rest >= kFillRest ? 0.0 : kUnreachable;
     soundingUntil = std::max(soundingUntil, note.EndTick);
     previousLength = length;
   }
@@ -218,6 +218,11 @@ class Alignment {
     const bool hold = roles_[i].Hold;
     const bool fromFill = roles_[i].LineStart && !hold;
     uint8_t* from = &from_[i * width_];
+    // The onset costs of the row's note starts, laid out once for the pass.
+    onsets_.resize(width_);
+    for (std::size_t t = 0; t < width_; ++t) {
+      onsets_[t] = OnsetCost(i, i + t);
+    }
     for (std::size_t t = 0; t < width_; ++t) {
       double best = previous.Onset[t];
       uint8_t state = kOnsetState;
@@ -229,41 +234,54 @@ class Alignment {
         best = previous.Fill[t];
         state = kFillState;
       }
-      current.Onset[t] = best + OnsetCost(i, i + t);
+      current.Onset[t] = best + onsets_[t];
       from[t] = state;
     }
   }
 
   // The notes after item i that it holds or that a fill (or the end of the text) takes.
   void Extend(std::size_t i, Row& row) {
-    const bool fills = LineEndsAfter(i);
-    const bool last = i + 1 == items_;
+    if (LineEndsAfter(i)) {
+      ExtendRow<true>(i, row);
+    } else {
+      ExtendRow<false>(i, row);
+    }
+  }
+
+  // One pass for both: the chains of the held and the fill costs run side by side. After the
+  // last syllable the fill is as between lines: the text may end before the song does, but the
+  // notes right after its last syllable, before any rest, are that syllable's; that end costs
+  // once, however many notes follow.
+  template <bool kFills>
+  void ExtendRow(std::size_t i, Row& row) {
     uint8_t* from = &from_[i * width_];
+    const double* melisma = costs_.Melisma.data() + i;
+    const double* bar = costs_.FillBar.data() + i;
+    const bool last = i + 1 == items_;
+    const double entry = last ? kTextEndsEarly : kFill;
+    const double stay = last ? 0.0 : kFill;
     row.Held[0] = kUnreachable;
     row.Fill[0] = kUnreachable;
+    double held = kUnreachable;
+    double fill = kUnreachable;
     for (std::size_t t = 1; t < width_; ++t) {
-      const std::size_t j = i + t;
       const double onset = row.Onset[t - 1];
-      const double held = row.Held[t - 1];
-      const double sung = std::min(onset, held);
-      row.Held[t] = sung + costs_.Melisma[j];
-      uint8_t bits = static_cast<uint8_t>((held < onset ? kHeldState : kOnsetState) << 2);
-      double fill = kUnreachable;
-      uint8_t fillFrom = kFillState;
-      if (fills) {
-        // After the last syllable the same: the text may end before the song does, but the
-        // notes right after its last syllable, before any rest, are that syllable's.
-        // The end of the text before the song's costs once, however many notes follow.
-        const double entry = last ? kTextEndsEarly : kFill;
-        const double stay = last ? 0.0 : kFill;
-        fill = row.Fill[t - 1] + stay;
-        if (costs_.AfterRest[j] && sung + entry < fill) {
-          fill = sung + entry;
-          fillFrom = held < onset ? kHeldState : kOnsetState;
-        }
+      const bool fromHeld = held < onset;
+      const double sung = fromHeld ? held : onset;
+      const uint8_t sungState = fromHeld ? kHeldState : kOnsetState;
+      held = sung + melisma[t];
+      row.Held[t] = held;
+      uint8_t bits = static_cast<uint8_t>(sungState << 2);
+      if constexpr (kFills) {
+        const double begun = sung + entry + bar[t];
+        const double going = fill + stay;
+        const bool begins = begun < going;
+        fill = begins ? begun : going;
+        bits = static_cast<uint8_t>(bits |
+                                    ((begins ? sungState : static_cast<uint8_t>(kFillState)) << 4));
       }
       row.Fill[t] = fill;
-      from[t] = static_cast<uint8_t>((from[t] & 3) | bits | (fillFrom << 4));
+      from[t] = static_cast<uint8_t>(from[t] | bits);
     }
   }
 
@@ -303,6 +321,7 @@ class Alignment {
   std::size_t items_;
   std::size_t width_;
   NoteCosts costs_;
+  std::vector<double> onsets_;
   std::vector<uint8_t> from_;  // per cell: bits 0-1 Onset's, 2-3 Held's, 4-5 Fill's state before
 };
 
