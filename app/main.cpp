@@ -11,6 +11,7 @@
 #include "platform/fluid_sequencer.h"
 #include "platform/font_files.h"
 #include "platform/song_wav.h"
+#include "platform/temporary_files.h"
 #include "platform/transport_control.h"
 #include "ui/export_commands.h"
 #include "ui/file_names.h"
@@ -30,19 +31,34 @@ void Say(const std::vector<cantorelle::Error>& errors) {
 int main(int argc, char* argv[]) {
   QElapsedTimer sinceStart;
   sinceStart.start();
+  // A save interrupted by SIGTERM, SIGINT or SIGHUP (a closed terminal) leaves no temporary
+  // file beside its target.
+  cantorelle::RemoveTemporaryFilesOnTermination();
   QApplication app(argc, argv);
   // The settings (the window's zoom) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
   QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
   QApplication::setApplicationName(QStringLiteral("Cantorelle Creator"));
 
-  // The device reads CANTORELLE_SOUNDFONT itself; it must outlive the window.
+  // The device reads CANTORELLE_SOUNDFONT itself (a soundfont it cannot load leaves it on its
+  // silent clock, with a notice saying why); it must outlive the window.
   cantorelle::FluidSequencer device;
-  Say(device.TakeNotices());
-  QObject::connect(&device, &cantorelle::FluidSequencer::NoticesWaiting, &device,
-                   [&device] { Say(device.TakeNotices()); });
+  const std::vector<cantorelle::Error> notices = device.TakeNotices();
+  Say(notices);
   Say(cantorelle::CheckProgramFonts());
   auto* transport = new cantorelle::TransportControl(device);
   cantorelle::MainWindow window(device, transport);
+  // The notices show in the status bar too, where a user who did not start the editor from a
+  // terminal sees why the song is silent.
+  const auto show = [&window](const std::vector<cantorelle::Error>& said) {
+    if (!said.empty())
+      window.ShowStatus(QString::fromStdString(said.back().Message));
+  };
+  show(notices);
+  QObject::connect(&device, &cantorelle::FluidSequencer::NoticesWaiting, &device, [&device, show] {
+    const std::vector<cantorelle::Error> said = device.TakeNotices();
+    Say(said);
+    show(said);
+  });
   transport->SetListener(&window);
   // File > Export > UltraStar Song renders the song's audio with the sequencer's synthesizer.
   cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);

@@ -98,11 +98,12 @@ std::string UsageText() {
          "                            [--flow TEXT [--track N] [--from STEP] [--hyphenate LANG]\n"
          "                            [--strict]]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
-         "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav]\n"
+         "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav [--force]]\n"
          "       cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT]\n"
          "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
+         "                          [--keep-unplaced]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass\n"
-         "                             [--track N]\n" +
+         "                             [--track N] [--force]\n" +
          std::string(kBatchUsage) +
          "\n"
          "inspect  loads FILE as a MIDI file (as a karaoke file with --kar) and prints the song\n"
@@ -122,14 +123,17 @@ std::string UsageText() {
          "         hyphenation of LANG (such as en_US) when --hyphenate is given. The\n"
          "         syllables follow the melody's phrases (melismas, fills between lines);\n"
          "         --strict lays them one a note start.\n"
-         "play     plays FILE, or renders it to a WAV file.\n"
+         "play     plays FILE, or renders it to a WAV file; an existing WAV file is replaced\n"
+         "         only with --force.\n"
          "export   loads FILE as a MIDI file (as a karaoke file with --kar, through the import\n"
          "         of other tools' files with --import) and writes its lyrics to OUT as an LRC\n"
          "         file, an UltraStar song text (with the song rendered beside it as a WAV\n"
-         "         file, its notes' pitches from track N) or ASS subtitles.\n"
+         "         file, its notes' pitches from track N) or ASS subtitles. Existing files are\n"
+         "         replaced only with --force.\n"
          "tap      places the syllables at the times of TIMES (seconds since a play from STEP\n"
          "         at PERCENT speed, one a line), snapped to the notes of track N, and writes\n"
-         "         the karaoke file TARGET.\n"
+         "         the karaoke file TARGET. A syllable that finds no note is an error, unless\n"
+         "         --keep-unplaced puts it after the last note, one a step.\n"
          "batch    checks every song under the PATHs (folders are searched through) on N\n"
          "         threads (one a core), with the results of unchanged files from the cache,\n"
          "         and writes the report (JSON or CSV by its extension), or lists the problems;\n"
@@ -230,11 +234,9 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   bool ass = false;
   std::optional<std::string> track;
   OptionTable table;
-  table.Flags = {{"--kar", &kar},
-                 {"--import", &import},
-                 {"--lrc", &lrc},
-                 {"--ultrastar", &ultraStar},
-                 {"--ass", &ass}};
+  table.Flags = {{"--kar", &kar}, {"--import", &import},
+                 {"--lrc", &lrc}, {"--ultrastar", &ultraStar},
+                 {"--ass", &ass}, {"--force", &options.Force}};
   table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }}};
   auto positional = ParseOptions(args, table);
   if (!positional) {

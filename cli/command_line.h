@@ -55,6 +55,7 @@ struct ExportOptions {
   std::string File;
   std::string Out;
   std::optional<int32_t> Track;  // the melody of the UltraStar notes; none: the editor's pick
+  bool Force = false;            // replace existing files (OUT, the WAV beside it)
 };
 
 // The options of one command: flags without a value, and options that take one.

@@ -62,6 +62,7 @@ Result<Done> RenderImportedWav(const Song& song, const std::string& out) {
         "export: cannot create a temporary file beside " + out + ": " + std::strerror(errno)});
   }
   close(fd);
+  ListedTemporaryFile listed(name);  // removed should the export be ended by a signal
   Result<Done> rendered = Done{};
   if (const Result<Done> written = WriteFileAtomically(name, song.SourceBytes); !written) {
     rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + written.Message()});
@@ -81,15 +82,16 @@ Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const Export
 
 Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
                                const ExportOptions& options) {
+  // The melody gives the end of each syllable's note in every format, and UltraStar its pitches.
+  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
   switch (options.Format) {
     case ExportFormat::Lrc:
-      return exports::ExportLrc(song, tempo);
+      return exports::ExportLrc(song, tempo, melody);
     case ExportFormat::Ass:
-      return exports::ExportAss(song, tempo);
+      return exports::ExportAss(song, tempo, melody);
     case ExportFormat::UltraStar:
       break;
   }
-  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
   const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
   return exports::ExportUltraStar(song, tempo, melody, wav);
 }
@@ -121,6 +123,19 @@ Result<Done> CheckTargets(const ExportOptions& options) {
                                  "export: " + options.Out +
                                      " is the name of the song's WAV file beside the UltraStar "
                                      "text; give the text another name, such as song.txt");
+  }
+  // A command line cannot ask before it replaces a file: it replaces one only when told to.
+  std::vector<std::string> targets{options.Out};
+  if (options.Format == ExportFormat::UltraStar) {
+    targets.push_back(WavBeside(options.Out));
+  }
+  for (const std::string& target : targets) {
+    if (!options.Force && PathExists(target)) {
+      return Result<Done>::Failure(ErrorKind::Input,
+                                   "export: " + target +
+                                       " already exists; give --force to replace it, or "
+                                       "another name for OUT");
+    }
   }
   return Done{};
 }

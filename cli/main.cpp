@@ -16,6 +16,7 @@
 #include "cli/console.h"
 #include "cli/import_write_command.h"
 #include "cli/play_program.h"
+#include "platform/temporary_files.h"
 
 namespace cantorelle {
 namespace {
@@ -71,6 +72,8 @@ int Run(const std::vector<std::string>& argv) {
 }  // namespace cantorelle
 
 int main(int argc, char** argv) {
+  // A file being written is not left behind half-done when the tool is interrupted.
+  cantorelle::RemoveTemporaryFilesOnTermination();
   try {
     return cantorelle::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {

@@ -29,6 +29,7 @@ struct PlayOptions {
   std::optional<int32_t> From;
   std::optional<int32_t> To;
   std::optional<std::string> Wav;
+  bool Force = false;  // replace an existing WAV file
 };
 
 std::optional<int32_t> ParseStep(const std::string& text) {
@@ -59,6 +60,10 @@ Result<PlayOptions> ParsePlayArgs(const std::vector<std::string>& args) {
       options.Kar = true;
       continue;
     }
+    if (arg == "--force") {
+      options.Force = true;
+      continue;
+    }
     std::optional<std::string> value;
     if (const size_t eq = arg.find('='); eq != std::string::npos) {
       value = arg.substr(eq + 1);
@@ -85,6 +90,8 @@ Result<PlayOptions> ParsePlayArgs(const std::vector<std::string>& args) {
   }
   if (files.size() != 1)
     return Result<PlayOptions>::Failure("play: needs exactly one FILE");
+  if (options.Force && !options.Wav)
+    return Result<PlayOptions>::Failure("play: --force goes with --wav");
   options.File = files.front();
   if (options.From && options.To && *options.From > *options.To) {
     return Result<PlayOptions>::Failure("play: --from must not lie after --to");
@@ -120,6 +127,10 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     PrintError("play: " + *o.Wav + " is the song itself; give the WAV file another name");
     return kExitFailure;
   }
+  if (o.Wav && !o.Force && PathExists(*o.Wav)) {
+    PrintError("play: " + *o.Wav + " already exists; give --force to replace it");
+    return kExitFailure;
+  }
   // The song is read and checked as "inspect FILE" reads and checks it, with the same messages
   // and exit codes. Its MIDI layer is all that plays: --kar only says that every track plays
   // alike, so the lyrics of a karaoke file are not read.
@@ -134,6 +145,12 @@ int RunPlayCommand(const std::vector<std::string>& args) {
   SynthEngine engine(SoundfontFromEnvironment());
   if (const Result<Done> opened = engine.Open(content->Bytes()); !opened) {
     PrintError("play: " + o.File + ": " + opened.Message());
+    return kExitFailure;
+  }
+  if (!engine.SoundfontError().empty() && o.Wav) {
+    // A silent WAV file is no render of the song: nothing is written.
+    PrintError("play: " + engine.SoundfontError() + "; " + *o.Wav +
+               " is not written, as it would be silent");
     return kExitFailure;
   }
   if (!engine.SoundfontError().empty()) {

@@ -9,8 +9,11 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/play_command.h"
+#include "platform/temporary_files.h"
 
 int main(int argc, char** argv) {
+  // A WAV being written is not left behind half-done when the render is interrupted.
+  cantorelle::RemoveTemporaryFilesOnTermination();
   try {
     return cantorelle::RunPlayCommand(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/temporary_files.h"
+
 extern char** environ;
 
 namespace cantorelle {
@@ -25,8 +27,9 @@ std::string PlayProgramPath() {
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
   const std::string program = PlayProgramPath();
-  // "--" ends the options, so that a song whose name starts with "-" is still the song.
-  std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--", file};
+  // "--" ends the options, so that a song whose name starts with "-" is still the song. The
+  // caller has checked (or been told) that wav may be replaced.
+  std::vector<std::string> args{"cantorelle-kar play", "--wav", wav, "--force", "--", file};
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());
@@ -39,13 +42,19 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
     return Result<Done>::Failure(ErrorKind::General,
                                  "cannot start " + program + ": " + std::strerror(error));
   }
+  // Ended by a signal meanwhile, this program stops the render too (which then removes its
+  // temporary file), rather than leave it to write a WAV that no song text will name.
+  StopChildOnTermination(pid);
   int status = 0;
+  const auto waited = [] { StopChildOnTermination(0); };
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      waited();
       return Result<Done>::Failure(ErrorKind::General,
                                    "lost the play program: " + std::string(std::strerror(errno)));
     }
   }
+  waited();
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     return Done{};
   }

@@ -4,6 +4,7 @@
 // edit of the document, written with the one save path.
 #include "cli/tap_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <span>
 #include <string>
@@ -174,27 +175,68 @@ Result<Done> SaveTarget(SongDocument& document, const std::string& target) {
           (saved.Message().empty() ? "the song cannot be saved as a .KAR file" : saved.Message()));
 }
 
+// --keep-unplaced: the syllables that found no step go, in order, one a step onto the steps
+// after the last melody note's step (or after the last placed syllable, when that is later).
+// Fails naming those for which the song has no step left.
+Result<Done> PlaceAfterLastNote(TapSessionEnd& end, const std::vector<int32_t>& melody,
+                                int32_t length) {
+  int32_t last = melody.empty() ? -1 : melody.back();
+  for (const LyricChange& change : end.Changes.Changes) {
+    if (!change.Text.empty()) {
+      last = std::max(last, change.Step);
+    }
+  }
+  std::size_t placed = 0;
+  while (placed < end.Waiting.size() && last + 1 <= length) {
+    ++last;
+    auto& changes = end.Changes.Changes;
+    const auto at = std::lower_bound(
+        changes.begin(), changes.end(), last,
+        [](const LyricChange& change, int32_t step) { return change.Step < step; });
+    if (at != changes.end() && at->Step == last) {
+      at->Text = end.Waiting[placed++];
+    } else {
+      changes.insert(at, LyricChange{last, end.Waiting[placed++]});
+    }
+  }
+  end.Waiting.erase(end.Waiting.begin(), end.Waiting.begin() + static_cast<std::ptrdiff_t>(placed));
+  if (end.Waiting.empty()) {
+    return Done{};
+  }
+  return Result<Done>::Failure(
+      ErrorKind::Input,
+      "tap: " + Counted(end.Waiting.size(), "syllable", "syllables") +
+          " found no step after the song's last note either: " + Quoted(end.Waiting));
+}
+
 // Everything after the options: the session as one edit of the document, then the save. Fails
-// with the message to print.
+// with the message to print. A file has no place for syllables waiting to be placed, so a session
+// that leaves some writes nothing, unless --keep-unplaced puts them after the last note.
 Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
   using R = Result<Done>;
   auto end = TapSyllables(options, document.CurrentSong());
   if (!end) {
     return R::Failure(end.Error());
   }
+  if (!end->Waiting.empty() && !options.KeepUnplaced) {
+    return R::Failure(ErrorKind::Input,
+                      "tap: " + Counted(end->Waiting.size(), "syllable", "syllables") +
+                          " found no note after the last tap: " + Quoted(end->Waiting) + "; " +
+                          options.Target +
+                          " is not written (--keep-unplaced puts them after the last note)");
+  }
+  if (!end->Waiting.empty()) {
+    auto melody = MelodyOf(document.CurrentSong(), options.Track);
+    auto placed = PlaceAfterLastNote(end.Value(), melody ? melody.Value() : std::vector<int32_t>(),
+                                     document.CurrentSong().Length);
+    if (!placed) {
+      return placed;
+    }
+  }
   if (auto applied = document.Apply(SetLyrics{kTapSyncCaption, end->Changes.Changes}); !applied) {
     return R::Failure(applied.Error());
   }
-  if (auto saved = SaveTarget(document, options.Target); !saved) {
-    return saved;
-  }
-  if (!end->Waiting.empty()) {
-    // A file has no place for syllables waiting to be placed: say which they are.
-    PrintMessage("note: " + Counted(end->Waiting.size(), "syllable", "syllables") +
-                 " found no step after the last tap and are not in " + options.Target + ": " +
-                 Quoted(end->Waiting));
-  }
-  return Done{};
+  return SaveTarget(document, options.Target);
 }
 
 }  // namespace
@@ -205,7 +247,7 @@ Result<TapOptions> ParseTapArgs(const std::vector<std::string>& args) {
   std::optional<std::string> taps;
   std::vector<std::pair<std::string, std::string>> numbers;  // option, value, in order
   OptionTable table;
-  table.Flags = {{"--kar", &options.Kar}};
+  table.Flags = {{"--kar", &options.Kar}, {"--keep-unplaced", &options.KeepUnplaced}};
   table.Valued = {{"--taps", [&](std::string v) { taps = std::move(v); }},
                   {"--syllables", [&](std::string v) { options.SyllablesPath = std::move(v); }}};
   for (const char* name : {"--from", "--speed", "--snap", "--track"}) {

@@ -11,7 +11,7 @@
 namespace cantorelle {
 
 // cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT] [--from STEP]
-//                    [--speed PERCENT] [--snap STEPS] [--track N]
+//                    [--speed PERCENT] [--snap STEPS] [--track N] [--keep-unplaced]
 struct TapOptions {
   bool Kar = false;
   std::string Source;
@@ -22,6 +22,8 @@ struct TapOptions {
   int32_t Speed = 100;
   int32_t Snap = kDefaultSnapSteps;
   std::optional<int32_t> Track;  // none: the melody the editor picks
+  // Syllables that find no note go after the last note, one a step, instead of failing.
+  bool KeepUnplaced = false;
 };
 
 // args are the arguments after "tap". A command line the tool cannot read fails with

@@ -13,20 +13,24 @@ namespace {
 
 using SongRead = Result<Song, LoadFailure>;
 
-// The reader's message box (where it has a message of its own), then the command's.
+// The reader's message box (where it has a message of its own), then the command's, which states
+// the reason of a failure that has no message box of its own on its second line.
 SongRead Failed(Error readerError, std::string_view path) {
   LoadFailure failure;
+  Error generic = GenericLoadError(path);
   if (HasMessage(readerError)) {
     failure.Messages.push_back(std::move(readerError));
+  } else if (!readerError.Message.empty()) {
+    generic.Message += "\n" + readerError.Message;
   }
-  failure.Messages.push_back(GenericLoadError(path));
+  failure.Messages.push_back(std::move(generic));
   return SongRead::Failure(std::move(failure));
 }
 
 // The MIDI reader's messages are all about a malformed file.
 Error MidiReaderError(const Error& error) {
   if (!HasMessage(error)) {
-    return Error{};
+    return error;  // a reason for the generic message, if any
   }
   return Error{ErrorKind::MidiFile, error.Message};
 }

@@ -1,20 +1,38 @@
 #include "exports/ass_export.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "exports/export_text.h"
+#include "exports/syllable_ends.h"
 #include "exports/timed_lines.h"
 
 namespace cantorelle::exports {
 namespace {
 
-constexpr double kLongestHoldSeconds = 10.0;
+// A line appears at most this long before its first syllable (the first line of the song, and
+// any line whose place is free that early).
+constexpr double kLeadSeconds = 1.0;
+// The two places of the lines, bottom-aligned: MarginV of the upper and the lower line.
+constexpr int kUpperMargin = 200;
+constexpr int kLowerMargin = 80;
 
-// Text of a Dialogue line: braces would open an override block, so they become parentheses.
-std::string DialogueText(std::string text) {
-  std::replace(text.begin(), text.end(), '{', '(');
-  std::replace(text.begin(), text.end(), '}', ')');
-  return text;
+// Text of a Dialogue line as libass shows it typed: "{" and "}" would open and close an override
+// block, so they are escaped as "\{" and "\}"; a backslash would start an escape ("\N" a line
+// break), so a word joiner (U+2060, zero width) follows it.
+std::string DialogueText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '{' || c == '}') {
+      out += '\\';
+      out += c;
+    } else if (c == '\\') {
+      out += "\\\u2060";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string Header(const std::string& title) {
@@ -45,32 +63,48 @@ std::string Header(const std::string& title) {
 
 }  // namespace
 
-Result<std::string> ExportAss(const Song& song, const TempoMap& tempo) {
+Result<std::string> ExportAss(const Song& song, const TempoMap& tempo, int32_t melodyTrack) {
   Result<std::vector<TimedLine>> lines = TimedLinesOf(song, tempo);
   if (!lines) {
     return Result<std::string>::Failure(lines.Message());
   }
   std::string out = Header(InfoLine(song, 0));
-  const double songEnd = tempo.SecondsAtStep(song.Length);
   const std::vector<TimedLine>& all = lines.Value();
+  const auto ends = SyllableEnds(all, song, tempo, melodyTrack);
+  // Two lines show at a time, in alternating places, as karaoke players show them: a line
+  // appears once the line two before it (which held its place) has ended, at most 1 s before
+  // its own first syllable unless the line before it appeared earlier, and disappears at the
+  // end of its last syllable's note.
+  std::vector<int64_t> shownFrom(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const int64_t first = Centiseconds(all[i].Syllables.front().Seconds);
+    int64_t from = std::max<int64_t>(0, first - Centiseconds(kLeadSeconds));
+    if (i > 0) {
+      from = std::min(from, shownFrom[i - 1]);
+    }
+    if (i > 1) {
+      from = std::max(from, Centiseconds(ends[i - 2].back()));
+    }
+    shownFrom[i] = std::min(from, first);
+  }
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::vector<TimedSyllable>& syllables = all[i].Syllables;
-    const double last = syllables.back().Seconds;
-    double end = i + 1 < all.size() ? all[i + 1].Syllables.front().Seconds
-                 : songEnd > last   ? songEnd
-                                    : last + kLongestHoldSeconds;
-    end = std::min(end, last + kLongestHoldSeconds);
-    const int64_t endCs = Centiseconds(end);
-    AppendAll(out, {"Dialogue: 0,", HoursClock(Centiseconds(syllables.front().Seconds)), ",",
-                    HoursClock(endCs), ",Default,,0,0,0,,"});
+    const int64_t endCs = Centiseconds(ends[i].back());
+    AppendAll(out,
+              {"Dialogue: 0,", HoursClock(shownFrom[i]), ",", HoursClock(endCs), ",Default,,0,0,",
+               std::to_string(i % 2 == 0 ? kUpperMargin : kLowerMargin), ",,"});
+    // The wipe waits for the first syllable; each syllable fills from left to right (\kf) up to
+    // its note's end, and the rest until the next syllable is an empty \k of its own, so no wipe
+    // runs through a rest.
+    int64_t at = shownFrom[i];
     for (std::size_t s = 0; s < syllables.size(); ++s) {
-      const int64_t from = Centiseconds(syllables[s].Seconds);
-      const int64_t to =
-          s + 1 < syllables.size()
-              ? Centiseconds(syllables[s + 1].Seconds)
-              : std::min(endCs, Centiseconds(tempo.SecondsAtStep(syllables[s].Step + 4)));
-      AppendAll(out, {"{\\k", std::to_string(std::max<int64_t>(0, to - from)), "}",
-                      DialogueText(syllables[s].Text)});
+      const int64_t from = std::max(at, Centiseconds(syllables[s].Seconds));
+      const int64_t to = std::max(from, Centiseconds(ends[i][s]));
+      if (from > at) {
+        AppendAll(out, {"{\\k", std::to_string(from - at), "}"});
+      }
+      AppendAll(out, {"{\\kf", std::to_string(to - from), "}", DialogueText(syllables[s].Text)});
+      at = to;
     }
     out += "\n";
   }

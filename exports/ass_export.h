@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/result.h"
@@ -9,11 +10,16 @@
 namespace cantorelle::exports {
 
 // Karaoke subtitles in the Advanced SubStation Alpha format (UTF-8): [Script Info], one plain
-// default style in [V4+ Styles], and in [Events] one Dialogue line per karaoke line, shown from
-// its first syllable's time to the next line's (at most 10 s past its own last syllable; the
-// last line until the song's end within the same 10 s), with a "{\kNN}" tag before each
-// syllable that fills it over NN centiseconds: up to the next syllable, and for a line's last
-// syllable at most one quarter note. Fails with a message when the song has no lyrics.
-Result<std::string> ExportAss(const Song& song, const TempoMap& tempo);
+// default style in [V4+ Styles], and in [Events] one Dialogue line per karaoke line. Two lines
+// show at a time, alternating between an upper and a lower place (MarginV 200 and 80): a line
+// appears 1 s before its first syllable, or earlier with the line before it, but never before
+// the line two before it (in its place) has ended, and shows until its last syllable's note
+// ends. Each syllable has a "{\kfNN}" tag that fills it over NN centiseconds, up to the end of
+// its note (the melody track's note sounding at its step, a quarter note at most where none
+// does, never past the next syllable); the rest until the next syllable, and the wait before the
+// first one, are empty "{\kNN}" tags. "{", "}" and "\" in lyrics are escaped so that libass
+// shows them as typed. melodyTrack is one-based, 0 for none. Fails with a message when the song
+// has no lyrics.
+Result<std::string> ExportAss(const Song& song, const TempoMap& tempo, int32_t melodyTrack = 0);
 
 }  // namespace cantorelle::exports

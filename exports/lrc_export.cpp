@@ -1,11 +1,43 @@
 #include "exports/lrc_export.h"
 
+#include <string_view>
+
 #include "exports/export_text.h"
+#include "exports/syllable_ends.h"
 #include "exports/timed_lines.h"
 
 namespace cantorelle::exports {
+namespace {
 
-Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo) {
+// LRC has no escapes: readers take any "[...]" for a tag or a line stamp and any "<...>" for a
+// word stamp. The brackets of lyrics are written as their full-width forms, which look alike and
+// which no reader takes for a stamp.
+std::string LrcText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '[':
+        out += "\uFF3B";
+        break;
+      case ']':
+        out += "\uFF3D";
+        break;
+      case '<':
+        out += "\uFF1C";
+        break;
+      case '>':
+        out += "\uFF1E";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo, int32_t melodyTrack) {
   Result<std::vector<TimedLine>> lines = TimedLinesOf(song, tempo);
   if (!lines) {
     return Result<std::string>::Failure(lines.Message());
@@ -14,17 +46,20 @@ Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo) {
   const std::string title = InfoLine(song, 0);
   const std::string artist = InfoLine(song, 1);
   if (!title.empty()) {
-    AppendAll(out, {"[ti:", title, "]\n"});
+    AppendAll(out, {"[ti:", LrcText(title), "]\n"});
   }
   if (!artist.empty()) {
-    AppendAll(out, {"[ar:", artist, "]\n"});
+    AppendAll(out, {"[ar:", LrcText(artist), "]\n"});
   }
-  for (const TimedLine& line : lines.Value()) {
-    AppendAll(out, {"[", MinutesClock(Centiseconds(line.Syllables.front().Seconds)), "]"});
-    for (const TimedSyllable& syllable : line.Syllables) {
-      AppendAll(out, {"<", MinutesClock(Centiseconds(syllable.Seconds)), ">", syllable.Text});
+  const std::vector<TimedLine>& all = lines.Value();
+  const auto ends = SyllableEnds(all, song, tempo, melodyTrack);
+  for (std::size_t l = 0; l < all.size(); ++l) {
+    AppendAll(out, {"[", MinutesClock(Centiseconds(all[l].Syllables.front().Seconds)), "]"});
+    for (const TimedSyllable& syllable : all[l].Syllables) {
+      AppendAll(out, {"<", MinutesClock(Centiseconds(syllable.Seconds)), ">", LrcText(syllable.Text)});
     }
-    out += "\n";
+    // The line's end: when its last syllable's note ends.
+    AppendAll(out, {"<", MinutesClock(Centiseconds(ends[l].back())), ">\n"});
   }
   return out;
 }

@@ -7,54 +7,11 @@
 #include <optional>
 
 #include "exports/export_text.h"
+#include "exports/syllable_ends.h"
 #include "exports/timed_lines.h"
 
 namespace cantorelle::exports {
 namespace {
-
-constexpr int32_t kFreeSyllableSteps = 4;
-
-// The melody note that sounds at a step: the latest note that begins in the step or earlier and
-// either begins in the step or still holds when the step begins.
-class MelodyNotes {
- public:
-  MelodyNotes(const TrackNotes* track, const TempoMap& tempo) : tempo_(tempo) {
-    if (track != nullptr) {
-      notes_ = &track->Notes;
-      for (const NoteEvent& note : *notes_) {
-        longest_ = std::max(longest_, note.Duration);
-      }
-    }
-  }
-
-  const NoteEvent* SoundingAt(int32_t step) const {
-    if (notes_ == nullptr) {
-      return nullptr;
-    }
-    const int64_t stepTick = tempo_.StepTick(step);
-    // A tick t lies in step t * 4 / Division: the notes before `end` begin in the step or earlier.
-    const int64_t nextTick = (int64_t{step + 1} * tempo_.Division() + 3) / 4;
-    auto end = std::lower_bound(notes_->begin(), notes_->end(), nextTick,
-                                [](const NoteEvent& n, int64_t t) { return n.StartTick < t; });
-    for (auto it = end; it != notes_->begin();) {
-      --it;
-      if (int64_t{it->StartTick} * 4 / tempo_.Division() < step &&
-          int64_t{it->StartTick} + longest_ <= stepTick) {
-        break;  // neither this note nor any earlier one can still hold
-      }
-      const bool beginsInStep = int64_t{it->StartTick} * 4 / tempo_.Division() == step;
-      if (beginsInStep || int64_t{it->StartTick} + it->Duration > stepTick) {
-        return &*it;
-      }
-    }
-    return nullptr;
-  }
-
- private:
-  const TempoMap& tempo_;
-  const std::vector<NoteEvent>* notes_ = nullptr;
-  int32_t longest_ = 0;
-};
 
 struct Note {
   bool Sounding = false;
@@ -140,38 +97,58 @@ Clock ChooseClock(const std::vector<TimedLine>& lines, const TempoMap& tempo) {
   return clock;
 }
 
-std::vector<std::vector<Note>> PlaceNotes(const std::vector<TimedLine>& lines, const Clock& clock,
-                                          const TempoMap& tempo, const MelodyNotes& melody) {
-  std::vector<const TimedSyllable*> order;
-  for (const TimedLine& line : lines) {
-    for (const TimedSyllable& syllable : line.Syllables) {
-      order.push_back(&syllable);
-    }
-  }
+std::vector<std::vector<Note>> PlaceNotes(const std::vector<TimedLine>& lines,
+                                          const std::vector<std::vector<double>>& ends,
+                                          const Clock& clock, const MelodyNotes& melody) {
   std::vector<std::vector<Note>> out;
-  std::size_t index = 0;
-  for (const TimedLine& line : lines) {
+  for (std::size_t l = 0; l < lines.size(); ++l) {
     std::vector<Note>& notes = out.emplace_back();
-    for (const TimedSyllable& syllable : line.Syllables) {
-      const TimedSyllable* next = index + 1 < order.size() ? order[index + 1] : nullptr;
-      ++index;
+    for (std::size_t s = 0; s < lines[l].Syllables.size(); ++s) {
+      const TimedSyllable& syllable = lines[l].Syllables[s];
       Note note;
       note.Text = syllable.Text;
       note.Start = clock.BeatAt(syllable.Seconds);
-      const NoteEvent* sounding = melody.SoundingAt(syllable.Step);
-      // Without a melody note a syllable is sung freely for at most a quarter note.
-      double noteEnd = tempo.SecondsAtStep(syllable.Step + kFreeSyllableSteps);
-      if (sounding != nullptr) {
+      if (const NoteEvent* sounding = melody.SoundingAt(syllable.Step)) {
         note.Sounding = true;
         note.Pitch = int{sounding->Pitch} - 60;
-        noteEnd = tempo.SecondsAtTick(double(sounding->StartTick) + sounding->Duration);
       }
-      const double end = next != nullptr ? std::min(next->Seconds, noteEnd) : noteEnd;
-      note.Length = std::max<int64_t>(1, clock.BeatAt(end) - note.Start);
+      note.Length = std::max<int64_t>(1, clock.BeatAt(ends[l][s]) - note.Start);
       notes.push_back(std::move(note));
     }
   }
   return out;
+}
+
+// Players join a line's syllables as written and take a space for the end of a word: a word
+// ends where the lyrics put a space (after a syllable, or before the next one) and at the line's
+// end; its last syllable then ends with one space, and no syllable begins with one.
+void MoveWordSpaces(std::vector<Note>& notes) {
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    std::string& text = notes[i].Text;
+    const bool wordEnds =
+        i + 1 == notes.size() || text.ends_with(' ') || notes[i + 1].Text.starts_with(' ');
+    if (i > 0) {
+      text.erase(0, text.find_first_not_of(' ') == std::string::npos
+                        ? text.size()
+                        : text.find_first_not_of(' '));
+    }
+    while (text.ends_with(' ')) {
+      text.pop_back();
+    }
+    if (wordEnds) {
+      text += ' ';
+    }
+  }
+}
+
+// The file's name without its folder and extension, for a title the song does not state.
+std::string FileTitle(const Song& song) {
+  std::string path = song.SavePath.empty() ? song.SourcePath : song.SavePath;
+  path.erase(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  if (const auto dot = path.rfind('.'); dot != std::string::npos && dot > 0) {
+    path.resize(dot);
+  }
+  return OneLine(path);
 }
 
 }  // namespace
@@ -191,14 +168,26 @@ Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo, int
       melodyTrack == 0 ? nullptr : &song.Tracks[static_cast<std::size_t>(melodyTrack - 1)];
   const MelodyNotes melody(track, tempo);
   const Clock clock = ChooseClock(lines.Value(), tempo);
+  const auto ends = SyllableEnds(lines.Value(), song, tempo, melodyTrack);
 
+  std::string title = InfoLine(song, 0);
+  if (title.empty()) {
+    title = FileTitle(song);
+  }
+  std::string artist = InfoLine(song, 1);
+  const std::string audio = OneLine(audioFileName);
+  // Version 1.0.0 names the audio #AUDIO; older players read #MP3: both are written.
   std::string out;
-  AppendAll(out, {"#TITLE:", InfoLine(song, 0), "\n#ARTIST:", InfoLine(song, 1),
-                  "\n#MP3:", OneLine(audioFileName), "\n#BPM:", clock.Bpm,
-                  "\n#GAP:", std::to_string(clock.GapMs), "\n"});
+  AppendAll(out, {"#VERSION:1.0.0\n#TITLE:", title.empty() ? "Unknown" : title,
+                  "\n#ARTIST:", artist.empty() ? "Unknown" : artist, "\n#MP3:", audio,
+                  "\n#AUDIO:", audio, "\n#BPM:", clock.Bpm, "\n#GAP:", std::to_string(clock.GapMs),
+                  "\n"});
   bool firstLine = true;
   int64_t lastEnd = 0;
-  for (const std::vector<Note>& notes : PlaceNotes(lines.Value(), clock, tempo, melody)) {
+  for (std::vector<Note>& notes : PlaceNotes(lines.Value(), ends, clock, melody)) {
+    MoveWordSpaces(notes);
+    // The break lies after the last note's end (never inside a sung note) and no later than the
+    // next line's first note.
     if (!firstLine) {
       AppendAll(out, {"- ", std::to_string(std::min(lastEnd, notes.front().Start)), "\n"});
     }

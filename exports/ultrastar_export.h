@@ -10,9 +10,12 @@
 
 namespace cantorelle::exports {
 
-// An UltraStar song text (UTF-8):
-//   #TITLE, #ARTIST  the first two song information lines
-//   #MP3             the audio file of the song, named by the caller
+// An UltraStar song text (UTF-8 without a byte-order mark):
+//   #VERSION:1.0.0   first
+//   #TITLE, #ARTIST  the first two song information lines; where empty, the title is the song
+//                    file's name (without folder and extension) and the artist "Unknown"
+//   #MP3, #AUDIO     the audio file of the song, named by the caller (older players read #MP3,
+//                    version 1.0.0 #AUDIO)
 //   #BPM, #GAP       the clock of the notes: note positions count beats of 15 / BPM seconds (the
 //                    file's BPM is a quarter of the beats a minute, so with #BPM set to the tempo
 //                    in quarter notes a minute one beat is one sixteenth note, one step);
@@ -20,8 +23,11 @@ namespace cantorelle::exports {
 //   ": START LENGTH PITCH TEXT" one note a syllable ("F" in place of ":" where no melody note
 //                    sounds); PITCH is the MIDI pitch of the melody note minus 60; LENGTH runs
 //                    to the end of the note or the next syllable, whichever is first, and at
-//                    least 1 (a syllable without a note lasts a quarter note at most)
-//   "- BEAT"         a line break before each line after the first
+//                    least 1 (a syllable without a note lasts a quarter note at most); TEXT
+//                    ends with a space where its word ends (the space that begins a word in the
+//                    lyrics moves to the end of the word before it)
+//   "- BEAT"         a line break before each line after the first, at the end of the last
+//                    note before it (never inside a sung note)
 //   "E"              the end.
 // With one tempo, #BPM is that tempo and a beat is a step. With tempo changes #BPM is the
 // fastest tempo of the song (doubled while two syllables would share a beat) and every note

@@ -12,6 +12,7 @@
 
 #include "kar/kar_texts.h"
 #include "model/byte_reader.h"
+#include "model/midi_messages.h"
 #include "model/song.h"
 #include "model/text_codec.h"
 
@@ -121,7 +122,7 @@ class LyricLayerReader {
       return Fail("The header of ", " ends inside its length field");
     }
     if (*headerLength > kInt32Max) {
-      return Result<KarLayer>::Failure();
+      return Result<KarLayer>::Failure(HeaderLengthReason(*headerLength));
     }
     const uint64_t track0 = 8 + uint64_t{*headerLength};
     if (!HasTag(bytes_, track0, "MTrk")) {
@@ -132,7 +133,7 @@ class LyricLayerReader {
       return Fail("The conductor track of ", " ends inside its length field");
     }
     if (*conductorLength > kInt32Max) {
-      return Result<KarLayer>::Failure();
+      return Result<KarLayer>::Failure(ChunkLengthReason(*conductorLength));
     }
     const uint64_t track1 = track0 + 8 + uint64_t{*conductorLength};
     if (!HasTag(bytes_, track1, "MTrk")) {
@@ -140,13 +141,13 @@ class LyricLayerReader {
     }
     uint64_t track2 = 0;
     if (const Outcome info = WalkInformationTrack(track1 + 8, track2); info != Outcome::Ok) {
-      return FailWalk(info, "The information track of ");
+      return FailWalk(info, "The information track of ", "information track");
     }
     if (!HasTag(bytes_, track2, "MTrk")) {
       return Fail("Missing MIDI Track 2 in ");
     }
     if (const Outcome lyrics = WalkLyricTrack(track2 + 8); lyrics != Outcome::Ok) {
-      return FailWalk(lyrics, "The lyric track of ");
+      return FailWalk(lyrics, "The lyric track of ", "lyric track");
     }
     return std::move(layer_);
   }
@@ -163,11 +164,20 @@ class LyricLayerReader {
                                      kar::InvalidKaraokeMessage(kHeaderMessageStart, path_));
   }
 
-  Result<KarLayer> FailWalk(Outcome outcome, std::string_view track) const {
+  Result<KarLayer> FailWalk(Outcome outcome, std::string_view track,
+                            const std::string& name) const {
     if (outcome == Outcome::PastEnd) {
       return Fail(track, " ends before its end-of-track event");
     }
-    return Result<KarLayer>::Failure();
+    // No message box of the reader's own: the reason goes with the load's generic message.
+    if (outcome == Outcome::BeyondGrid) {
+      return Result<KarLayer>::Failure(
+          Error{ErrorKind::Unexplained, "A lyric of its " + name + " lies after the song's end."});
+    }
+    return Result<KarLayer>::Failure(
+        Error{ErrorKind::Unexplained, "Its " + name +
+                                          " holds a variable-length quantity too long: a delta "
+                                          "time or an event length that does not fit in 32 bits."});
   }
 
   // The information track: delta times are read but not summed. Its "@I" texts (other than the

@@ -55,10 +55,10 @@ Result<std::vector<uint8_t>> Convert(Song song, const std::string& encoding,
   Result<std::string> text = std::string();
   switch (options.Format) {
     case ConvertFormat::Lrc:
-      text = exports::ExportLrc(song, tempo.Value());
+      text = exports::ExportLrc(song, tempo.Value(), PickMelodyTrack(song));
       break;
     case ConvertFormat::Ass:
-      text = exports::ExportAss(song, tempo.Value());
+      text = exports::ExportAss(song, tempo.Value(), PickMelodyTrack(song));
       break;
     case ConvertFormat::UltraStar:
       text = exports::ExportUltraStar(song, tempo.Value(), PickMelodyTrack(song),

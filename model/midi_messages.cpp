@@ -1,5 +1,7 @@
 #include "model/midi_messages.h"
 
+#include <utility>
+
 #include "model/song.h"
 #include "model/text_codec.h"
 
@@ -43,6 +45,59 @@ std::string TooLongMessage(int32_t length, std::string_view path) {
 std::string TruncatedTrackMessage(int32_t track, std::string_view path) {
   return "MIDI Track " + std::to_string(track) + " in " + UpperCasePath(path) +
          " ends before its end-of-track event" + std::string(kNotValid);
+}
+
+namespace {
+
+Error Reason(std::string text) {
+  return Error{ErrorKind::Unexplained, std::move(text)};
+}
+
+}  // namespace
+
+Error HeaderLengthReason(uint32_t length) {
+  return Reason("Its header states a length of " + std::to_string(length) +
+                " bytes, more than a MIDI file can hold.");
+}
+
+Error FormatFieldReason(uint32_t format) {
+  return Reason("Its header states format " + std::to_string(format) +
+                ", which is no MIDI file format (0, 1 or 2).");
+}
+
+Error TrackCountFieldReason(uint32_t count) {
+  return Reason("Its header states " + std::to_string(count) +
+                " tracks, more than a MIDI file can hold (32767).");
+}
+
+Error TimeCodeDivisionReason(uint32_t division) {
+  const int frames = 256 - static_cast<int>(division >> 8);
+  return Reason("Its time division is SMPTE time code (" + std::to_string(frames) +
+                " frames a second, " + std::to_string(division & 0xFF) +
+                " ticks a frame); only songs timed in ticks a quarter note can be edited.");
+}
+
+Error NoNoteTrackReason(uint32_t chunkCount, bool karaoke) {
+  return Reason("Its header states " + std::to_string(chunkCount) +
+                (chunkCount == 1 ? " track" : " tracks") +
+                (karaoke ? ", which leaves no note track after the conductor and the two karaoke "
+                           "tracks."
+                         : ", which leaves no note track after the conductor track."));
+}
+
+Error ChunkLengthReason(uint32_t length) {
+  return Reason("A track chunk states a length of " + std::to_string(length) +
+                " bytes, more than a MIDI file can hold.");
+}
+
+Error QuantityTooLongReason(int32_t track) {
+  return Reason("MIDI Track " + std::to_string(track) +
+                " holds a variable-length quantity too long: a delta time or an event length "
+                "that does not fit in 32 bits.");
+}
+
+Error TooManyTicksReason(int32_t track) {
+  return Reason("MIDI Track " + std::to_string(track) + " lasts more ticks than fit in 32 bits.");
 }
 
 }  // namespace cantorelle

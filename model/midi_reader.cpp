@@ -136,10 +136,10 @@ class NoteTrackReader {
       case WalkStop::OutOfBytes:
         return Result<MidiLayer>::Failure(TruncatedTrackMessage(number, path_));
       case WalkStop::TooLarge:
-        return Result<MidiLayer>::Failure();
+        return Result<MidiLayer>::Failure(QuantityTooLongReason(number));
     }
     if (!track.Notes.empty() && walked.tick > kInt32Max) {
-      return Result<MidiLayer>::Failure();  // the accumulated ticks leave the 32-bit range
+      return Result<MidiLayer>::Failure(TooManyTicksReason(number));
     }
     // The next chunk begins behind the end-of-track event's length byte, whatever its value.
     const auto lengthByte = static_cast<uint64_t>(walked.at - bytes_.data());
@@ -180,8 +180,11 @@ Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view 
   if (!headerLength || !format) {
     return R::Failure(TruncatedFileMessage(path));
   }
-  if (*headerLength > kInt32Max || (*format & 0x8000) != 0) {
-    return R::Failure();
+  if (*headerLength > kInt32Max) {
+    return R::Failure(HeaderLengthReason(*headerLength));
+  }
+  if ((*format & 0x8000) != 0) {
+    return R::Failure(FormatFieldReason(*format));
   }
   if (*format != 1) {
     return R::Failure(NotType1Message());
@@ -192,13 +195,13 @@ Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view 
     return R::Failure(TruncatedFileMessage(path));
   }
   if ((*chunkCount & 0x8000) != 0) {
-    return R::Failure();
+    return R::Failure(TrackCountFieldReason(*chunkCount));
   }
   if (!division) {
     return R::Failure(TruncatedFileMessage(path));
   }
   if ((*division & 0x8000) != 0) {
-    return R::Failure();
+    return R::Failure(TimeCodeDivisionReason(*division));
   }
   if (*division == 0) {
     return R::Failure(ZeroDivisionMessage(path));
@@ -215,7 +218,7 @@ Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view 
   const int32_t skippedChunks = sourceIsKar ? 3 : 1;
   const int32_t trackCount = std::min<int32_t>(*chunkCount, kMaxChunks) - skippedChunks;
   if (trackCount < 1) {
-    return R::Failure();
+    return R::Failure(NoNoteTrackReason(*chunkCount, sourceIsKar));
   }
   // The conductor track and the karaoke tracks are skipped whole, by their lengths.
   for (int32_t skipped = 0; skipped < skippedChunks; ++skipped) {
@@ -224,7 +227,7 @@ Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view 
       return R::Failure(TruncatedFileMessage(path));
     }
     if (*length > kInt32Max) {
-      return R::Failure();
+      return R::Failure(ChunkLengthReason(*length));
     }
     offset += 8 + uint64_t{*length};
   }

@@ -1,6 +1,7 @@
 #include "platform/file_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/temporary_files.h"
 
 namespace cantorelle {
 namespace {
@@ -246,6 +249,32 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
   return std::nullopt;
 }
 
+// Creates a temporary file in folder and holds it under an exclusive lock for as long as it is
+// open, so that no other run takes it for a leftover. Should another run's clean-up have removed
+// it between its creation and the lock, it is made again. On a file system without locks the
+// file goes unlocked (no clean-up there can lock it either, so none removes it). The descriptor,
+// or -1 with errno set.
+int CreateHeldTemporaryFile(const std::string& folder, std::string& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder + "/" + kTemporaryNamePattern;
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+      return -1;
+    }
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat st {};
+    if (locked != 0 || (::fstat(fd, &st) == 0 && st.st_nlink > 0)) {
+      return fd;
+    }
+    ::close(fd);  // removed by another run's clean-up before the lock: make another
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 ssize_t SystemWrite(int fd, const void* data, std::size_t size, uint64_t offset) {
   return ::pwrite(fd, data, size, static_cast<off_t>(offset));
 }
@@ -288,6 +317,24 @@ Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path, uint64_t lim
   if (stamp != nullptr) {
     *stamp = StampOf(st, bytes.size(), ContentHashOf(bytes));
   }
+  return bytes;
+}
+
+Result<std::vector<uint8_t>> ReadFileStart(const std::string& path, std::size_t count) {
+  using R = Result<std::vector<uint8_t>>;
+  struct stat st {};
+  auto fd = OpenRegularFile(path, UINT64_MAX, st);
+  if (!fd) {
+    return R::Failure(fd.Error());
+  }
+  std::vector<uint8_t> bytes(count);
+  const ssize_t n = ReadInto(fd.Value(), bytes.data(), bytes.size());
+  const int error = errno;
+  ::close(fd.Value());
+  if (n < 0) {
+    return R::Failure(ErrorKind::Io, "cannot read " + path + ": " + Reason(error));
+  }
+  bytes.resize(static_cast<std::size_t>(n));
   return bytes;
 }
 
@@ -373,10 +420,12 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, FileCalls calls) 
     return fail(Reason(errno));
   }
   // A short name of its own in the target's folder: the rename then stays on one file system,
-  // and a target whose name is as long as a name can be still gets a temporary file.
+  // and a target whose name is as long as a name can be still gets a temporary file. Those left
+  // there by a run that was killed go first (looked for once a run in each folder).
   const std::string folder = FolderOf(*target);
-  std::string temp = folder + "/.cantorelle-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  RemoveLeftoverTemporaryFilesOnce(folder);
+  std::string temp;
+  const int fd = CreateHeldTemporaryFile(folder, temp);
   if (fd < 0) {
     return fail("cannot create a temporary file in " + folder + ": " + Reason(errno));
   }
@@ -402,8 +451,10 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, FileCalls calls) 
   AtomicFile file;
   file.path_ = path;
   file.target_ = *target;
+  file.listed_.emplace(temp);
   file.temp_ = std::move(temp);
   file.fd_ = fd;
+  file.lockFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   file.calls_ = std::move(calls);
   if (!file.calls_.Write) {
     file.calls_.Write = SystemWrite;
@@ -421,12 +472,16 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
+      listed_(std::move(other.listed_)),
       fd_(other.fd_),
+      lockFd_(other.lockFd_),
       error_(other.error_),
       size_(other.size_),
       calls_(std::move(other.calls_)) {
   other.fd_ = -1;
+  other.lockFd_ = -1;
   other.temp_.clear();
+  other.listed_.reset();
 }
 
 AtomicFile::~AtomicFile() {
@@ -441,6 +496,11 @@ void AtomicFile::Discard() noexcept {
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
+  }
+  listed_.reset();
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);
+    lockFd_ = -1;
   }
 }
 
@@ -508,6 +568,9 @@ Result<Done> AtomicFile::Commit(FileStamp* stamp) {
     return Failed(Reason(error_));
   }
   temp_.clear();
+  listed_.reset();
+  ::close(lockFd_);
+  lockFd_ = -1;
   // Make the rename itself durable. The file is complete and in place by now, so a folder that
   // cannot be synced is not reported as a failed write.
   const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -534,6 +597,11 @@ Result<Done> WriteFileAtomically(const std::string& path, std::span<const uint8_
 std::string WriteFailureReason(const std::string& message, const std::string& path) {
   const std::string prefix = "cannot write " + path + ": ";
   return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

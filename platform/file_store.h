@@ -4,7 +4,8 @@
 // only, up to a stated size, so that a pipe, a device or a huge file cannot block or exhaust the
 // program. Writes are atomic: the bytes go to a temporary file beside the target, are synced to
 // disk and only then renamed over the target, so that a failure at any step leaves the target
-// exactly as it was.
+// exactly as it was. A temporary file is removed however the program ends: see
+// platform/temporary_files.h.
 
 #include <sys/types.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "model/result.h"
+#include "platform/temporary_files.h"
 
 namespace cantorelle {
 
@@ -44,6 +46,11 @@ std::optional<FileStamp> StampOfFile(const std::string& path, uint64_t limit = k
 // failure carries a message naming the file and the reason.
 Result<std::vector<uint8_t>> ReadFileBytes(const std::string& path, uint64_t limit,
                                            FileStamp* stamp = nullptr);
+
+// The first bytes of a regular file of any size: up to count bytes from its start (fewer when the
+// file is shorter). A failure carries a message naming the file and the reason; nothing but a
+// regular file is ever opened, so a pipe cannot block the caller.
+Result<std::vector<uint8_t>> ReadFileStart(const std::string& path, std::size_t count);
 
 // The content of a regular file for reading only, read whole into memory when opened: the bytes
 // stay as they were at that moment whatever other programs do to the file afterwards. It is read
@@ -122,7 +129,11 @@ class AtomicFile {
   std::string path_;    // as given, for messages
   std::string target_;  // with links resolved
   std::string temp_;
+  std::optional<ListedTemporaryFile> listed_;  // for the handler of a terminating signal
   int fd_ = -1;
+  // A second descriptor of the temporary file, which keeps its lock from the first close until
+  // the rename (a lock belongs to the open file, shared by both descriptors).
+  int lockFd_ = -1;
   int error_ = 0;  // errno of the first failed step
   uint64_t size_ = 0;
   FileCalls calls_;
@@ -136,6 +147,10 @@ Result<Done> WriteFileAtomically(const std::string& path, std::span<const uint8_
 // The reason in a write failure's message about path: the text after "cannot write PATH: ", for
 // a caller that names the file in its own words; any other message whole.
 std::string WriteFailureReason(const std::string& message, const std::string& path);
+
+// True when something is at path: a file of any kind, or a symbolic link (even a dangling one,
+// which a write would follow and create). A command asks before replacing what this finds.
+bool PathExists(const std::string& path);
 
 // True when both paths name the same existing file (the same inode on the same device, which
 // also catches links and different spellings of one path).

@@ -75,6 +75,10 @@ Result<std::string> RenderSongBytesToWav(std::span<const uint8_t> bytes, const s
                                          const std::function<bool()>& keepGoing) {
   using R = Result<std::string>;
   SynthEngine engine(SoundfontFromEnvironment());
+  // Without its soundfont the audio would be silence: nothing is written.
+  if (!engine.SoundfontError().empty())
+    return R::Failure(ErrorKind::General,
+                      engine.SoundfontError() + "; without it the WAV file would be silent");
   if (const Result<Done> opened = engine.Open(bytes); !opened)
     return R::Failure(ErrorKind::Input, "cannot render " + path + ": " + opened.Message());
   const Result<Done> rendered = RenderRangeToWav(engine, 0, engine.LengthSteps(), path, keepGoing);
@@ -85,8 +89,6 @@ Result<std::string> RenderSongBytesToWav(std::span<const uint8_t> bytes, const s
   }
   if (!rendered)
     return R::Failure(rendered.Error());
-  if (!engine.SoundfontError().empty())
-    return engine.SoundfontError() + "; the song was rendered without sound";
   return std::string();
 }
 

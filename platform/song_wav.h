@@ -26,8 +26,9 @@ Result<Done> RenderRangeToWav(SynthEngine& engine, int32_t from, int32_t to,
 
 // Renders the song in bytes (a Standard MIDI File) from its first step to its end into path as
 // RenderRangeToWav does, with the soundfont of the environment. The value is a remark for the
-// user (the soundfont could not be loaded, so the file is silent), empty when there is none; a
-// failure's message names the file and the reason.
+// user, empty when there is none; a failure's message names the file and the reason. A soundfont
+// that cannot be loaded fails before anything is written ("cannot load the soundfont PATH:
+// reason; ..."): the file would be silent.
 Result<std::string> RenderSongBytesToWav(std::span<const uint8_t> bytes, const std::string& path,
                                          const std::function<bool()>& keepGoing);
 

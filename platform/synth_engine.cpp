@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "model/song_length.h"
+#include "platform/file_store.h"
 
 namespace cantorelle {
 namespace {
@@ -38,6 +39,29 @@ std::string SoundfontFromEnvironment() {
   return (value && *value) ? std::string(value) : std::string(kDefaultSoundfont);
 }
 
+std::string SoundfontFileProblem(const std::string& path) {
+  const std::string start = "cannot load the soundfont " + path + ": ";
+  // A SoundFont 2 file is a RIFF file: "RIFF", its length (32 bits, little-endian), "sfbk".
+  constexpr std::size_t kHeader = 12;
+  const Result<std::vector<uint8_t>> head = ReadFileStart(path, kHeader);
+  if (!head) {
+    const std::string prefix = "cannot read " + path + ": ";
+    const std::string& message = head.Message();
+    return start + (message.starts_with(prefix) ? message.substr(prefix.size()) : message);
+  }
+  const std::vector<uint8_t>& bytes = head.Value();
+  if (bytes.empty()) {
+    return start + "the file is empty";
+  }
+  const auto holds = [&bytes](std::size_t at, const char* tag) {
+    return bytes.size() >= at + 4 && std::equal(tag, tag + 4, bytes.begin() + at);
+  };
+  if (!holds(0, "RIFF") || !holds(8, "sfbk")) {
+    return start + "it is not a SoundFont 2 file (it does not begin with a RIFF \"sfbk\" header)";
+  }
+  return {};
+}
+
 SynthEngine::SynthEngine(const std::string& soundfontPath) {
   QuietFluidLog();
   settings_ = new_fluid_settings();
@@ -50,8 +74,11 @@ SynthEngine::SynthEngine(const std::string& soundfontPath) {
   fluid_settings_setint(settings_, "audio.period-size", 256);
   fluid_settings_setint(settings_, "audio.periods", 2);
   synth_ = new_fluid_synth(settings_);
-  if (fluid_synth_sfload(synth_, soundfontPath.c_str(), 1) == FLUID_FAILED) {
-    soundfontError_ = "cannot load the soundfont " + soundfontPath;
+  soundfontError_ = SoundfontFileProblem(soundfontPath);
+  if (soundfontError_.empty() &&
+      fluid_synth_sfload(synth_, soundfontPath.c_str(), 1) == FLUID_FAILED) {
+    soundfontError_ = "cannot load the soundfont " + soundfontPath +
+                      ": FluidSynth cannot read it as a SoundFont 2 file";
   }
 }
 

@@ -22,6 +22,11 @@ inline constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/default-
 inline constexpr const char* kSoundfontVariable = "CANTORELLE_SOUNDFONT";
 // $CANTORELLE_SOUNDFONT when set and not empty, else the default soundfont.
 std::string SoundfontFromEnvironment();
+// Why the file at path cannot be a soundfont, empty when it may be: it must be a regular file
+// (a pipe would block FluidSynth's read for ever) that starts as a SoundFont 2 file does, with a
+// RIFF chunk of the form "sfbk". The reason names the file: "cannot load the soundfont PATH:
+// reason".
+std::string SoundfontFileProblem(const std::string& path);
 
 enum class EngineState { Stopped, Playing, Paused };
 
@@ -40,8 +45,8 @@ class SynthEngine {
  public:
   static constexpr double kSampleRate = 44100.0;
 
-  // Loads the soundfont; when it cannot be loaded the engine still keeps time, silently, and
-  // SoundfontError() says why.
+  // Loads the soundfont, once SoundfontFileProblem finds nothing wrong with it; when it cannot
+  // be loaded the engine still keeps time, silently, and SoundfontError() says why.
   explicit SynthEngine(const std::string& soundfontPath);
   ~SynthEngine();
   SynthEngine(const SynthEngine&) = delete;

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -119,10 +120,10 @@ void ExportCommands::Export(Format format) {
   QString wav;
   switch (format) {
     case Format::Lrc:
-      text = exports::ExportLrc(song, tempo.Value());
+      text = exports::ExportLrc(song, tempo.Value(), document.MelodyTrack());
       break;
     case Format::Ass:
-      text = exports::ExportAss(song, tempo.Value());
+      text = exports::ExportAss(song, tempo.Value(), document.MelodyTrack());
       break;
     case Format::UltraStar:
       wav = WavBeside(path);
@@ -138,6 +139,8 @@ void ExportCommands::Export(Format format) {
                        "text another name.");
         return;
       }
+      if (!ConfirmReplacing(path, wav))
+        return;
       text = exports::ExportUltraStar(song, tempo.Value(), document.MelodyTrack(),
                                       NativePath(QFileInfo(wav).fileName()));
       break;
@@ -149,7 +152,12 @@ void ExportCommands::Export(Format format) {
   std::optional<std::string> remark = std::string();
   if (!wav.isEmpty() && !(remark = RenderWav(wav, path)))
     return;
-  if (WriteText(path, text.Value()) && !remark->empty())
+  if (!WriteText(path, text.Value()))
+    return;
+  window_.ShowStatus(wav.isEmpty()
+                         ? tr("Exported %1").arg(DisplayPath(path))
+                         : tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(wav)));
+  if (!remark->empty())
     window_.ShowWarning(DisplayPath(wav).toStdString() + ": " + *remark);
 }
 
@@ -163,13 +171,38 @@ QString ExportCommands::AskTarget(Format format) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QString::fromLatin1(info.filter));
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-  // A name typed without an extension gets the format's; replacing a file is asked first.
+  // A name typed without an extension gets the format's; replacing a file is asked first: by the
+  // dialog, or for an UltraStar song, which is two files, by ConfirmReplacing.
   dialog.setDefaultSuffix(QString::fromLatin1(info.extension));
+  if (format == Format::UltraStar)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.selectFile(songFile.dir().filePath(songFile.completeBaseName() + QLatin1Char('.') +
                                             QString::fromLatin1(info.extension)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return {};
   return dialog.selectedFiles().constFirst();
+}
+
+bool ExportCommands::ConfirmReplacing(const QString& text, const QString& wav) {
+  QStringList existing;
+  for (const QString& file : {text, wav}) {
+    if (PathExists(NativePath(file)))
+      existing << DisplayPath(file);
+  }
+  if (existing.isEmpty())
+    return true;
+  const QString question =
+      (existing.size() == 2 ? tr("%1 and %2 already exist.").arg(existing[0], existing[1])
+                            : tr("%1 already exists.").arg(existing[0])) +
+      QLatin1Char('\n') +
+      tr("The UltraStar song is written as two files: the song text %1 and its audio %2.\n"
+         "Do you want to replace %3?")
+          .arg(DisplayPath(text), DisplayPath(wav), existing.size() == 2 ? tr("them") : tr("it"));
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(InfoOf(Format::UltraStar).title),
+                  question, QMessageBox::Yes | QMessageBox::No, &window_);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const QString& text) {

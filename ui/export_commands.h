@@ -48,6 +48,9 @@ class ExportCommands : public QObject {
   QAction* AddCommand(const char* name, const QString& caption, Format format);
   // The target chosen in the dialog; empty when cancelled.
   QString AskTarget(Format format);
+  // An UltraStar song is two files, the text and the WAV beside it: replacing either is asked
+  // first, in one question naming both. True when nothing is there or the user agreed.
+  bool ConfirmReplacing(const QString& text, const QString& wav);
   // Renders the song into wav on a worker thread with a progress dialog: the renderer's remark
   // (empty when none), or nullopt after a message or when the user cancelled.
   std::optional<std::string> RenderWav(const QString& wav, const QString& text);

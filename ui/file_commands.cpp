@@ -46,13 +46,24 @@ bool ReadWholeFile(const std::string& native, std::vector<uint8_t>& bytes, FileS
                    ReadFailure& failure) {
   Result<std::vector<uint8_t>> read = ReadFileBytes(native, kSongFileLimit, &stamp);
   if (!read) {
+    Error generic = GenericLoadError(native);
     if (::access(native.c_str(), F_OK) == 0)
       failure.push_back(Error{ErrorKind::Io, read.Message()});
-    failure.push_back(GenericLoadError(native));
+    else
+      generic.Message += "\nThe file does not exist.";
+    failure.push_back(std::move(generic));
     return false;
   }
   bytes = std::move(read.Value());
   return true;
+}
+
+// The load's generic message as the window shows it: its first line names the file as the user
+// sees its name; the reason on the lines after it stays.
+std::string DisplayedLoadError(const std::string& message, const QString& path) {
+  const std::size_t lineEnd = message.find('\n');
+  return "An error has occured while loading " + DisplayPath(path).toStdString() + "." +
+         (lineEnd == std::string::npos ? std::string() : message.substr(lineEnd));
 }
 
 // Runs on the load's worker thread: touches nothing of the window. The bytes go through the one
@@ -88,12 +99,15 @@ QString MainWindow::AskOpenPath(const QString& filter) {
 }
 
 // Runs one of the three file dialogs: Qt's own dialog, so that it behaves the same everywhere,
-// starting at the path chosen last in any of them. Empty when cancelled.
-QString MainWindow::AskPath(QFileDialog& dialog) {
+// starting at the proposed path where one is given, else at the path chosen last in any of them.
+// Empty when cancelled.
+QString MainWindow::AskPath(QFileDialog& dialog, const QString& proposed) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // "*.MID" also lists song.mid: the file system's names are matched without regard to case.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-  if (!lastDialogPath_.isEmpty())
+  if (!proposed.isEmpty())
+    dialog.selectFile(proposed);
+  else if (!lastDialogPath_.isEmpty())
     dialog.selectFile(lastDialogPath_);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return {};
@@ -148,8 +162,7 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
     for (const Error& error : job->failure) {
       // The load's own message names the file as the user sees its name.
       if (error.Kind == ErrorKind::Load)
-        ShowError(Error{ErrorKind::Load, "An error has occured while loading " +
-                                             DisplayPath(path).toStdString() + "."});
+        ShowError(Error{ErrorKind::Load, DisplayedLoadError(error.Message, path)});
       else if (HasMessage(error))
         ShowError(error);
     }

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QWindow>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -42,7 +43,11 @@ class InputHold : public QObject {
   }
 
  private:
+  // The platform delivers a click or a key to the dialog's window first, which then passes it to
+  // the widget under the pointer or with the focus: both are the dialog's.
   bool InDialog(QObject* object) const {
+    if (object != nullptr && object == dialog_->windowHandle())
+      return true;
     for (; object != nullptr; object = object->parent()) {
       if (object == dialog_)
         return true;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,9 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
                  Qt::MSWindowsFixedSizeDialogHint);
   BuildControls(transport);
   BuildMenus();
+  // Below the client area, which keeps its size: the window grows by the bar's height.
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  statusBar()->setSizeGripEnabled(false);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
 
@@ -174,7 +178,7 @@ void MainWindow::SetZoom(double zoom) {
 // and forth never drifts. Children without a font of their own (the transport's buttons, a
 // feature's box inside its frame) inherit the scaled one.
 void MainWindow::ScaleFonts() {
-  std::vector<QWidget*> scaled{menuBar()};
+  std::vector<QWidget*> scaled{menuBar(), statusBar()};
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     if (control->property("twipsRect").isValid())
       scaled.push_back(control);
@@ -257,6 +261,11 @@ void MainWindow::PageRepaint(RepaintForm form) {
 void MainWindow::ShowPictureNow() {
   drawnSinceStatusUpdate_ = true;
   picture1_->repaint();
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+  statusBar()->showMessage(text);
+  statusBar()->setToolTip(text);  // the whole line where the bar is too narrow for it
 }
 
 void MainWindow::ShowWarning(std::string_view message) {

@@ -67,6 +67,9 @@ class MainWindow : public QMainWindow,
   void PageRepaint(RepaintForm form) override;
   void ShowPictureNow() override;
   void ShowWarning(std::string_view message) override;
+  // A line in the status bar below the score, kept until the next one: what a command did (the
+  // files an export wrote) or a notice that needs no answer (the song plays without sound).
+  void ShowStatus(const QString& text);
 
   // SequencerListener: forwarded to the playback reactions.
   void StatusUpdate() override;
@@ -204,7 +207,7 @@ class MainWindow : public QMainWindow,
   QString AskOpenPath(const QString& filter);
   // Save As's dialog also asks for the file's text encoding and whether to write lyric events.
   QString AskSavePath(SaveChoices& choices);
-  QString AskPath(QFileDialog& dialog);
+  QString AskPath(QFileDialog& dialog, const QString& proposed = {});
   void SendCloseOnce();
   void TellStatusWatchers();
   // A widget's geometry at the current zoom, from its place in twips.

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -79,6 +80,17 @@ class SaveOptionsRow {
   QCheckBox* lyricEvents_ = nullptr;
 };
 
+// The name Save As proposes: the song's own name with the .kar extension, in the song's folder
+// (song.mid gives song.kar), so that one Enter never proposes to replace the MIDI file the song
+// came from with a karaoke file.
+QString ProposedSavePath(const Song& song) {
+  const std::string& from = song.SavePath.empty() ? song.SourcePath : song.SavePath;
+  if (from.empty())
+    return {};
+  const QFileInfo file(PathFromNative(from));
+  return file.dir().filePath(file.completeBaseName() + QStringLiteral(".kar"));
+}
+
 }  // namespace
 
 QString MainWindow::AskSavePath(SaveChoices& choices) {
@@ -91,7 +103,7 @@ QString MainWindow::AskSavePath(SaveChoices& choices) {
   // Qt's own dialog, whose layout takes the options row.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   const SaveOptionsRow options(dialog, document_.CurrentSong());
-  const QString path = AskPath(dialog);
+  const QString path = AskPath(dialog, ProposedSavePath(document_.CurrentSong()));
   if (!path.isEmpty())
     choices = options.Choices();
   return path;

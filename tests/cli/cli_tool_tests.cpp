@@ -137,6 +137,7 @@ struct FailedLoad {
   bool Kar;
   std::string OwnMessage;  // before the path in upper case; empty: the generic message alone
   std::string AfterPath;
+  std::string Reason = {};  // the generic message's second line, where it has one
 };
 
 TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
@@ -167,8 +168,11 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
       {"empty file", {}, false, "Missing MIDI Header Track in ", notMidi},
       {"format 0", format0, false,
        "This is not a Type 1 MIDI file.  Please convert the file into a Type 1 MIDI file.", ""},
-      {"no note track", oneChunk, false, "", ""},
-      {"a karaoke load of three chunks", song, true, "", ""},
+      {"no note track", oneChunk, false, "", "",
+       "Its header states 1 track, which leaves no note track after the conductor track."},
+      {"a karaoke load of three chunks", song, true, "", "",
+       "Its header states 3 tracks, which leaves no note track after the conductor and the two "
+       "karaoke tracks."},
       {"a missing third note track", announcesFour, false, "Missing MIDI Track 3 in ", notMidi},
       {"a song too long for the lyric grid", tooLong, false, "The MIDI file ",
        " is 134217724 steps long; songs of at most 4194304 steps can be edited."},
@@ -193,6 +197,9 @@ TEST_F(ToolTest, AFailedLoadPrintsTheWindowsMessagesAndNothingElse) {
       expected.push_back(c.OwnMessage + (namesPath ? Upper(path) + c.AfterPath : ""));
     }
     expected.push_back(Generic(path));
+    if (!c.Reason.empty()) {
+      expected.push_back(c.Reason);
+    }
     EXPECT_EQ(run.ErrLines(), expected);
   }
 }

@@ -56,7 +56,11 @@ TEST(Corpus, EveryFileGivesASongOrTheGenericMessage) {
       EXPECT_EQ(run.Out, "");
       const auto lines = run.ErrLines();
       ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines.back(), "An error has occured while loading " + file + ".");
+      // The generic message, then its reason where no message of the reader's own gave one.
+      const std::string generic = "An error has occured while loading " + file + ".";
+      const auto at = std::find(lines.begin(), lines.end(), generic);
+      ASSERT_NE(at, lines.end()) << run.Err;
+      EXPECT_EQ(lines.end() - at, at == lines.begin() ? 2 : 1) << run.Err;
       EXPECT_LE(lines.size(), 2u);
     }
   }

@@ -1,10 +1,15 @@
 // export: the lyrics of a karaoke file as LRC, ASS and UltraStar files, written by the built
 // tool, their times checked against the song's tempo map as computed here.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,18 +66,32 @@ double Seconds(int step) {
 }
 constexpr double kSongSeconds = 2.0 + 16 * 0.25;
 
+// The lyrics in order, whatever line they are on.
+std::vector<Lyric> AllLyrics() {
+  std::vector<Lyric> lyrics;
+  for (const auto& line : kLines) {
+    lyrics.insert(lyrics.end(), line.begin(), line.end());
+  }
+  return lyrics;
+}
+
+// When the note of the i-th syllable ends, in seconds: the melody note sounding at its step, a
+// quarter note (4 steps) where none does, never past the next syllable.
+double NoteEnd(std::size_t i) {
+  const std::vector<Lyric> lyrics = AllLyrics();
+  int end = lyrics[i].Step + 4;
+  for (const MelodyNote& m : kMelody) {
+    if (m.Step <= lyrics[i].Step && lyrics[i].Step < m.Step + m.Steps) {
+      end = m.Step + m.Steps;
+    }
+  }
+  return i + 1 < lyrics.size() ? std::min(Seconds(end), Seconds(lyrics[i + 1].Step)) : Seconds(end);
+}
+
 std::string Clock(double seconds) {
   const long cs = std::lround(seconds * 100);
   char text[64];
   std::snprintf(text, sizeof text, "%02ld:%02ld.%02ld", cs / 6000, cs / 100 % 60, cs % 100);
-  return text;
-}
-
-std::string HoursClock(double seconds) {
-  const long cs = std::lround(seconds * 100);
-  char text[64];
-  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", cs / 360000, cs / 6000 % 60,
-                cs / 100 % 60, cs % 100);
   return text;
 }
 
@@ -107,8 +126,12 @@ class ExportToolTest : public ::testing::Test {
                                  "--song-info", "Little Star", "--song-info", "Trad"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
   }
-  ToolRun Export(const std::string& format, const std::string& out) {
-    return RunTool({"export", "--kar", kar_, out, format});
+  ToolRun Export(const std::string& format, const std::string& out, bool force = false) {
+    std::vector<std::string> args{"export", "--kar", kar_, out, format};
+    if (force) {
+      args.push_back("--force");
+    }
+    return RunTool(args);
   }
   TempFolder folder_;
   const std::string mid_ = folder_.File("song.mid");
@@ -121,12 +144,15 @@ TEST_F(ExportToolTest, LrcHasEveryLineAndSyllableAtItsTime) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   std::vector<std::string> expected = {"[ti:Little Star]", "[ar:Trad]"};
+  std::size_t index = 0;
   for (const auto& line : kLines) {
     std::string text = "[" + Clock(Seconds(line.front().Step)) + "]";
     for (const Lyric& lyric : line) {
       text += "<" + Clock(Seconds(lyric.Step)) + ">" + lyric.Shown;
+      ++index;
     }
-    expected.push_back(text);
+    // The line ends when its last syllable's note ends.
+    expected.push_back(text + "<" + Clock(NoteEnd(index - 1)) + ">");
   }
   std::vector<std::string> written;
   for (const std::string& line : LinesOf(Text(ReadBytes(out)))) {
@@ -152,6 +178,49 @@ TEST_F(ExportToolTest, AnImportedSongExportsAsTheLoadedOneDoes) {
   EXPECT_GT(ReadBytes(folder_.File("imported.wav")).size(), 44u);
 }
 
+// The subtitles' events as FFmpeg reads them (converted to SubRip): their times in
+// centiseconds and their texts without the font tags the conversion adds.
+struct ShownText {
+  long From = 0;
+  long To = 0;
+  std::string Text;
+  bool operator==(const ShownText&) const = default;
+};
+
+std::optional<std::vector<ShownText>> ReadByFfmpeg(const std::string& ass, const std::string& srt) {
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + ass + "' '" + srt + "'";
+  if (std::system(command.c_str()) != 0) {
+    return std::nullopt;
+  }
+  std::vector<ShownText> shown;
+  const std::vector<std::string> lines = LinesOf(Text(ReadBytes(srt)));
+  const std::regex times(R"((\d+):(\d+):(\d+),(\d+) --> (\d+):(\d+):(\d+),(\d+))");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, times)) {
+      continue;
+    }
+    const auto cs = [&m](int at) {
+      return ((std::stol(m[at]) * 60 + std::stol(m[at + 1])) * 60 + std::stol(m[at + 2])) * 100 +
+             std::stol(m[at + 3]) / 10;
+    };
+    ShownText text{cs(1), cs(5), ""};
+    for (++i; i < lines.size() && !lines[i].empty(); ++i) {
+      text.Text += std::regex_replace(lines[i], std::regex("<[^>]*>"), "");
+    }
+    shown.push_back(text);
+  }
+  return shown;
+}
+
+bool HasFfmpeg() {
+  return std::system("ffmpeg -version > /dev/null 2>&1") == 0;
+}
+
+// Two lines at a time, alternating places: the first two from 1 s before the first syllable
+// (here the song's start), the third when the first ends; each until its last syllable's note
+// ends. FFmpeg reads every line with its text whole.
 TEST_F(ExportToolTest, AssHasADialogueLineForEachLineWithItsSyllablesTimed) {
   const std::string out = folder_.File("song.ass");
   const ToolRun run = Export("--ass", out);
@@ -163,29 +232,56 @@ TEST_F(ExportToolTest, AssHasADialogueLineForEachLineWithItsSyllablesTimed) {
     }
   }
   ASSERT_EQ(dialogues.size(), kLines.size());
+  // The lines' last syllables end at 1.5 s (" star"), 5 s (" won") and 6 s ("Up").
+  const std::vector<std::string> shown = {"0:00:00.00,0:00:01.50,Default,,0,0,200,,",
+                                          "0:00:00.00,0:00:05.00,Default,,0,0,80,,",
+                                          "0:00:01.50,0:00:06.00,Default,,0,0,200,,"};
+  std::size_t index = 0;
   for (std::size_t i = 0; i < kLines.size(); ++i) {
     SCOPED_TRACE(dialogues[i]);
     const auto& line = kLines[i];
-    const std::string start = HoursClock(Seconds(line.front().Step));
-    EXPECT_EQ(dialogues[i].rfind("Dialogue: 0," + start + ",", 0), 0u);
-    if (i + 1 < kLines.size()) {
-      // Shown until the next line starts, which is within 10 s of the line's last syllable.
-      const std::string end = HoursClock(Seconds(kLines[i + 1].front().Step));
-      EXPECT_NE(dialogues[i].find("," + start + "," + end + ","), std::string::npos);
-    }
-    // Each syllable but the last fills up to the next one.
-    std::string karaoke;
-    for (std::size_t s = 0; s < line.size(); ++s) {
-      if (s + 1 < line.size()) {
-        const long cs = std::lround((Seconds(line[s + 1].Step) - Seconds(line[s].Step)) * 100);
-        karaoke += "{\\k" + std::to_string(cs) + "}" + line[s].Shown;
-      } else {
-        karaoke += "{\\k";
+    std::string expected = "Dialogue: 0," + shown[i];
+    double at = i == 2 ? 1.5 : 0.0;
+    // A wait for the first syllable, each syllable filling to its note's end, a rest after it.
+    for (const Lyric& lyric : line) {
+      const double from = Seconds(lyric.Step);
+      if (from > at) {
+        expected += "{\\k" + std::to_string(std::lround((from - at) * 100)) + "}";
       }
+      const double to = NoteEnd(index++);
+      expected += "{\\kf" + std::to_string(std::lround((to - from) * 100)) + "}" + lyric.Shown;
+      at = to;
     }
-    EXPECT_NE(dialogues[i].find(",," + karaoke), std::string::npos) << karaoke;
-    EXPECT_NE(dialogues[i].find("}" + line.back().Shown), std::string::npos);
+    EXPECT_EQ(dialogues[i], expected);
   }
+  if (!HasFfmpeg()) {
+    GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
+  }
+  const auto read = ReadByFfmpeg(out, folder_.File("song.srt"));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read.value(), (std::vector<ShownText>{
+                              {0, 150, "Twinkle star"}, {0, 500, "How I won"}, {150, 600, "Up"}}));
+}
+
+// Braces and backslashes in lyrics reach the screen as typed: FFmpeg's reader takes none of
+// them for an override block, and what it reads is, with libass's escapes, the typed text.
+TEST_F(ExportToolTest, AssBracesAndBackslashesShowAsTyped) {
+  if (!HasFfmpeg()) {
+    GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
+  }
+  WriteString(folder_.File("braces.tsv"), "0\t{Twin}\n4\tkle\\N\n8\t [star]\n");
+  const std::string kar = folder_.File("braces.kar");
+  ASSERT_EQ(RunTool({"write", mid_, kar, "--lyrics", folder_.File("braces.tsv")}).ExitCode, 0);
+  const std::string out = folder_.File("braces.ass");
+  ASSERT_EQ(RunTool({"export", "--kar", kar, out, "--ass"}).ExitCode, 0);
+  const auto read = ReadByFfmpeg(out, folder_.File("braces.srt"));
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 1u);
+  std::string text = read->front().Text;
+  // libass shows "\{" as "{", "\}" as "}", and the word joiner has no width.
+  text = std::regex_replace(text, std::regex(R"(\\([{}]))"), "$1");
+  text = std::regex_replace(text, std::regex("\xE2\x81\xA0"), "");
+  EXPECT_EQ(text, "{Twin}kle\\N [star]");
 }
 
 // The UltraStar text read back: its header, and every note at its time within half a beat.
@@ -231,6 +327,9 @@ TEST_F(ExportToolTest, UltraStarPlacesEveryNoteAtItsTimeWithTheMelodysPitch) {
   EXPECT_EQ(header["TITLE"], "Little Star");
   EXPECT_EQ(header["ARTIST"], "Trad");
   EXPECT_EQ(header["MP3"], "song.wav");
+  EXPECT_EQ(header["AUDIO"], "song.wav");
+  EXPECT_EQ(header["VERSION"], "1.0.0");
+  EXPECT_EQ(Text(ReadBytes(out)).rfind("#VERSION:1.0.0\n", 0), 0u);  // first, no byte-order mark
   const double bpm = std::stod(header["BPM"]);
   const double gap = std::stod(header["GAP"]) / 1000;
   ASSERT_GT(bpm, 0);
@@ -243,7 +342,12 @@ TEST_F(ExportToolTest, UltraStarPlacesEveryNoteAtItsTimeWithTheMelodysPitch) {
   for (std::size_t i = 0; i < notes.size(); ++i) {
     SCOPED_TRACE(lyrics[i].Shown);
     const UltraStarNote& note = notes[i];
-    EXPECT_EQ(note.Text, lyrics[i].Shown);
+    // The space that begins a word ends the word before it; a line's last syllable ends a word.
+    const bool wordEnds =
+        i + 1 == notes.size() || lyrics[i + 1].Shown.starts_with(' ') || i == 2 || i == 5;
+    std::string text = lyrics[i].Shown;
+    text.erase(0, text.find_first_not_of(' '));
+    EXPECT_EQ(note.Text, wordEnds ? text + " " : text);
     EXPECT_LE(std::abs(gap + note.Start * beat - Seconds(lyrics[i].Step)), beat / 2 + 1e-9);
     const MelodyNote* sounding = nullptr;
     for (const MelodyNote& m : kMelody) {
@@ -333,13 +437,109 @@ TEST_F(ExportToolTest, WhatCannotBeExportedIsRefusedAndNothingWritten) {
   EXPECT_EQ(ReadBytes(kar_), kar);
 }
 
+// A command line cannot ask: an existing export target (the text, or the WAV beside an
+// UltraStar text) is refused, naming it, and nothing is written, unless --force is given.
+TEST_F(ExportToolTest, AnExistingTargetIsReplacedOnlyWithForce) {
+  struct Case {
+    const char* Format;
+    std::vector<std::string> Existing;  // file names put there before the export
+    std::string Named;                  // the one the refusal names
+  };
+  const std::vector<Case> cases = {
+      {"--lrc", {"out.lrc"}, "out.lrc"},
+      {"--ass", {"out.ass"}, "out.ass"},
+      {"--ultrastar", {"out.txt"}, "out.txt"},
+      {"--ultrastar", {"out.wav"}, "out.wav"},
+      {"--ultrastar", {"out.txt", "out.wav"}, "out.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Format) + " " + c.Named);
+    const std::string extension = std::string(c.Format) == "--ultrastar" ? "txt" : c.Format + 2;
+    const std::string out = folder_.File("out." + extension);
+    for (const std::string& name : c.Existing) {
+      WriteString(folder_.File(name), "mine");
+    }
+    const ToolRun refused = Export(c.Format, out);
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.ErrLines(),
+              std::vector<std::string>{"cantorelle-kar: export: " + folder_.File(c.Named) +
+                                       " already exists; give --force to replace it, or "
+                                       "another name for OUT"});
+    for (const std::string& name : c.Existing) {
+      EXPECT_EQ(Text(ReadBytes(folder_.File(name))), "mine") << name;
+    }
+    if (c.Named == "out.wav") {
+      EXPECT_FALSE(fs::exists(folder_.File("out.txt")));  // nor the text that would name it
+    }
+
+    const ToolRun forced = Export(c.Format, out, true);
+    ASSERT_EQ(forced.ExitCode, 0) << forced.Err;
+    EXPECT_NE(Text(ReadBytes(out)), "mine");
+    if (extension == "txt") {
+      const Bytes wav = ReadBytes(folder_.File("out.wav"));
+      ASSERT_GE(wav.size(), 44u);
+      EXPECT_EQ(Text(Bytes(wav.begin(), wav.begin() + 4)), "RIFF");
+    }
+    for (const char* name : {"out.lrc", "out.ass", "out.txt", "out.wav"}) {
+      fs::remove(folder_.File(name));
+    }
+  }
+  // play --wav keeps to the same rule.
+  const std::string wav = folder_.File("played.wav");
+  WriteString(wav, "mine");
+  const ToolRun play = RunTool({"play", mid_, "--wav", wav});
+  EXPECT_EQ(play.ExitCode, 1);
+  EXPECT_EQ(play.ErrLines(), std::vector<std::string>{"cantorelle-kar: play: " + wav +
+                                                      " already exists; give --force to "
+                                                      "replace it"});
+  EXPECT_EQ(Text(ReadBytes(wav)), "mine");
+  ASSERT_EQ(RunTool({"play", mid_, "--wav", wav, "--force"}).ExitCode, 0);
+  EXPECT_EQ(Text(ReadBytes(wav)).substr(0, 4), "RIFF");
+}
+
+// A soundfont that is no regular SoundFont 2 file (a pipe must not hang the render) leaves no
+// silent WAV: play --wav and the UltraStar export exit 1, name it with the reason and write
+// nothing.
+TEST_F(ExportToolTest, WithoutALoadableSoundfontNoWavIsWritten) {
+  const char* before = std::getenv("CANTORELLE_SOUNDFONT");
+  const std::string saved = before != nullptr ? before : "";
+  const std::string fifo = folder_.File("pipe.sf2");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteString(folder_.File("junk.sf2"), "junk");
+  WriteString(folder_.File("empty.sf2"), "");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {fifo, "it is a pipe, not a regular file"},
+      {folder_.File("junk.sf2"), "it is not a SoundFont 2 file"},
+      {folder_.File("empty.sf2"), "the file is empty"},
+      {folder_.File("none.sf2"), "No such file or directory"},
+  };
+  const std::vector<std::string> entries = FolderEntries(folder_.Path());
+  for (const auto& [soundfont, reason] : cases) {
+    SCOPED_TRACE(soundfont);
+    ::setenv("CANTORELLE_SOUNDFONT", soundfont.c_str(), 1);
+    const std::string named = "cannot load the soundfont " + soundfont + ": " + reason;
+    const ToolRun play = RunTool({"play", mid_, "--wav", folder_.File("song.wav")});
+    EXPECT_EQ(play.ExitCode, 1);
+    EXPECT_NE(play.Err.find(named), std::string::npos) << play.Err;
+    const ToolRun run = Export("--ultrastar", folder_.File("song.txt"));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find(named), std::string::npos) << run.Err;
+    EXPECT_EQ(FolderEntries(folder_.Path()), entries);
+  }
+  if (before != nullptr) {
+    ::setenv("CANTORELLE_SOUNDFONT", saved.c_str(), 1);
+  } else {
+    ::unsetenv("CANTORELLE_SOUNDFONT");
+  }
+}
+
 // The export replaces a file atomically: one that was there is replaced whole, through a link
 // to the file the link names.
 TEST_F(ExportToolTest, AnExportReplacesTheFileThroughALink) {
   const std::string named = folder_.File("named.lrc");
   WriteString(named, "old");
   fs::create_symlink("named.lrc", folder_.File("link.lrc"));
-  const ToolRun run = Export("--lrc", folder_.File("link.lrc"));
+  const ToolRun run = Export("--lrc", folder_.File("link.lrc"), true);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(fs::is_symlink(folder_.File("link.lrc")));
   EXPECT_EQ(Text(ReadBytes(named)).rfind("[ti:Little Star]", 0), 0u);
@@ -354,7 +554,7 @@ TEST_F(ExportToolTest, AnExportOnAFullDiskKeepsTheOldFile) {
   const std::string out = disk.File("song.ass");
   WriteBytes(out, {9, 9, 9});
   ASSERT_TRUE(disk.Fill());
-  const ToolRun run = Export("--ass", out);
+  const ToolRun run = Export("--ass", out, true);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"cantorelle-kar: export: cannot write " + out +
                                                      ": No space left on device"});

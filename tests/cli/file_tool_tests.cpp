@@ -1,12 +1,19 @@
 // The tool's files: what it refuses to read (pipes, devices, huge files), how it replaces the
 // files it writes (through links, never a special file, never on a full disk), and the WAV
 // files of play.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +21,8 @@
 #include "tests/cli/tool_runner.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/smf_builder.h"
+
+extern char** environ;
 
 namespace cantorelle::testing {
 namespace {
@@ -214,7 +223,7 @@ TEST_F(FileToolTest, PlayOnAFullDiskKeepsTheOldWav) {
   const std::string wav = disk.File("out.wav");
   WriteBytes(wav, {'o', 'l', 'd'});
   ASSERT_TRUE(disk.Fill());
-  const ToolRun run = RunTool({"play", song, "--wav", wav});
+  const ToolRun run = RunTool({"play", song, "--wav", wav, "--force"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"cantorelle-kar: play: cannot write " + wav +
                                                      ": No space left on device"});
@@ -261,11 +270,100 @@ TEST_F(FileToolTest, PlayStreamsTheWavInsteadOfHoldingIt) {
   const std::string wav = folder_.File("out.wav");
   const ToolRun half = RunTool({"play", path, "--wav", wav, "--to", "120"});  // 30 seconds
   ASSERT_EQ(half.ExitCode, 0) << half.Err;
-  const ToolRun whole = RunTool({"play", path, "--wav", wav});
+  const ToolRun whole = RunTool({"play", path, "--wav", wav, "--force"});
   ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
   ASSERT_EQ(fs::file_size(wav), 44u + 300u * 44100u * 4u);
   EXPECT_LT(whole.PeakKilobytes - half.PeakKilobytes, 16 * 1024)
       << half.PeakKilobytes << " kB for 30 seconds, " << whole.PeakKilobytes << " kB for 300";
+}
+
+// The tool started without waiting for it, its output thrown away.
+pid_t StartTool(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  std::vector<std::string> argv{CANTORELLE_KAR_TOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) {
+    pointers.push_back(arg.data());
+  }
+  pointers.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// The names in folder that begin with ".cantorelle-": the temporary files of any write.
+std::vector<std::string> HiddenFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".cantorelle-")) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  return names;
+}
+
+// Waits until the condition holds, checking every few milliseconds for at most a minute.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A render ended by SIGTERM, SIGINT or SIGHUP (a closed terminal) leaves no temporary file and
+// no WAV: play --wav itself, and the UltraStar export, which stops its render too.
+TEST_F(FileToolTest, ASignalDuringARenderLeavesNoTemporaryFile) {
+  // One note held for 3600 quarters at 120 a minute: half an hour, seconds of rendering.
+  const Bytes song = Concat({HeaderChunk(1, 2, 96), Conductor(),
+                             TrackChunk(Track()
+                                            .MetaText(0, 0x01, "@KMIDI KARAOKE FILE")
+                                            .Event(0, {0x90, 60, 100})
+                                            .Event(3600 * 96, {0x80, 60, 0})
+                                            .End())});
+  const std::string path = Put("long.mid", song);
+  const std::string kar = folder_.File("long.kar");
+  WriteString(folder_.File("lyrics.tsv"), "0\tLong\n");
+  ASSERT_EQ(RunTool({"write", path, kar, "--lyrics", folder_.File("lyrics.tsv")}).ExitCode, 0);
+  struct Case {
+    std::vector<std::string> Args;
+    int Signal;
+  };
+  const std::vector<Case> cases = {
+      {{"play", path, "--wav", folder_.File("long.wav")}, SIGTERM},
+      {{"play", path, "--wav", folder_.File("long.wav")}, SIGINT},
+      {{"play", path, "--wav", folder_.File("long.wav")}, SIGHUP},
+      {{"export", "--kar", kar, folder_.File("long.txt"), "--ultrastar"}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + std::to_string(c.Signal));
+    const pid_t tool = StartTool(c.Args);
+    ASSERT_GT(tool, 0);
+    int status = 0;
+    bool ended = false;  // before any temporary file showed: a failure
+    const bool writing = WaitFor([&] {
+      ended = ::waitpid(tool, &status, WNOHANG) == tool;
+      return ended || !HiddenFiles(folder_.Path()).empty();
+    });
+    ASSERT_TRUE(writing && !ended) << "the render never began: " << status;
+    ASSERT_EQ(::kill(tool, c.Signal), 0);
+    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << status;
+    // The export's render, in a process of its own, is stopped and cleans up too.
+    EXPECT_TRUE(WaitFor([&] { return HiddenFiles(folder_.Path()).empty(); }))
+        << HiddenFiles(folder_.Path()).front();
+    EXPECT_FALSE(fs::exists(folder_.File("long.wav")));
+    EXPECT_FALSE(fs::exists(folder_.File("long.txt")));
+  }
 }
 
 }  // namespace

@@ -157,21 +157,48 @@ TEST_F(TapToolTest, RetappingFromAStepAtHalfSpeedKeepsTheLyricsBeforeIt) {
             (TickLyrics{{0, "\\Twin"}, {96, "kle"}, {168, " twin"}, {240, "kle"}}));
 }
 
-TEST_F(TapToolTest, SyllablesWithoutAStepAreNamedInANote) {
+// A file has no place for syllables that found no note: the tool names them and writes nothing,
+// unless --keep-unplaced puts them after the last note's step, one a step.
+TEST_F(TapToolTest, SyllablesWithoutANoteFailOrGoAfterTheLastNote) {
   const std::string target = folder_.File("short.kar");
   const std::string text = File("words.txt", "one two three four five");
   // Taps on steps 24 and 26 (3 s + 8 and 10 sixteenths of 1/16 s): "three" takes the note on
-  // 28, "four" and "five" find no step.
+  // 28, the last; "four" and "five" find no note.
   const std::string times = File("taps.txt", "3.5\n3.625\n");
-  const ToolRun run = RunTool({"tap", Source(), target, "--taps", times, "--syllables", text,
-                               "--track", "1", "--snap", "0"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.ErrLines(),
-            (std::vector<std::string>{"note: 2 syllables found no step after the last tap and "
-                                      "are not in " +
-                                      target + ": \" four\", \" five\""}));
-  EXPECT_EQ(WordsTrackLyrics(ReadBytes(target)),
-            (TickLyrics{{576, "one"}, {624, " two"}, {672, " three"}}));
+  const std::string source = Source();
+  const std::vector<std::string> args{"tap", source,    target, "--taps", times, "--syllables",
+                                      text,  "--track", "1",    "--snap", "0"};
+  WriteString(target, "former content");
+  const ToolRun refused = RunTool(args);
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.ErrLines(),
+            (std::vector<std::string>{"cantorelle-kar: tap: 2 syllables found no note after the "
+                                      "last tap: \" four\", \" five\"; " +
+                                      target +
+                                      " is not written (--keep-unplaced puts them after the last "
+                                      "note)"}));
+  EXPECT_EQ(ReadBytes(target), Str("former content"));
+
+  std::vector<std::string> keep = args;
+  keep.push_back("--keep-unplaced");
+  const ToolRun kept = RunTool(keep);
+  ASSERT_EQ(kept.ExitCode, 0) << kept.Err;
+  EXPECT_EQ(kept.Err, "");
+  EXPECT_EQ(
+      WordsTrackLyrics(ReadBytes(target)),
+      (TickLyrics{{576, "one"}, {624, " two"}, {672, " three"}, {696, " four"}, {720, " five"}}));
+
+  // Past the song's last step (32) there is no step left: those are named and nothing written.
+  const std::string many = File("many.txt", "one two three a b c d e");
+  keep[6] = many;
+  WriteString(target, "former content");
+  const ToolRun full = RunTool(keep);
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_NE(full.Err.find("tap: 1 syllable found no step after the song's last note either: "
+                          "\" e\""),
+            std::string::npos)
+      << full.Err;
+  EXPECT_EQ(ReadBytes(target), Str("former content"));
 }
 
 TEST_F(TapToolTest, EveryForeignChunkCopiedSaysUhOhAsWriteDoes) {

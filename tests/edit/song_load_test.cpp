@@ -167,7 +167,14 @@ TEST(SongLoad, GivesTheSongOrTheMessagesOfTheWindowsLoad) {
       expected.push_back(Error{kind, message});
     }
     expected.push_back(Error{ErrorKind::Load, "An error has occured while loading " + path + "."});
-    const std::vector<Error>& messages = read.Error().Messages;
+    std::vector<Error> messages = read.Error().Messages;
+    // Without a message box of the reader's own, the reason follows on the generic message's
+    // second line (its texts are checked below, in LoadFailure.EveryFailureNamesItsReason).
+    ASSERT_FALSE(messages.empty()) << c.name;
+    std::string& generic = messages.back().Message;
+    const std::size_t lineEnd = generic.find('\n');
+    EXPECT_EQ(lineEnd == std::string::npos, !c.messages.empty()) << c.name << ": " << generic;
+    generic = generic.substr(0, lineEnd);
     EXPECT_EQ(messages, expected) << c.name;
     for (const Error& error : messages) {
       if (error.Kind == ErrorKind::KaraokeFile) {
@@ -177,6 +184,61 @@ TEST(SongLoad, GivesTheSongOrTheMessagesOfTheWindowsLoad) {
         EXPECT_EQ(MessageTitle(error.Kind), "Cantorelle Creator") << c.name;
       }
     }
+  }
+}
+
+// Each failure that has no message box of a reader's own: the generic message, then its reason.
+TEST(LoadFailure, EveryFailureNamesItsReason) {
+  const Bytes note = TrackChunk(Track().NoteOn(0, 0, 60).NoteOff(96, 0, 60).End());
+  Bytes longDelta = Str("MTrk");
+  AppendU32(longDelta, 9);
+  Append(longDelta, Bytes{0x81, 0x80, 0x80, 0x80, 0x80, 0x00, 0xFF, 0x2F, 0x00});
+  struct Case {
+    const char* Name;
+    Bytes File;
+    bool Kar;
+    std::string Reason;  // the second line; empty where a reader's own box says why
+  };
+  const std::vector<Case> cases = {
+      {"SMPTE division", MidiFile({Conductor(), note}, static_cast<uint16_t>(0xE728)), false,
+       "Its time division is SMPTE time code (25 frames a second, 40 ticks a frame); only songs "
+       "timed in ticks a quarter note can be edited."},
+      {"format field", MidiFile({Conductor(), note}, 96, 0x8001), false,
+       "Its header states format 32769, which is no MIDI file format (0, 1 or 2)."},
+      {"track count field", MidiFile({Conductor(), note}, 96, 1, 0x8000), false,
+       "Its header states 32768 tracks, more than a MIDI file can hold (32767)."},
+      {"header length", Concat({Str("MThd"), U32(0x80000000u), Bytes{0, 1, 0, 2, 0, 96}}), false,
+       "Its header states a length of 2147483648 bytes, more than a MIDI file can hold."},
+      {"no note track", MidiFile({Conductor()}), false,
+       "Its header states 1 track, which leaves no note track after the conductor track."},
+      {"no note track in a karaoke load", MidiFile({Conductor(), note}), true,
+       "Its header states 2 tracks, which leaves no note track after the conductor and the two "
+       "karaoke tracks."},
+      {"conductor length", MidiFile({Chunk("MTrk", {}, 0x90000000u), note}), false,
+       "A track chunk states a length of 2415919104 bytes, more than a MIDI file can hold."},
+      {"quantity too long", MidiFile({Conductor(), longDelta}), false,
+       "MIDI Track 1 holds a variable-length quantity too long: a delta time or an event length "
+       "that does not fit in 32 bits."},
+      // A header stating more tracks than the file holds: the reader's own box names the track.
+      {"more tracks stated than held", MidiFile({Conductor(), note}, 96, 1, 5), false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = "songs/tune.mid";
+    const auto read = ReadSong(c.File, LoadRequest{path, c.Kar, 0});
+    ASSERT_FALSE(read.Ok()) << c.Name;
+    const std::vector<Error>& messages = read.Error().Messages;
+    ASSERT_FALSE(messages.empty());
+    const std::string generic = "An error has occured while loading " + path + ".";
+    if (c.Reason.empty()) {
+      ASSERT_EQ(messages.size(), 2u) << c.Name;
+      EXPECT_EQ(messages[0].Message,
+                "Missing MIDI Track 2 in SONGS/TUNE.MID.  It is not a valid "
+                "MIDI file.");
+      EXPECT_EQ(messages[1].Message, generic);
+      continue;
+    }
+    EXPECT_EQ(messages, (std::vector<Error>{Error{ErrorKind::Load, generic + "\n" + c.Reason}}))
+        << c.Name;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <cctype>
+#include <sstream>
 
 #include "exports/ass_export.h"
 #include "exports/lrc_export.h"
@@ -68,7 +70,13 @@ TEST(ExportsCorpusTest, EveryLoadableFileExports) {
     Result<std::string> ass = exports::ExportAss(song, tempo.Value());
     ASSERT_TRUE(lrc.Ok() && ultrastar.Ok() && ass.Ok());
     const std::vector<long> times = WordTimes(lrc.Value());
-    EXPECT_EQ(times.size(), song.Length / 4 + 1u);
+    // A stamp before each syllable and one at each line's end.
+    std::size_t lineCount = 0;
+    std::istringstream lrcLines(lrc.Value());
+    for (std::string line; std::getline(lrcLines, line);) {
+      lineCount += line.size() > 1 && line[0] == '[' && std::isdigit(static_cast<unsigned char>(line[1]));
+    }
+    EXPECT_EQ(times.size(), song.Length / 4 + 1u + lineCount);
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     EXPECT_NE(ultrastar->find("\nE\n"), std::string::npos);
     ++exported;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -82,13 +83,56 @@ UltraStarSong Exported(const Song& song, const TempoMap& tempo, int melodyTrack 
 }
 
 TEST(UltraStarExportTest, TagsNameTheSongAndTheAudio) {
-  UltraStarSong song = Exported(ExportSong(), ExportTempo());
+  Result<std::string> text =
+      exports::ExportUltraStar(ExportSong(), ExportTempo(), 2, "Little Star.wav");
+  ASSERT_TRUE(text.Ok());
+  // Version first, UTF-8 without a byte-order mark.
+  EXPECT_EQ(text->rfind("#VERSION:1.0.0\n", 0), 0u) << text->substr(0, 40);
+  UltraStarSong song = ParseUltraStar(text.Value());
   EXPECT_EQ(song.Tags["TITLE"], "Little Star");
   EXPECT_EQ(song.Tags["ARTIST"], "Anon");
   EXPECT_EQ(song.Tags["MP3"], "Little Star.wav");
-  UltraStarSong untitled = Exported(ExportSong({"", "Anon", ""}), ExportTempo());
-  EXPECT_EQ(untitled.Tags.count("TITLE"), 1u);
-  EXPECT_EQ(untitled.Tags["TITLE"], "");
+  EXPECT_EQ(song.Tags["AUDIO"], "Little Star.wav");
+  // Never empty: the file's name for the title, "Unknown" for the artist.
+  struct Case {
+    std::array<std::string, 3> Info;
+    std::string SourcePath;
+    std::string SavePath;
+    std::string Title;
+    std::string Artist;
+  };
+  const std::vector<Case> cases = {
+      {{"", "", ""}, "/songs/Twinkle.mid", "", "Twinkle", "Unknown"},
+      {{"", "Anon", ""}, "/songs/Twinkle.mid", "/songs/My Star.kar", "My Star", "Anon"},
+      {{"Star", "", ""}, "/songs/Twinkle.mid", "", "Star", "Unknown"},
+      {{"", "", ""}, "", "", "Unknown", "Unknown"},
+  };
+  for (const Case& c : cases) {
+    Song untitled = ExportSong(c.Info);
+    untitled.SourcePath = c.SourcePath;
+    untitled.SavePath = c.SavePath;
+    UltraStarSong exported = Exported(untitled, ExportTempo());
+    EXPECT_EQ(exported.Tags["TITLE"], c.Title) << c.SourcePath;
+    EXPECT_EQ(exported.Tags["ARTIST"], c.Artist) << c.SourcePath;
+  }
+}
+
+// A space follows each word's last syllable (a line's last one too), none begins a syllable:
+// players join a line's syllables as written.
+TEST(UltraStarExportTest, EachWordEndsWithASpace) {
+  Song song = ExportSong();
+  song.Lyrics.Text.assign(21, "");
+  const std::vector<std::pair<int, std::string>> texts = {
+      {0, "\\Twin"}, {2, "kle"}, {4, " lit"}, {6, "tle  "}, {8, " star"}, {12, "/up"}, {14, " a"}};
+  for (const auto& [step, text] : texts) {
+    song.Lyrics.Text[static_cast<std::size_t>(step)] = text;
+  }
+  UltraStarSong exported = Exported(song, ExportTempo());
+  std::vector<std::string> shown;
+  for (const UltraStarNote& note : exported.Notes) {
+    shown.push_back(note.Text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Twin", "kle ", "lit", "tle ", "star ", "up ", "a "}));
 }
 
 TEST(UltraStarExportTest, WithTempoChangesEveryNoteLiesWithinHalfABeatOfItsTime) {
@@ -104,7 +148,11 @@ TEST(UltraStarExportTest, WithTempoChangesEveryNoteLiesWithinHalfABeatOfItsTime)
     SCOPED_TRACE("syllable at step " + std::to_string(want.Step));
     EXPECT_LE(std::abs(song.Seconds(double(note.Start)) - ExpectedSeconds(want.Step)),
               beat / 2 + 1e-9);
-    EXPECT_EQ(note.Text, want.Shown);
+    // A line's last syllable ends its word: steps 12, 26, 32 and 400 get a space.
+    const bool lineEnds = i + 1 == expected.size() || want.Step == 6 || want.Step == 12 ||
+                          want.Step == 26 || want.Step == 32;
+    const std::string shown = want.Shown;
+    EXPECT_EQ(note.Text, lineEnds && !shown.ends_with(' ') ? shown + " " : shown);
     EXPECT_EQ(note.Type, want.Pitch < 0 ? 'F' : ':');
     if (want.Pitch >= 0) {
       EXPECT_EQ(note.Pitch, want.Pitch - 60);

@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   const bool hasLyrics = !MakeKaraokeLines(song.Lyrics.Text).Empty();
-  CheckExport(exports::ExportLrc(song, tempo.Value()), hasLyrics);
-  CheckExport(exports::ExportAss(song, tempo.Value()), hasLyrics);
+  // The last track as the melody: its notes give the syllables' ends.
+  CheckExport(exports::ExportLrc(song, tempo.Value(), song.TrackCount), hasLyrics);
+  CheckExport(exports::ExportAss(song, tempo.Value(), song.TrackCount), hasLyrics);
   CheckExport(exports::ExportUltraStar(song, tempo.Value(), song.TrackCount, "song.wav"),
               hasLyrics);
 

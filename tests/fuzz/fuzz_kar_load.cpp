@@ -1,6 +1,7 @@
 // Feeds any bytes to the karaoke reader with a division and a song length taken from the input.
-// The reader must give a layer with a grid of the asked size, or a failure whose message, when
-// it has one, is a whole karaoke message.
+// The reader must give a layer with a grid of the asked size, or a failure with a whole karaoke
+// message, or one without a message box of its own (whose text, if any, is the reason the load's
+// generic message states).
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(division > 0);
   } else {
     const std::string& message = layer.Message();
-    Check(message.empty() || message.ends_with(kMessageEnd));
+    Check(!cantorelle::HasMessage(layer.Error()) || message.ends_with(kMessageEnd));
+    Check(layer.Kind() != cantorelle::ErrorKind::Unexplained || !message.ends_with(kMessageEnd));
     const std::string_view title = cantorelle::MessageTitle(layer.Kind());
     Check(title == "Cantorelle" || title == "Cantorelle Creator");
     // The title follows the kind, and the kind the reader's message.

@@ -162,24 +162,32 @@ TEST(KarReader, SkipsAnInformationTrackSysexAsOneByte) {
   EXPECT_EQ(layer->FileInfoLines[0], "after");
 }
 
-TEST(KarReader, FailsWithoutMessage) {
+TEST(KarReader, FailsWithoutAMessageBoxGivingTheReason) {
   struct Case {
     const char* name;
     ByteVector bytes;
     int32_t division;
+    std::string reason;  // for the load's generic message
   };
   const std::vector<Case> cases = {
-      {"lyric beyond the last step", KarFile({}, Text(17 * 24, "late")), kDivision},
-      {"division 0", KarFile({}, {}), 0},
-      {"header length over 31 bits", Cat({Str("MThd"), U32(0x80000000)}), kDivision},
+      {"lyric beyond the last step", KarFile({}, Text(17 * 24, "late")), kDivision,
+       "A lyric of its lyric track lies after the song's end."},
+      {"division 0", KarFile({}, {}), 0, ""},
+      {"header length over 31 bits", Cat({Str("MThd"), U32(0x80000000)}), kDivision,
+       "Its header states a length of 2147483648 bytes, more than a MIDI file can hold."},
       {"lyric tick over 31 bits", KarFile({}, Cat({Meta(0x7FFFFFF0, 0x7F, ""), Text(0x20, "b")})),
-       kDivision},
-      {"delta over 31 bits", KarFile({}, {0x88, 0x80, 0x80, 0x80, 0x00, 0xC0, 0x01}), kDivision},
+       kDivision,
+       "Its lyric track holds a variable-length quantity too long: a delta time or an event "
+       "length that does not fit in 32 bits."},
+      {"delta over 31 bits", KarFile({}, {0x88, 0x80, 0x80, 0x80, 0x00, 0xC0, 0x01}), kDivision,
+       "Its lyric track holds a variable-length quantity too long: a delta time or an event "
+       "length that does not fit in 32 bits."},
   };
   for (const Case& c : cases) {
     const Result<KarLayer> layer = Load(c.bytes, c.division);
     EXPECT_FALSE(layer.Ok()) << c.name;
-    EXPECT_EQ(layer.Message(), "") << c.name;
+    EXPECT_FALSE(HasMessage(layer.Error())) << c.name;
+    EXPECT_EQ(layer.Message(), c.reason) << c.name;
   }
   // A lyric at the last step itself is stored.
   EXPECT_TRUE(Load(KarFile({}, Text(16 * 24, "last"))).Ok());

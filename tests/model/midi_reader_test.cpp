@@ -48,7 +48,7 @@ struct FailureCase {
   std::string message;  // empty: a failure without a message of the reader's own
 };
 
-TEST(MidiReaderTest, FailuresCarryTheReadersOwnMessageOrNone) {
+TEST(MidiReaderTest, FailuresCarryTheReadersOwnMessageOrAReason) {
   const std::string notValid = ".  It is not a valid MIDI file.";
   const Bytes good = MidiFile(Chunks(3));
   const Bytes noNoteEnd = MidiFile({Conductor(), TrackChunk(Track().NoteOn(0, 0, 60))});
@@ -114,7 +114,15 @@ TEST(MidiReaderTest, FailuresCarryTheReadersOwnMessageOrNone) {
     SCOPED_TRACE(c.name);
     const auto result = Load(c.bytes, c.kar);
     EXPECT_FALSE(result.Ok());
-    EXPECT_EQ(result.Message(), c.message);
+    if (c.message.empty()) {
+      // No message box of its own: a reason for the load's generic message (its texts are
+      // checked with that message, in the load's tests).
+      EXPECT_EQ(result.Kind(), ErrorKind::Unexplained);
+      EXPECT_FALSE(HasMessage(result.Error()));
+      EXPECT_NE(result.Message(), "");
+    } else {
+      EXPECT_EQ(result.Message(), c.message);
+    }
   }
 }
 

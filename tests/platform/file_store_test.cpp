@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/temporary_files.h"
 #include "tests/support/full_disk.h"
 
 namespace cantorelle {
@@ -461,6 +465,107 @@ TEST_F(FileStore, SameFileSeesLinksAndOtherSpellings) {
   EXPECT_TRUE(IsSameFile(song, File("./song.mid")));
   EXPECT_FALSE(IsSameFile(song, File("other.mid")));
   EXPECT_FALSE(IsSameFile(song, File("missing.wav")));
+}
+
+// The temporary files of the folder, by the file store's own name pattern.
+std::vector<std::string> TemporaryFilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (IsTemporaryFileName(entry.path().filename().string()))
+      names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A save interrupted by SIGTERM, SIGINT or SIGHUP leaves no temporary file, and the target as it
+// was. The save runs in a child process that installs the handler as the programs do; its write
+// tells the test through a pipe that it has begun and then blocks, as a slow disk would, until
+// the signal ends the child.
+TEST_F(FileStore, ASignalDuringASlowSaveLeavesNoTemporaryFile) {
+  const std::string target = File("song.kar");
+  Put(target, {'o', 'l', 'd'});
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(started[0]);
+      RemoveTemporaryFilesOnTermination();
+      FileCalls slow;
+      slow.Write = [&](int fd, const void* data, std::size_t size, uint64_t offset) -> ssize_t {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        const char begun = 1;
+        if (::write(started[1], &begun, 1) != 1)
+          ::_exit(3);
+        for (;;)
+          ::pause();  // the signal's handler ends the process
+        return n;
+      };
+      auto file = AtomicFile::Create(target, slow);
+      if (!file)
+        ::_exit(2);
+      file->Append(Pattern(1 << 20, 1));
+      ::_exit(4);  // not reached
+    }
+    ::close(started[1]);
+    char begun = 0;
+    ASSERT_EQ(::read(started[0], &begun, 1), 1);  // the write has begun
+    ::close(started[0]);
+    EXPECT_EQ(TemporaryFilesIn(folder_).size(), 1u);  // its temporary file is there
+    ASSERT_EQ(::kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;  // ended by the signal, as without a handler
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"song.kar"});
+    EXPECT_EQ(Contents(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+}
+
+// The first write to a folder removes the temporary files a killed run left there, recognised by
+// the file store's own name pattern and by no process holding them: one that another run's write
+// holds (locked, as the file store locks its own), and every other name, stay.
+TEST_F(FileStore, TheNextWriteRemovesLeftoverTemporaryFilesOnly) {
+  const std::vector<std::string> others = {".cantorelle-export-Ab12Cd", ".cantorelle-Ab12C",
+                                           "x.cantorelle-Ab12Cd", ".cantorelle-Ab12Cd.kar",
+                                           "song.kar"};
+  for (const std::string& name : others)
+    Put(File(name), {'k'});
+  Put(File(".cantorelle-Zz09aB"), Pattern(4096, 2));                 // left by a killed run
+  ASSERT_EQ(::mkfifo(File(".cantorelle-pipe00").c_str(), 0600), 0);  // not a file: stays
+  Put(File(".cantorelle-Live01"), Pattern(100, 3));                  // another run's write
+  const int held = ::open(File(".cantorelle-Live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const std::vector<uint8_t> fresh = {'n'};
+  EXPECT_EQ(Said(WriteFileAtomically(File("song.kar"), fresh)), "");
+  std::vector<std::string> left = TemporaryFilesIn(folder_);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".cantorelle-Live01", ".cantorelle-pipe00"}));
+  for (const std::string& name : others)
+    EXPECT_TRUE(fs::exists(File(name))) << name;
+  EXPECT_EQ(Contents(File("song.kar")), fresh);
+  ::close(held);
+
+  // A write of this run holds its own temporary file: a second write into the folder meanwhile
+  // leaves it, and both complete.
+  auto live = AtomicFile::Create(File("other.kar"));
+  ASSERT_TRUE(live) << live.Message();
+  ASSERT_TRUE(live->Append(Pattern(100, 4)));
+  EXPECT_EQ(Said(WriteFileAtomically(File("third.kar"), fresh)), "");
+  EXPECT_EQ(TemporaryFilesIn(folder_).size(), 3u);
+  EXPECT_EQ(Said(live->Commit()), "");
+  EXPECT_EQ(Contents(File("other.kar")), Pattern(100, 4));
+}
+
+TEST(TemporaryFileName, IsTheFileStoresOwnPatternOnly) {
+  EXPECT_TRUE(IsTemporaryFileName(".cantorelle-a1B2c3"));
+  for (const char* name : {".cantorelle-a1B2c", ".cantorelle-a1B2c34", "cantorelle-a1B2c3",
+                           ".cantorelle-a1B2c.", ".cantorelle-export-a1B2c3", ".cantorelle-"})
+    EXPECT_FALSE(IsTemporaryFileName(name)) << name;
 }
 
 }  // namespace

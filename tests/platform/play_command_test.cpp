@@ -69,7 +69,7 @@ TEST_F(PlayCommandTest, RendersTheRangeIntoAWavAsLongAsItsSteps) {
   };
   for (const Case& c : cases) {
     const std::string wav = Out("out.wav");
-    std::vector<std::string> args = {song_, "--wav", wav};
+    std::vector<std::string> args = {song_, "--wav", wav, "--force"};  // the last case's WAV
     args.insert(args.end(), c.range.begin(), c.range.end());
     ASSERT_EQ(RunPlayCommand(args), 0);
     const auto bytes = ReadAll(wav);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,23 +189,30 @@ TEST_F(SongWavTest, AFailedOrStoppedRenderLeavesTheOldFile) {
   EXPECT_EQ(FilesIn(disk.Folder()), 1u);
 }
 
-// Without its soundfont the song still renders, silently, at its length, and says why.
-TEST_F(SongWavTest, AMissingSoundfontRendersSilenceWithARemark) {
+// Without its soundfont the WAV would be silence: nothing is written, and the message names the
+// soundfont and the reason.
+TEST_F(SongWavTest, ASoundfontThatCannotBeLoadedWritesNothing) {
   const char* before = std::getenv(kSoundfontVariable);
   const std::string saved = before != nullptr ? before : "";
-  ::setenv(kSoundfontVariable, PathOf("none.sf2").c_str(), 1);
+  const std::string fifo = PathOf("pipe.sf2");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(PathOf("junk.sf2")) << "junk";
   const std::string wav = PathOf("quiet.wav");
-  auto rendered = RenderSongBytesToWav(TempoChangeSong(), wav, [] { return true; });
+  for (const std::string& soundfont : {PathOf("none.sf2"), fifo, PathOf("junk.sf2")}) {
+    SCOPED_TRACE(soundfont);
+    ::setenv(kSoundfontVariable, soundfont.c_str(), 1);
+    auto rendered = RenderSongBytesToWav(TempoChangeSong(), wav, [] { return true; });
+    EXPECT_FALSE(rendered.Ok());
+    EXPECT_EQ(rendered.Message().rfind("cannot load the soundfont " + soundfont + ": ", 0), 0u)
+        << rendered.Message();
+    EXPECT_NE(rendered.Message().find("without it the WAV file would be silent"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(wav));
+  }
   if (before != nullptr)
     ::setenv(kSoundfontVariable, saved.c_str(), 1);
   else
     ::unsetenv(kSoundfontVariable);
-  ASSERT_TRUE(rendered.Ok()) << rendered.Message();
-  EXPECT_NE(rendered.Value().find("none.sf2"), std::string::npos) << rendered.Value();
-  EXPECT_NE(rendered.Value().find("rendered without sound"), std::string::npos);
-  const Bytes file = Read(wav);
-  ASSERT_EQ(file.size(), 44 + size_t{kSongFrames} * 4);
-  EXPECT_TRUE(std::all_of(file.begin() + 44, file.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/synth_engine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +150,52 @@ TEST(SongScheduleTest, MergesTheTracksAsTheWholeFileReadGivesThem) {
 
 TEST_F(EngineTest, LoadsTheSoundfont) {
   EXPECT_EQ(engine.SoundfontError(), "");
+}
+
+// Only a regular file that begins as a SoundFont 2 file goes to FluidSynth: a pipe (which would
+// block the read for ever), a missing, an empty or a junk file is named with the reason, and the
+// engine keeps time silently.
+TEST(SoundfontCheck, WhatIsNoSoundfontIsNamedWithItsReason) {
+  char folderName[] = "/tmp/cantorelle-sf-XXXXXX";
+  ASSERT_NE(::mkdtemp(folderName), nullptr);
+  const std::string folder = folderName;
+  const auto put = [&folder](const std::string& name, const std::string& content) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << content;
+    return folder + "/" + name;
+  };
+  const std::string fifo = folder + "/pipe.sf2";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string Path;
+    std::string Reason;
+  };
+  const std::vector<Case> cases = {
+      {fifo, "it is a pipe, not a regular file"},
+      {folder + "/none.sf2", "No such file or directory"},
+      {put("empty.sf2", ""), "the file is empty"},
+      {put("junk.sf2", "This is no soundfont at all."),
+       "it is not a SoundFont 2 file (it does not begin with a RIFF \"sfbk\" header)"},
+      {put("wave.sf2", std::string("RIFF\x04\0\0\0WAVE", 12)),
+       "it is not a SoundFont 2 file (it does not begin with a RIFF \"sfbk\" header)"},
+      {put("short.sf2", "RIFF"),
+       "it is not a SoundFont 2 file (it does not begin with a RIFF \"sfbk\" header)"},
+      {folder, "it is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const std::string expected = "cannot load the soundfont " + c.Path + ": " + c.Reason;
+    EXPECT_EQ(SoundfontFileProblem(c.Path), expected);
+    SynthEngine silent(c.Path);
+    EXPECT_EQ(silent.SoundfontError(), expected);
+    // It still keeps time: a song opens and renders, silently.
+    ASSERT_TRUE(silent.Open(NotesAndRests()).Ok());
+    const std::vector<int16_t> samples = silent.RenderRange(0, 4);
+    EXPECT_EQ(samples.size(), 2 * static_cast<size_t>(4 * kFramesPerStep));
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; }));
+  }
+  // A real soundfont passes.
+  EXPECT_EQ(SoundfontFileProblem(SoundfontFromEnvironment()), "");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(EngineTest, RangesWithNotesSoundAndRestsAreSilent) {

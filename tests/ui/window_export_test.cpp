@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 
 #include "platform/file_store.h"
 #include "platform/song_wav.h"
+#include "platform/synth_engine.h"
 #include "tests/ui/window_harness.h"
 #include "ui/export_commands.h"
 
@@ -85,6 +87,14 @@ QString MinutesClock(int cs) {
 QString HoursClock(int cs) {
   return QString::asprintf("%d:%02d:%02d.%02d", cs / 360000, cs / 6000 % 60, cs / 100 % 60,
                            cs % 100);
+}
+
+// When the note of syllable i ends, in seconds: its melody note (two steps) or, without one, a
+// quarter note (four steps), never past the next syllable.
+double NoteEndOf(size_t i) {
+  const int end = kSyllables[i].step + (kSyllables[i].pitch >= 0 ? 2 : 4);
+  const double seconds = SecondsOf(end);
+  return i + 1 < kSyllables.size() ? std::min(seconds, SecondsOf(kSyllables[i + 1].step)) : seconds;
 }
 
 // The karaoke lines of kSyllables: indexes into it.
@@ -347,17 +357,25 @@ class WindowExportTest : public QObject {
       for (size_t i : line)
         expected += '<' + MinutesClock(Centis(SecondsOf(kSyllables[i].step))) + '>' +
                     QString::fromUtf8(kSyllables[i].shown);
-      expected += '\n';
+      // The line ends with its last syllable's note.
+      expected += '<' + MinutesClock(Centis(NoteEndOf(line.back()))) + ">\n";
     }
     QCOMPARE(TextOf(target), expected);
-    QVERIFY(expected.contains("[00:05.50]<00:05.50>end\n"));  // the typed syllable, after 0:02
+    // The typed syllable, after 0:02, its note two steps of 0.25 s.
+    QVERIFY(expected.contains("[00:05.50]<00:05.50>end<00:06.00>\n"));
+    // The status bar, on screen below the score, names the written file.
+    QVERIFY(h.window->statusBar()->isVisible());
+    QCOMPARE(h.window->statusBar()->currentMessage(),
+             "Exported " + QDir::toNativeSeparators(target));
     QVERIFY(h.window->IsModified());
     QCOMPARE(h.window->CurrentSong().SavePath, h.song.toStdString());  // Save still writes there
   }
 
-  // ASS: one Dialogue line per karaoke line, from its first syllable to the next line's (the
-  // last one to the song's end), a \k tag of each syllable's centiseconds up to the next one;
-  // a line's last syllable fills for at most a quarter note.
+  // ASS: one Dialogue line per karaoke line, two at a time in alternating places (MarginV 200
+  // and 80): the first two from 1 s before the first syllable, each later one once the line two
+  // before it has ended (at most 1 s before its own first syllable, unless the line before it
+  // showed earlier), each until its last syllable's note ends; a \k tag for each syllable up to
+  // its note's end, and empty ones for the wait before the first syllable and for rests.
   void assHasADialogueLinePerKaraokeLine() {
     ExportHarness h;
     QVERIFY(h.Ready());
@@ -377,25 +395,35 @@ class WindowExportTest : public QObject {
     }
     QStringList expected;
     const std::vector<std::vector<size_t>> lines = Lines();
+    std::vector<int> shownFrom(lines.size());
     for (size_t l = 0; l < lines.size(); ++l) {
-      const int start = Centis(SecondsOf(kSyllables[lines[l].front()].step));
-      const int end =
-          Centis(SecondsOf(l + 1 < lines.size() ? kSyllables[lines[l + 1][0]].step : kSongSteps));
-      QString d = "Dialogue: 0," + HoursClock(start) + ',' + HoursClock(end) + ",Default,,0,0,0,,";
-      for (size_t k = 0; k < lines[l].size(); ++k) {
-        const Syllable& s = kSyllables[lines[l][k]];
-        const int next = k + 1 < lines[l].size()
-                             ? Centis(SecondsOf(kSyllables[lines[l][k + 1]].step))
-                             : std::min(end, Centis(SecondsOf(s.step + 4)));
-        d += QString("{\\k%1}").arg(next - Centis(SecondsOf(s.step))) + QString::fromUtf8(s.shown);
+      const int first = Centis(SecondsOf(kSyllables[lines[l].front()].step));
+      int from = std::max(0, first - 100);
+      if (l > 0)
+        from = std::min(from, shownFrom[l - 1]);
+      if (l > 1)
+        from = std::max(from, Centis(NoteEndOf(lines[l - 2].back())));
+      shownFrom[l] = from;
+      const int end = Centis(NoteEndOf(lines[l].back()));
+      QString d = "Dialogue: 0," + HoursClock(from) + ',' + HoursClock(end) + ",Default,,0,0," +
+                  (l % 2 == 0 ? "200" : "80") + ",,";
+      int at = from;
+      for (size_t i : lines[l]) {
+        const int start = Centis(SecondsOf(kSyllables[i].step));
+        if (start > at)
+          d += QString("{\\k%1}").arg(start - at);
+        at = Centis(NoteEndOf(i));
+        d += QString("{\\kf%1}").arg(at - start) + QString::fromUtf8(kSyllables[i].shown);
       }
       expected << d;
     }
     QCOMPARE(dialogues, expected);
-    // Spot checks of the computation above: "star" fills a second at 60 a minute, and the typed
-    // "end" is the last line, shown until the song ends at 0:08.
-    QVERIFY(expected[2].endsWith("{\\k100}star"));
-    QVERIFY(expected[4].startsWith("Dialogue: 0,0:00:05.50,0:00:08.00,"));
+    // Spot checks of the computation above: "star" at 0:03 shows from 0:00.50, when the first
+    // line ends, waits 2.5 s and fills half a second; the typed "end" shows from 0:03.50, when
+    // "star" ends, in the upper place.
+    QCOMPARE(expected[2],
+             "Dialogue: 0,0:00:00.50,0:00:03.50,Default,,0,0,200,,{\\k250}{\\kf50}star");
+    QVERIFY(expected[4].startsWith("Dialogue: 0,0:00:03.50,0:00:06.00,Default,,0,0,200,,{\\k200}"));
   }
 
   // UltraStar: the song's tags, #MP3 naming the WAV rendered beside the text from the song's
@@ -431,6 +459,8 @@ class WindowExportTest : public QObject {
     QCOMPARE(song.tags.at("TITLE"), QString("Little Star"));
     QCOMPARE(song.tags.at("ARTIST"), QString("Anon"));
     QCOMPARE(song.tags.at("MP3"), QString("out.wav"));
+    QCOMPARE(song.tags.at("AUDIO"), QString("out.wav"));
+    QVERIFY(TextOf(target).startsWith("#VERSION:1.0.0\n"));
     bool ok = false;
     const double bpm = song.tags.at("BPM").toDouble(&ok);
     QVERIFY(ok && bpm > 0);
@@ -443,7 +473,10 @@ class WindowExportTest : public QObject {
       const Syllable& s = kSyllables[i];
       const UltraStarSong::NoteLine& n = song.notes[i];
       const QString where = QString("syllable %1 at step %2").arg(i).arg(s.step);
-      QCOMPARE(n.text, QString::fromUtf8(s.shown));
+      // A line's last syllable ends its word with a space.
+      const bool lineEnds = i + 1 == kSyllables.size() || kSyllables[i + 1].startsLine;
+      const QString shown = QString::fromUtf8(s.shown);
+      QCOMPARE(n.text, lineEnds && !shown.endsWith(' ') ? shown + ' ' : shown);
       const double off = std::abs(gapSeconds + n.start * beat - SecondsOf(s.step));
       QVERIFY2(off <= beat / 2 + 1e-3, qPrintable(where + QString(" off by %1 s").arg(off)));
       QVERIFY2(n.length >= 1, qPrintable(where));
@@ -473,11 +506,45 @@ class WindowExportTest : public QObject {
     QTRY_VERIFY(QFile::exists(target));
     QCOMPARE(MessagesSeen(h.driver), QStringList());
     QCOMPARE(ParseUltraStar(TextOf(target)).tags.at("MP3"), QString("sung.wav"));
+    QCOMPARE(h.window->statusBar()->currentMessage(),
+             "Exported " + QDir::toNativeSeparators(target) + " and " +
+                 QDir::toNativeSeparators(h.PathOf("sung.wav")));
     const Bytes wav = ReadFile(h.PathOf("sung.wav"));
     const size_t frames = static_cast<size_t>(std::lround(SecondsOf(kSongSteps) * 44100));
     QCOMPARE(wav.size(), 44 + frames * 4);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(wav.data()), 4), QByteArray("RIFF"));
     QVERIFY(std::any_of(wav.begin() + 44, wav.end(), [](uint8_t b) { return b != 0; }));
+  }
+
+  // A soundfont that is no SoundFont 2 file (a pipe must not hang the render) writes neither
+  // file: the message names the WAV, the text and the soundfont with the reason.
+  void ultraStarWithoutALoadableSoundfontWritesNothing() {
+    ExportHarness h;
+    QVERIFY(h.Ready());
+    h.Commands().SetWavRenderer(&RenderSongBytesToWav);
+    const QByteArray before = qgetenv(kSoundfontVariable);
+    const QString fifo = h.PathOf("pipe.sf2");
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    qputenv(kSoundfontVariable, fifo.toLocal8Bit());
+    const QString target = h.PathOf("sung.txt");
+    h.driver.Then(ModalDriver::ChooseFile(target));
+    h.driver.Then(ModalDriver::Ok());
+    h.Action("ExportUltraStar")->trigger();
+    if (before.isNull())
+      qunsetenv(kSoundfontVariable);
+    else
+      qputenv(kSoundfontVariable, before);
+    QVERIFY(h.driver.AllAnswered());
+    const QStringList shown = MessagesSeen(h.driver);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0], QDir::toNativeSeparators(h.PathOf("sung.wav")) + " was not written, so " +
+                           QDir::toNativeSeparators(target) + " was not exported.\n" +
+                           "cannot load the soundfont " + fifo +
+                           ": it is a pipe, not a regular file; without it the WAV file would "
+                           "be silent");
+    QCOMPARE(QDir(h.folder.path()).entryList(QDir::Files | QDir::System),
+             (QStringList{"pipe.sf2", "song.kar"}));
+    QCOMPARE(h.window->statusBar()->currentMessage(), QString());
   }
 
   // Ctrl+E exports LRC also while the lyric box has the focus.
@@ -617,7 +684,8 @@ class WindowExportTest : public QObject {
       QSKIP("the superuser writes into a read-only folder");
     }
     const QString path = h.PathOf(target);
-    const bool replaces = QFile::exists(path);
+    // Replacing is asked before the export (a text named as its own WAV is refused first).
+    const bool replaces = QFile::exists(path) && target != "old.wav";
     h.driver.Then(ModalDriver::ChooseFile(path));
     if (replaces)
       h.driver.Then(ModalDriver::Click(QMessageBox::Yes));  // the dialog asks before replacing
@@ -642,6 +710,7 @@ class WindowExportTest : public QObject {
     QVERIFY2(shown[0].startsWith(head), qPrintable(shown[0]));
     QVERIFY2(shown[0].mid(head.size()).contains(reason), qPrintable(shown[0]));
 
+    QCOMPARE(h.window->statusBar()->currentMessage(), QString());  // nothing said exported
     // Nothing new in the folders, and the old files as they were.
     QCOMPARE(QDir(h.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -649,6 +718,54 @@ class WindowExportTest : public QObject {
     for (const char* name : {"old.txt", "old.wav", "locked/old.lrc"})
       QVERIFY2(ReadFile(h.PathOf(name)) == old, name);
     QVERIFY(ReadFile(h.song) == SongKar());
+  }
+
+  // An UltraStar song is two files: when either is there, one question names both and the one
+  // that exists, before anything is rendered; No leaves both as they were, Yes replaces both.
+  void ultraStarAsksOnceNamingBothFilesBeforeReplacing_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<QString>("first");  // the question's first line
+    QTest::newRow("the WAV alone, No") << QStringList{"out.wav"} << false << "%W already exists.";
+    QTest::newRow("the WAV alone, Yes") << QStringList{"out.wav"} << true << "%W already exists.";
+    QTest::newRow("the text alone, No") << QStringList{"out.txt"} << false << "%T already exists.";
+    QTest::newRow("both, Yes") << QStringList{"out.txt", "out.wav"} << true
+                               << "%T and %W already exist.";
+  }
+  void ultraStarAsksOnceNamingBothFilesBeforeReplacing() {
+    QFETCH(QStringList, existing);
+    QFETCH(bool, agree);
+    QFETCH(QString, first);
+    ExportHarness h;
+    QVERIFY(h.Ready());
+    FakeRenderer renderer;
+    h.Commands().SetWavRenderer(renderer.Writing());
+    const Bytes mine = {'m', 'i', 'n', 'e'};
+    for (const QString& name : existing)
+      h.Put(name, mine);
+    const QString text = QDir::toNativeSeparators(h.PathOf("out.txt"));
+    const QString wav = QDir::toNativeSeparators(h.PathOf("out.wav"));
+    h.driver.Then(ModalDriver::ChooseFile(h.PathOf("out.txt")));
+    h.driver.Then(ModalDriver::Click(agree ? QMessageBox::Yes : QMessageBox::No));
+    h.Action("ExportUltraStar")->trigger();
+    QVERIFY(h.driver.AllAnswered());
+    QCOMPARE(h.driver.strays, 0);
+    const QStringList shown = MessagesSeen(h.driver);
+    QCOMPARE(shown.size(), 1);  // the file dialog asked nothing of its own
+    const QString it = existing.size() == 2 ? QStringLiteral("them") : QStringLiteral("it");
+    QCOMPARE(shown[0], QString(first).replace("%T", text).replace("%W", wav) +
+                           "\nThe UltraStar song is written as two files: the song text " + text +
+                           " and its audio " + wav + ".\nDo you want to replace " + it + "?");
+    if (!agree) {
+      QVERIFY(renderer.shared->paths.empty());  // nothing rendered
+      for (const QString& name : existing)
+        QVERIFY2(ReadFile(h.PathOf(name)) == mine, qPrintable(name));
+      QCOMPARE(QFile::exists(h.PathOf("out.txt")), existing.contains("out.txt"));
+      QCOMPARE(QFile::exists(h.PathOf("out.wav")), existing.contains("out.wav"));
+      return;
+    }
+    QVERIFY(ReadFile(h.PathOf("out.wav")) == FakeRenderer::kWav);
+    QVERIFY(TextOf(h.PathOf("out.txt")).contains("#MP3:out.wav"));
   }
 
   // A long render runs on a worker thread behind a progress dialog naming the WAV; Cancel stops

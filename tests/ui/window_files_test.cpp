@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <future>
@@ -213,7 +214,13 @@ class WindowFilesTest : public QObject {
       auto* cancel = progress->findChild<QPushButton*>();
       QVERIFY(cancel != nullptr);
       QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-      QTest::mouseClick(cancel, Qt::LeftButton);
+      // A click as the mouse gives it: through the dialog's window, where the platform delivers
+      // it, to the button under the pointer.
+      QWindow* dialogWindow = progress->windowHandle();
+      QVERIFY(dialogWindow != nullptr);
+      QTest::mouseClick(dialogWindow, Qt::LeftButton, {},
+                        cancel->mapTo(progress->window(), cancel->rect().center()));
+      QTRY_VERIFY(progress->wasCanceled());
       cancelled = true;
     });
     QVERIFY(!h.window->OpenFromCommandLine(second));
@@ -235,8 +242,9 @@ class WindowFilesTest : public QObject {
     QCOMPARE(h.NoteColumnsIn(kBlack), (std::vector<int32_t>{1600, 3600}));
   }
 
-  // "*.MID" lists song.mid and SONG.MID alike; the dialogs start from the last chosen path
-  // (one for all three); cancelling changes nothing.
+  // "*.MID" lists song.mid and SONG.MID alike; the load dialogs start from the last chosen path
+  // (one for both), Save As from the song's name with the .kar extension in its folder, never
+  // the .MID's own name; cancelling changes nothing.
   void fileDialogsMatchBothCasesAndKeepTheLastPath() {
     WindowHarness h;
     for (const char* name : {"a.mid", "B.MID", "c.Mid", "d.kar", "e.txt"})
@@ -264,7 +272,9 @@ class WindowFilesTest : public QObject {
     const std::string lyricsBefore = "x";
     h.window->Document().Apply(SetLyric{1, lyricsBefore});
     h.window->Document().MarkSaved(h.window->CurrentSong().SavePath);  // no question first
-    for (const char* command : {"LoadKAR", "SaveKAR"}) {
+    const std::vector<std::pair<const char*, QString>> proposals = {
+        {"LoadKAR", path}, {"SaveKAR", h.PathOf("B.kar")}, {"LoadMID", path}};
+    for (const auto& [command, proposed] : proposals) {
       QStringList selected;
       driver.Then([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -273,7 +283,7 @@ class WindowFilesTest : public QObject {
         dialog->reject();
       });
       h.Action(command)->trigger();
-      QCOMPARE(selected, QStringList{path});
+      QCOMPARE(selected, QStringList{proposed});
     }
     QCOMPARE(h.device.log, log);
     QCOMPARE(h.window->CurrentSong().Lyrics.Text[1], lyricsBefore);
@@ -319,8 +329,13 @@ class WindowFilesTest : public QObject {
     const Bytes bytes(content.begin(), content.end());
     QList<Message> expected;
     Result<MidiLayer> midi = LoadMidiFile(bytes, bad.toStdString(), kar);
-    if (!midi && !midi.Message().empty())
+    // A failure without a message box of the reader's own gives its reason on the generic
+    // message's second line.
+    QString reason;
+    if (!midi && HasMessage(midi.Error()))
       expected.append({kTitle, QString::fromStdString(midi.Message()), QMessageBox::Warning});
+    else if (!midi)
+      reason = "\n" + QString::fromStdString(midi.Message());
     if (midi && kar) {
       Result<KarLayer> layer =
           LoadKarLyrics(bytes, bad.toStdString(), midi->Division, midi->Length);
@@ -330,9 +345,11 @@ class WindowFilesTest : public QObject {
                          QString::fromStdString(layer.Message()), QMessageBox::Warning});
     }
     expected.append(
-        {kTitle, "An error has occured while loading " + bad + ".", QMessageBox::Warning});
+        {kTitle, "An error has occured while loading " + bad + "." + reason, QMessageBox::Warning});
     if (QByteArray(QTest::currentDataTag()) == "not a MIDI file")
       QCOMPARE(expected.size(), 2);  // the header message, then the generic one
+    if (QByteArray(QTest::currentDataTag()) == "MIDI file without karaoke tracks")
+      QVERIFY(reason.contains(QStringLiteral("leaves no note track")));
 
     // The question about the typed lyric comes first; Discard goes on with the load.
     driver.Then(ModalDriver::Click(QMessageBox::Discard));
@@ -370,7 +387,7 @@ class WindowFilesTest : public QObject {
     QVERIFY(h.window->IsModified());
   }
 
-  void aFileThatCannotBeReadGivesOnlyTheGenericMessage() {
+  void aMissingFileGivesTheGenericMessageAndSaysSo() {
     WindowHarness h;
     ModalDriver driver;
     driver.Then(ModalDriver::Ok());
@@ -378,7 +395,8 @@ class WindowFilesTest : public QObject {
     QVERIFY(!h.window->OpenFromCommandLine(missing));
     const QList<Message> shown = MessagesSeen(driver);
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, "An error has occured while loading " + missing + ".");
+    QCOMPARE(shown[0].text,
+             "An error has occured while loading " + missing + ".\nThe file does not exist.");
     QVERIFY(!h.device.CanPlay());
   }
 
