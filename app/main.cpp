@@ -10,6 +10,7 @@
 #include "model/error.h"
 #include "platform/fluid_sequencer.h"
 #include "platform/font_files.h"
+#include "platform/karaoke_video.h"
 #include "platform/song_wav.h"
 #include "platform/temporary_files.h"
 #include "platform/transport_control.h"
@@ -62,6 +63,8 @@ int main(int argc, char* argv[]) {
   transport->SetListener(&window);
   // File > Export > UltraStar Song renders the song's audio with the sequencer's synthesizer.
   cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);
+  // File > Export > Karaoke Video renders the preview's pictures with the synthesizer's sound.
+  cantorelle::ExportCommands::Of(window)->SetVideoRenderer(&cantorelle::RenderKaraokeVideo);
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 
   window.show();

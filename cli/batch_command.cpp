@@ -177,26 +177,6 @@ int RunCheck(const std::vector<std::string>& args) {
   return WriteStdout(out) ? kExitOk : kExitFailure;
 }
 
-// The UltraStar text's audio: the imported song written to a temporary file beside the WAV and
-// rendered by the play program, which reads song files itself.
-Result<Done> RenderWav(std::span<const uint8_t> midi, const std::string& wav) {
-  std::filesystem::path folder = std::filesystem::path(wav).parent_path();
-  std::string name =
-      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-batch-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    return Result<Done>::Failure(ErrorKind::Io, "cannot create a temporary file beside " + wav +
-                                                    ": " + std::strerror(errno));
-  }
-  ::close(fd);
-  Result<Done> rendered = WriteFileAtomically(name, midi);
-  if (rendered) {
-    rendered = RenderSongWav(name, wav);
-  }
-  ::unlink(name.c_str());
-  return rendered;
-}
-
 struct ConvertArgs {
   library::ConvertOptions Options;
   std::vector<std::string> Paths;
@@ -249,7 +229,7 @@ Result<ConvertArgs> ParseConvertArgs(const std::vector<std::string>& args) {
   if ((options.TextEncoding || options.LyricEvents) && *format != library::ConvertFormat::Kar) {
     return R::Failure("convert: --text-encoding and --lyric-events go with --to kar");
   }
-  options.RenderWav = RenderWav;
+  options.RenderWav = RenderSongBytesWav;
   parsed.Paths = std::move(paths.Value());
   return parsed;
 }

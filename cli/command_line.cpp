@@ -103,7 +103,10 @@ std::string UsageText() {
          "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
          "                          [--keep-unplaced]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass\n"
-         "                             [--track N] [--force]\n" +
+         "                             [--track N] [--force]\n"
+         "       cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4\n"
+         "                             [--size 1280x720|1920x1080] [--fps 30|60]\n"
+         "                             [--background IMAGE] [--force]\n" +
          std::string(kBatchUsage) +
          "\n"
          "inspect  loads FILE as a MIDI file (as a karaoke file with --kar) and prints the song\n"
@@ -128,8 +131,10 @@ std::string UsageText() {
          "export   loads FILE as a MIDI file (as a karaoke file with --kar, through the import\n"
          "         of other tools' files with --import) and writes its lyrics to OUT as an LRC\n"
          "         file, an UltraStar song text (with the song rendered beside it as a WAV\n"
-         "         file, its notes' pitches from track N) or ASS subtitles. Existing files are\n"
-         "         replaced only with --force.\n"
+         "         file, its notes' pitches from track N) or ASS subtitles; --mp4 renders\n"
+         "         the karaoke video (H.264 and AAC) with the words wiping in time, on the\n"
+         "         dark background or IMAGE scaled to cover. Existing files are replaced\n"
+         "         only with --force.\n"
          "tap      places the syllables at the times of TIMES (seconds since a play from STEP\n"
          "         at PERCENT speed, one a line), snapped to the notes of track N, and writes\n"
          "         the karaoke file TARGET. A syllable that finds no note is an error, unless\n"
@@ -232,12 +237,23 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   bool lrc = false;
   bool ultraStar = false;
   bool ass = false;
+  bool mp4 = false;
   std::optional<std::string> track;
+  std::optional<std::string> size;
+  std::optional<std::string> fps;
+  std::optional<std::string> background;
   OptionTable table;
-  table.Flags = {{"--kar", &kar}, {"--import", &import},
-                 {"--lrc", &lrc}, {"--ultrastar", &ultraStar},
-                 {"--ass", &ass}, {"--force", &options.Force}};
-  table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }}};
+  table.Flags = {{"--kar", &kar},
+                 {"--import", &import},
+                 {"--lrc", &lrc},
+                 {"--ultrastar", &ultraStar},
+                 {"--ass", &ass},
+                 {"--mp4", &mp4},
+                 {"--force", &options.Force}};
+  table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }},
+                  {"--size", [&](std::string v) { size = std::move(v); }},
+                  {"--fps", [&](std::string v) { fps = std::move(v); }},
+                  {"--background", [&](std::string v) { background = std::move(v); }}};
   auto positional = ParseOptions(args, table);
   if (!positional) {
     return UsageFailure<ExportOptions>("export: " + positional.Message());
@@ -249,13 +265,30 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   if (kar && import) {
     return UsageFailure<ExportOptions>("export: --kar and --import cannot be given together");
   }
-  if (int(lrc) + int(ultraStar) + int(ass) != 1) {
-    return UsageFailure<ExportOptions>("export: expected one of --lrc, --ultrastar and --ass");
+  if (int(lrc) + int(ultraStar) + int(ass) + int(mp4) != 1) {
+    return UsageFailure<ExportOptions>(
+        "export: expected one of --lrc, --ultrastar, --ass and --mp4");
   }
   options.Load = kar ? ExportLoad::Kar : import ? ExportLoad::Import : ExportLoad::Mid;
   options.Format = lrc         ? ExportFormat::Lrc
                    : ultraStar ? ExportFormat::UltraStar
-                               : ExportFormat::Ass;
+                   : ass       ? ExportFormat::Ass
+                               : ExportFormat::Mp4;
+  if ((size || fps || background) && !mp4) {
+    return UsageFailure<ExportOptions>("export: --size, --fps and --background go with --mp4");
+  }
+  if (size == "1920x1080") {
+    options.Width = 1920;
+    options.Height = 1080;
+  } else if (size && *size != "1280x720") {
+    return UsageFailure<ExportOptions>("export: --size is 1280x720 or 1920x1080, not " + *size);
+  }
+  if (fps == "60") {
+    options.Fps = 60;
+  } else if (fps && *fps != "30") {
+    return UsageFailure<ExportOptions>("export: --fps is 30 or 60, not " + *fps);
+  }
+  options.Background = background.value_or(std::string());
   if (track && !ultraStar) {
     return UsageFailure<ExportOptions>("export: --track goes with --ultrastar");
   }

@@ -46,16 +46,23 @@ struct WriteOptions {
 // How export loads its FILE: as Load MID File, as Load KAR File, or through the import of files
 // made by other tools.
 enum class ExportLoad : uint8_t { Mid, Kar, Import };
-enum class ExportFormat : uint8_t { Lrc, UltraStar, Ass };
+enum class ExportFormat : uint8_t { Lrc, UltraStar, Ass, Mp4 };
 
 // cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass [--track N]
+// cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4 [--size 1280x720|1920x1080]
+//   [--fps 30|60] [--background IMAGE]
 struct ExportOptions {
   ExportLoad Load = ExportLoad::Mid;
   ExportFormat Format = ExportFormat::Lrc;
   std::string File;
   std::string Out;
   std::optional<int32_t> Track;  // the melody of the UltraStar notes; none: the editor's pick
-  bool Force = false;            // replace existing files (OUT, the WAV beside it)
+  // The video's picture size, frame rate and background image (empty: the dark background).
+  int32_t Width = 1280;
+  int32_t Height = 720;
+  int32_t Fps = 30;
+  std::string Background;
+  bool Force = false;  // replace existing files (OUT, the WAV beside it)
 };
 
 // The options of one command: flags without a value, and options that take one.

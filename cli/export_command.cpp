@@ -1,5 +1,6 @@
 // cantorelle-kar export: the song's lyrics as an LRC file, an UltraStar song text or ASS
-// subtitles, timed by the song's tempo map.
+// subtitles, timed by the song's tempo map, or the karaoke video (rendered by the video
+// program, cantorelle-kar-video).
 //
 // An UltraStar song text names the song's audio in its #MP3 line: the export renders the song
 // into a WAV file beside OUT (OUT's name with ".wav" in place of its extension), with the
@@ -20,6 +21,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/export_load.h"
 #include "cli/play_program.h"
 #include "edit/song_load.h"
 #include "exports/ass_export.h"
@@ -38,48 +40,6 @@ std::string WavBeside(const std::string& out) {
   return std::filesystem::path(out).replace_extension(".wav").string();
 }
 
-// --import: the song as the import of other tools' files reads it; its SourceBytes are the
-// format-1 file the import builds, which the tempo map is read from.
-Result<Song, LoadFailure> ImportSong(std::vector<uint8_t> bytes, const std::string& path) {
-  auto imported = songimport::ImportSong(bytes, path);
-  if (!imported) {
-    return Result<Song, LoadFailure>::Failure(LoadFailure{{imported.Error()}});
-  }
-  return std::move(imported->Loaded);
-}
-
-// The play program reads a song file itself, and an imported file may be one that only the
-// import reads (format 0, damaged): the WAV is then rendered from the imported bytes, written to
-// a temporary file beside OUT for the time of the render.
-Result<Done> RenderImportedWav(const Song& song, const std::string& out) {
-  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
-  std::string name =
-      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-export-XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    return Result<Done>::Failure(Error{
-        ErrorKind::Io,
-        "export: cannot create a temporary file beside " + out + ": " + std::strerror(errno)});
-  }
-  close(fd);
-  ListedTemporaryFile listed(name);  // removed should the export be ended by a signal
-  Result<Done> rendered = Done{};
-  if (const Result<Done> written = WriteFileAtomically(name, song.SourceBytes); !written) {
-    rendered = Result<Done>::Failure(Error{ErrorKind::Io, "export: " + written.Message()});
-  } else {
-    rendered = RenderSongWav(name, WavBeside(out));
-  }
-  unlink(name.c_str());
-  return rendered;
-}
-
-Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
-  if (options.Load == ExportLoad::Import) {
-    return ImportSong(std::move(bytes), options.File);
-  }
-  return ReadSong(std::move(bytes), LoadRequest{options.File, options.Load == ExportLoad::Kar, 0});
-}
-
 Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
                                const ExportOptions& options) {
   // The melody gives the end of each syllable's note in every format, and UltraStar its pitches.
@@ -90,6 +50,7 @@ Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
     case ExportFormat::Ass:
       return exports::ExportAss(song, tempo, melody);
     case ExportFormat::UltraStar:
+    case ExportFormat::Mp4:
       break;
   }
   const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
@@ -142,6 +103,19 @@ Result<Done> CheckTargets(const ExportOptions& options) {
 
 }  // namespace
 
+// --import: the song as the import of other tools' files reads it; its SourceBytes are the
+// format-1 file the import builds, which the tempo map is read from.
+Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const ExportOptions& options) {
+  if (options.Load == ExportLoad::Import) {
+    auto imported = songimport::ImportSong(bytes, options.File);
+    if (!imported) {
+      return Result<Song, LoadFailure>::Failure(LoadFailure{{imported.Error()}});
+    }
+    return std::move(imported->Loaded);
+  }
+  return ReadSong(std::move(bytes), LoadRequest{options.File, options.Load == ExportLoad::Kar, 0});
+}
+
 int RunExportCommand(const std::vector<std::string>& args) {
   const auto options = ParseExportArgs(args);
   if (!options) {
@@ -149,6 +123,11 @@ int RunExportCommand(const std::vector<std::string>& args) {
   }
   if (auto checked = CheckTargets(options.Value()); !checked) {
     return ReportFailure(checked.Error());
+  }
+  // The video is rendered by a program of its own, which links the painting and the encoders.
+  if (options->Format == ExportFormat::Mp4) {
+    const Result<int> rendered = RunVideoProgram(args);
+    return rendered ? rendered.Value() : ReportFailure(rendered.Error());
   }
   auto bytes = ReadFileBytes(options->File, kSongFileLimit);
   if (!bytes) {
@@ -164,7 +143,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   }
   if (options->Format == ExportFormat::UltraStar) {
     auto rendered = options->Load == ExportLoad::Import
-                        ? RenderImportedWav(song.Value(), options->Out)
+                        ? RenderSongBytesWav(song.Value().SourceBytes, WavBeside(options->Out))
                         : RenderSongWav(options->File, WavBeside(options->Out));
     if (!rendered) {
       return ReportFailure(rendered.Error());

@@ -80,6 +80,7 @@ bool SetLyricsFromFile(Song& song, const std::string& path, std::string_view enc
   for (std::string& text : song.Lyrics.Text) {
     text.clear();
   }
+  song.Lyrics.Timed.clear();
   for (const LyricLine& lyric : lyrics.Value()) {
     song.Lyrics.Text[static_cast<std::size_t>(lyric.Step)] = lyric.Text;
   }

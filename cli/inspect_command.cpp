@@ -40,7 +40,8 @@ void AppendStringList(std::string& out, const std::vector<std::string>& texts) {
 }
 
 // The song's JSON with the import's fields added at its end: "encoding", the name the texts
-// were read in; "repairs", what was repaired in a damaged file; "remarks", what the import
+// were read in, and for one found in the file "encodingCertainty" ("certain", "likely" or
+// "unsure"); "repairs", what was repaired in a damaged file; "remarks", what the import
 // changed in the file's shape.
 std::string ImportedSongToJson(const songimport::ImportedSong& imported, bool summary) {
   std::string json = SongToJson(imported.Loaded, summary);
@@ -49,6 +50,10 @@ std::string ImportedSongToJson(const songimport::ImportedSong& imported, bool su
   }
   json += ", \"encoding\": ";
   AppendJsonString(json, imported.Encoding);
+  if (imported.EncodingDetected) {
+    json += ", \"encodingCertainty\": ";
+    AppendJsonString(json, songimport::CertaintyName(imported.Certainty));
+  }
   json += ", \"repairs\": ";
   AppendStringList(json, imported.Repairs);
   json += ", \"remarks\": ";

@@ -7,22 +7,62 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "platform/file_store.h"
 #include "platform/temporary_files.h"
 
 extern char** environ;
 
 namespace cantorelle {
 
-std::string PlayProgramPath() {
+namespace {
+
+std::string ProgramBeside(const std::string& name) {
   std::string path(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
   if (n <= 0) {
-    return std::string("./") + CANTORELLE_PLAY_PROGRAM;
+    return "./" + name;
   }
   path.resize(static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1) + CANTORELLE_PLAY_PROGRAM;
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+}  // namespace
+
+std::string PlayProgramPath() {
+  return ProgramBeside(CANTORELLE_PLAY_PROGRAM);
+}
+
+Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
+  const std::string program = ProgramBeside(CANTORELLE_VIDEO_PROGRAM);
+  std::vector<std::string> args{"cantorelle-kar export"};
+  args.insert(args.end(), exportArgs.begin(), exportArgs.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int error =
+          ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+      error != 0) {
+    return Result<int>::Failure(ErrorKind::General,
+                                "cannot start " + program + ": " + std::strerror(error));
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return Result<int>::Failure(ErrorKind::General,
+                                  "lost the video program: " + std::string(std::strerror(errno)));
+    }
+  }
+  if (WIFSIGNALED(status)) {
+    return Result<int>::Failure(ErrorKind::General, "the video program ended on signal " +
+                                                        std::to_string(WTERMSIG(status)));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
@@ -64,6 +104,25 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
                                                          " while rendering " + wav);
   }
   return Result<Done>::Failure();  // the play program has said why
+}
+
+Result<Done> RenderSongBytesWav(std::span<const uint8_t> bytes, const std::string& wav) {
+  const std::filesystem::path folder = std::filesystem::path(wav).parent_path();
+  std::string name =
+      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-render-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    return Result<Done>::Failure(ErrorKind::Io, "cannot create a temporary file beside " + wav +
+                                                    ": " + std::strerror(errno));
+  }
+  ::close(fd);
+  ListedTemporaryFile listed(name);  // removed should the render be ended by a signal
+  Result<Done> rendered = WriteFileAtomically(name, bytes);
+  if (rendered) {
+    rendered = RenderSongWav(name, wav);
+  }
+  ::unlink(name.c_str());
+  return rendered;
 }
 
 }  // namespace cantorelle

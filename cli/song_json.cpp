@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lyrics/melody_track.h"
+#include "model/lyric_events.h"
 #include "model/text_codec.h"
 
 namespace cantorelle {
@@ -83,18 +84,21 @@ void AppendTracks(std::string& out, const Song& song, bool summary) {
   }
 }
 
-void AppendLyrics(std::string& out, const LyricGrid& lyrics) {
+// One entry a lyric event: [step, "text"], and the event's tick behind them when it is not the
+// step's first tick (a syllable kept at its own tick).
+void AppendLyrics(std::string& out, const LyricGrid& lyrics, int32_t division) {
   out += "\"lyrics\": [";
   bool first = true;
-  for (std::size_t step = 0; step < lyrics.Text.size(); ++step) {
-    if (lyrics.Text[step].empty()) {
-      continue;
-    }
+  for (const LyricEvent& lyric : LyricEventsOf(lyrics, division)) {
     out += first ? "[" : ", [";
     first = false;
-    AppendNumber(out, static_cast<int64_t>(step));
+    AppendNumber(out, lyric.Step);
     out += ", ";
-    AppendJsonString(out, lyrics.Text[step]);
+    AppendJsonString(out, lyric.Text);
+    if (!lyric.AtStepStart) {
+      out += ", ";
+      AppendNumber(out, lyric.Tick);
+    }
     out += ']';
   }
   out += ']';
@@ -157,8 +161,12 @@ std::string SongToJson(const Song& song, bool summary) {
   AppendStringArray(out, song.FileInfoLines);
   out += ", \"songInfo\": ";
   AppendStringArray(out, song.SongInfoLines);
+  if (song.SourceIsKar) {
+    out += ", \"encoding\": ";
+    AppendJsonString(out, song.TextEncoding);
+  }
   out += ", ";
-  AppendLyrics(out, song.Lyrics);
+  AppendLyrics(out, song.Lyrics, song.Division);
   out += '}';
   return out;
 }

@@ -16,10 +16,12 @@ void AppendJsonString(std::string& out, std::string_view text);
 //   {"trackCount": 2, "division": 96, "length": 24, "melodyTrack": 1,
 //    "tracks": [{"name": "Voice", "notes": [[StartTick, Status, Pitch, Duration], ...]}, ...],
 //    "fileInfo": ["", ""], "songInfo": ["", "", ""], "lyrics": [[step, "text"], ...]}
-// "melodyTrack" is the track the editor takes for the melody (0 when none), "name" the text of
-// the track's track-name event ("" when none). With summary, "noteCounts": [count, ...] and
-// "trackNames": ["name", ...] stand in place of "tracks". "lyrics" lists the non-empty steps in
-// ascending order.
+// A song loaded as a karaoke file has "encoding": "NAME" (the encoding its texts were read in)
+// behind "songInfo". "melodyTrack" is the track the editor takes for the melody (0 when none),
+// "name" the text of the track's track-name event ("" when none). With summary, "noteCounts":
+// [count, ...] and "trackNames": ["name", ...] stand in place of "tracks". "lyrics" lists the lyric
+// events in tick order, one entry [step, "text"] each; a syllable kept at its own tick off its
+// step's first tick (LyricGrid::Timed) has the tick as a third element, [step, "text", tick].
 std::string SongToJson(const Song& song, bool summary);
 
 }  // namespace cantorelle

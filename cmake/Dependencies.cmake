@@ -43,8 +43,23 @@ if(NOT CANTORELLE_ALSA_FOUND)
   cantorelle_missing("ALSA (alsa.pc)" libasound2-dev)
 endif()
 
-# The files the editor opens at every start (the language models when Import Lyrics opens). The programs look for them where the packages put
-# them; CANTORELLE_FONT_DIR and CANTORELLE_SOUNDFONT point elsewhere at run time.
+# FFmpeg's libraries encode the karaoke video: H.264 through libx264 and AAC in MP4, the pictures
+# converted to the encoder's YUV by libswscale.
+foreach(entry "libavcodec|libavcodec-dev" "libavformat|libavformat-dev"
+              "libswscale|libswscale-dev" "libavutil|libavutil-dev")
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 module)
+  list(GET fields 1 package)
+  string(TOUPPER "${module}" upper)
+  pkg_check_modules(CANTORELLE_${upper} IMPORTED_TARGET GLOBAL ${module})
+  if(NOT CANTORELLE_${upper}_FOUND)
+    cantorelle_missing("FFmpeg's ${module} (${module}.pc)" ${package})
+  endif()
+endforeach()
+
+# The files the editor opens at every start (the language models when Import Lyrics opens). The
+# programs look for them where the packages put them; CANTORELLE_FONT_DIR and
+# CANTORELLE_SOUNDFONT point elsewhere at run time.
 set(CANTORELLE_RUNTIME_FILES
   "share/fonts/truetype/noto/NotoMusic-Regular.ttf|the music font Noto Music|fonts-noto-core"
   "share/fonts/truetype/liberation/LiberationSans-Regular.ttf|the font Liberation Sans|fonts-liberation"

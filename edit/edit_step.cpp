@@ -47,7 +47,8 @@ StepResult LyricStep(const Song& song, std::string caption, std::vector<LyricCha
   for (std::size_t i = 0; i < order.size(); ++i) {
     LyricChange& change = changes[order[i]];
     const bool lastOfStep = i + 1 == order.size() || changes[order[i + 1]].Step != change.Step;
-    if (lastOfStep && GridText(song, change.Step) != change.Text) {
+    if (lastOfStep &&
+        (GridText(song, change.Step) != change.Text || song.Lyrics.Timed.contains(change.Step))) {
       step.Steps.push_back(change.Step);
       step.Texts.push_back(std::move(change.Text));
     }
@@ -73,6 +74,26 @@ StepResult InfoStep(const Song& song, const std::array<std::string, N>& current,
   std::move(lines.begin(), lines.end(), step.Lines.begin());
   CountBytes(step, song);
   return std::optional<EditStep>(std::move(step));
+}
+
+// Exchanges the timed syllables of one step between the step held and the grid.
+void ExchangeTimed(TimedSteps& held, TimedSteps& grid, int32_t step) {
+  auto inGrid = grid.extract(step);
+  auto inHeld = held.extract(step);
+  if (inHeld) {
+    grid.insert(std::move(inHeld));
+  }
+  if (inGrid) {
+    held.insert(std::move(inGrid));
+  }
+}
+
+std::size_t SyllableBytes(const std::vector<TimedSyllable>& syllables) {
+  std::size_t bytes = sizeof(int32_t) + syllables.size() * sizeof(TimedSyllable);
+  for (const TimedSyllable& syllable : syllables) {
+    bytes += syllable.Text.size();
+  }
+  return bytes;
 }
 
 template <std::size_t N>
@@ -127,6 +148,7 @@ void ExchangeWithSong(EditStep& step, Song& song) {
     case EditTarget::Lyrics:
       for (std::size_t i = 0; i < step.Steps.size(); ++i) {
         std::swap(song.Lyrics.Text[static_cast<std::size_t>(step.Steps[i])], step.Texts[i]);
+        ExchangeTimed(step.Timed, song.Lyrics.Timed, step.Steps[i]);
       }
       break;
     case EditTarget::FileInfo:
@@ -157,6 +179,13 @@ void CountBytes(EditStep& step, const Song& song) {
       bytes += step.Steps.size() * kBytesPerLyric;
       for (std::size_t i = 0; i < step.Steps.size(); ++i) {
         bytes += step.Texts[i].size() + GridText(song, step.Steps[i]).size();
+        if (const auto timed = song.Lyrics.Timed.find(step.Steps[i]);
+            timed != song.Lyrics.Timed.end()) {
+          bytes += SyllableBytes(timed->second);
+        }
+      }
+      for (const auto& held : step.Timed) {
+        bytes += SyllableBytes(held.second);
       }
       break;
     case EditTarget::FileInfo:

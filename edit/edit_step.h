@@ -29,6 +29,9 @@ struct EditStep {
   // Lyrics: the steps touched, ascending and each once, and beside each the text not in the grid.
   std::vector<int32_t> Steps;
   std::vector<std::string> Texts;
+  // The timed syllables (LyricGrid::Timed) of the steps touched that have them on the side not
+  // in the grid: an edit drops a step's syllables, its undo brings them back.
+  TimedSteps Timed;
   // Information lines: those not in the song (two for the file information, three for the song's).
   std::array<std::string, 3> Lines;
   // A bulk edit's waiting syllables: the list not in the document at the moment, exchanged with

@@ -59,6 +59,9 @@ Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const Loa
       return Failed(kar.Error(), request.Path);
     }
     song.Lyrics.Text = std::move(kar->Lyrics);
+    song.Lyrics.Timed = std::move(kar->Timed);
+    song.TextEncoding = std::move(kar->TextEncoding);
+    song.KeptTexts = std::move(kar->Kept);
     song.FileInfoLines = std::move(kar->FileInfoLines);
     song.SongInfoLines = std::move(kar->SongInfoLines);
     song.SavePath = request.Path;

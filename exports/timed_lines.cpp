@@ -1,11 +1,12 @@
 #include "exports/timed_lines.h"
 
 #include "exports/export_text.h"
+#include "model/lyric_events.h"
 
 namespace cantorelle::exports {
 
 Result<std::vector<TimedLine>> TimedLinesOf(const Song& song, const TempoMap& tempo) {
-  const KaraokeLines lines = MakeKaraokeLines(song.Lyrics.Text);
+  const KaraokeLines lines = KaraokeLinesOf(LyricEventsOf(song.Lyrics, song.Division));
   if (lines.Empty()) {
     return Result<std::vector<TimedLine>>::Failure("The song has no lyrics to export.");
   }
@@ -17,8 +18,9 @@ Result<std::vector<TimedLine>> TimedLinesOf(const Song& song, const TempoMap& te
       timed.StartsParagraph = first;
       first = false;
       for (const KaraokeSyllable& syllable : line.Syllables) {
-        timed.Syllables.push_back(
-            {syllable.Step, tempo.SecondsAtStep(syllable.Step), OneLine(syllable.Text)});
+        timed.Syllables.push_back({syllable.Step,
+                                   tempo.SecondsAtTick(static_cast<double>(syllable.Tick)),
+                                   OneLine(syllable.Text)});
       }
       out.push_back(std::move(timed));
     }

@@ -10,6 +10,7 @@
 #include "kar/kar_reader.h"
 #include "kar/lyric_event_track.h"
 #include "model/byte_reader.h"
+#include "model/lyric_events.h"
 #include "model/midi_reader.h"
 
 namespace cantorelle {
@@ -63,6 +64,28 @@ std::optional<std::string> LyricDifference(const std::vector<std::string>* want,
       return "step " + Step(step) + " would get a lyric it does not have";
     }
     return "the lyric at step " + Step(step) + " would not load back as it is";
+  }
+  return std::nullopt;
+}
+
+// The syllables of each step at their ticks, compared as the file holds them.
+std::optional<std::string> TimedDifference(const ExpectedSong& song,
+                                           const std::vector<std::string>& gotText,
+                                           const TimedSteps& gotTimed) {
+  if (song.Lyrics == nullptr) {
+    return std::nullopt;
+  }
+  const std::vector<LyricEvent> want = LyricEventsOf(*song.Lyrics, song.Timed, song.Division);
+  const std::vector<LyricEvent> got = LyricEventsOf(gotText, &gotTimed, song.Division);
+  for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i) {
+    if (want[i].Tick != got[i].Tick || want[i].Text != got[i].Text) {
+      return "the syllables of step " + Step(static_cast<std::size_t>(want[i].Step)) +
+             " would not load back at their ticks";
+    }
+  }
+  if (want.size() != got.size()) {
+    return "its lyrics would load back as " + std::to_string(got.size()) + " texts, not " +
+           std::to_string(want.size());
   }
   return std::nullopt;
 }
@@ -124,13 +147,19 @@ std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
   if (auto tracks = TrackDifference(song.Tracks, midi.Value(), bytes, song.LyricEventTrack)) {
     return tracks;
   }
-  Result<KarLayer> kar =
-      LoadKarLyrics(bytes, kCheckedName, midi->Division, midi->Length, song.TextEncoding);
+  Result<KarLayer> kar = LoadKarLyrics(bytes, kCheckedName, midi->Division, midi->Length);
   if (!kar) {
     return ReaderStop(kar.Message());
   }
+  if (kar->TextEncoding != song.TextEncoding) {
+    return "its texts would be read in " + kar->TextEncoding + ", not " +
+           std::string(song.TextEncoding);
+  }
   if (auto lyrics = LyricDifference(song.Lyrics, kar->Lyrics)) {
     return lyrics;
+  }
+  if (auto timed = TimedDifference(song, kar->Lyrics, kar->Timed)) {
+    return timed;
   }
   if (auto info = InfoDifference(song.FileInfoLines, kar->FileInfoLines, "File Info")) {
     return info;

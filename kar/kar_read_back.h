@@ -23,9 +23,12 @@ struct ExpectedSong {
   // and information lines must still come back the same.
   bool LengthMayChange = false;
   const std::vector<std::string>* Lyrics = nullptr;  // UTF-8; none when null
+  const TimedSteps* Timed = nullptr;                 // none timed when null
   const std::array<std::string, 2>* FileInfoLines = nullptr;
   const std::array<std::string, 3>* SongInfoLines = nullptr;
-  std::string_view TextEncoding = "windows-1252";  // a listed name: the texts are read in it
+  // A listed name: a reader must take the texts for this encoding, as a load does (by the file's
+  // "@E" text or its bytes).
+  std::string_view TextEncoding = "windows-1252";
   // The file ends in a "Lyrics" track of lyric events, which the MIDI reader takes as one more
   // track without notes behind the song's own.
   bool LyricEventTrack = false;

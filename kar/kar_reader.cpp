@@ -12,6 +12,7 @@
 
 #include "kar/kar_texts.h"
 #include "model/byte_reader.h"
+#include "model/lyric_events.h"
 #include "model/midi_messages.h"
 #include "model/song.h"
 #include "model/text_codec.h"
@@ -102,8 +103,8 @@ bool Contains(std::string_view text, std::string_view part) {
 class LyricLayerReader {
  public:
   LyricLayerReader(Bytes bytes, std::string_view path, int32_t division, int32_t length,
-                   std::string_view encoding)
-      : bytes_(bytes), path_(path), division_(division), length_(length), texts_(encoding) {
+                   std::optional<std::string_view> encoding)
+      : bytes_(bytes), path_(path), division_(division), length_(length), encoding_(encoding) {
     if (length >= 0 && length <= kMaxSongLengthSteps) {
       layer_.Lyrics.resize(static_cast<std::size_t>(length) + 1);
     }
@@ -149,6 +150,7 @@ class LyricLayerReader {
     if (const Outcome lyrics = WalkLyricTrack(track2 + 8); lyrics != Outcome::Ok) {
       return FailWalk(lyrics, "The lyric track of ", "lyric track");
     }
+    DecodeTexts();
     return std::move(layer_);
   }
 
@@ -198,9 +200,13 @@ class LyricLayerReader {
         nextChunk = event.Next;
         return Outcome::Ok;
       }
+      if (event.IsText && !mark_) {
+        mark_ = kar::EncodingOfMark(event.Text);
+      }
       if (event.IsText && Contains(event.Text, "@I") && !Contains(event.Text, kar::kMarkerText) &&
-          fileInfoCount_ < layer_.FileInfoLines.size()) {
-        layer_.FileInfoLines[fileInfoCount_++] = InfoLine(event.Text);
+          fileInfo_.size() < layer_.FileInfoLines.size()) {
+        fileInfo_.push_back(event.Text.substr(2));
+        unmarked_.See(event.Text);
       }
       pos = event.Next;
     }
@@ -237,8 +243,10 @@ class LyricLayerReader {
 
   Outcome TakeLyricText(std::string_view text, int64_t tick) {
     const bool songInfo = Contains(text, "@T");
-    if (songInfo && songInfoCount_ < layer_.SongInfoLines.size()) {
-      layer_.SongInfoLines[songInfoCount_++] = InfoLine(text);
+    if (songInfo && songInfo_.size() < layer_.SongInfoLines.size()) {
+      // The text less its first two characters (the "@T" wherever it stood).
+      songInfo_.push_back(text.substr(2));
+      unmarked_.See(text);
     }
     if (songInfo || Contains(text, "@L") || Contains(text, "@W")) {
       return Outcome::Ok;
@@ -247,27 +255,63 @@ class LyricLayerReader {
     if (step > length_) {
       return Outcome::BeyondGrid;
     }
-    layer_.Lyrics[static_cast<std::size_t>(step)] = texts_.Lyric(text);
+    lyrics_.push_back({static_cast<int32_t>(step), static_cast<int32_t>(tick), text});
+    unmarked_.See(text);
     return Outcome::Ok;
   }
 
-  // The text less its first two characters (the "@I" or "@T" wherever it stood), as UTF-8.
-  std::string InfoLine(std::string_view text) { return texts_.Line(text.substr(2)); }
+  // The texts in the encoding given, else the one the file names, else the one its bytes show.
+  // The lyrics of one step are its syllables, each at its own tick.
+  void DecodeTexts() {
+    const std::string_view encoding = encoding_.value_or(mark_.value_or(unmarked_.Encoding()));
+    layer_.TextEncoding = std::string(encoding);
+    layer_.Kept.Encoding = layer_.TextEncoding;
+    kar::KarTextDecoder texts(encoding, &layer_.Kept);
+    for (std::size_t k = 0; k < fileInfo_.size(); ++k) {
+      layer_.FileInfoLines[k] = texts.Line(fileInfo_[k]);
+    }
+    for (std::size_t k = 0; k < songInfo_.size(); ++k) {
+      layer_.SongInfoLines[k] = texts.Line(songInfo_[k]);
+    }
+    LyricGrid grid;
+    grid.Text = std::move(layer_.Lyrics);
+    for (std::size_t i = 0; i < lyrics_.size();) {
+      const int32_t step = lyrics_[i].Step;
+      std::vector<TimedSyllable> syllables;
+      for (; i < lyrics_.size() && lyrics_[i].Step == step; ++i) {
+        syllables.push_back({lyrics_[i].Tick, texts.Lyric(lyrics_[i].Bytes)});
+      }
+      SetStepSyllables(grid, division_, step, std::move(syllables));
+    }
+    layer_.Lyrics = std::move(grid.Text);
+    layer_.Timed = std::move(grid.Timed);
+  }
+
+  // A lyric text of the file, undecoded. Delta times never go back, so the steps ascend.
+  struct RawLyric {
+    int32_t Step = 0;
+    int32_t Tick = 0;
+    std::string_view Bytes;
+  };
 
   Bytes bytes_;
   std::string_view path_;
   int32_t division_;
   int32_t length_;
-  kar::KarTextDecoder texts_;
+  std::optional<std::string_view> encoding_;
+  std::optional<std::string_view> mark_;  // the encoding the "@E" text names
+  kar::UnmarkedEncoding unmarked_;
+  std::vector<std::string_view> fileInfo_;
+  std::vector<std::string_view> songInfo_;
+  std::vector<RawLyric> lyrics_;
   KarLayer layer_;
-  std::size_t fileInfoCount_ = 0;
-  std::size_t songInfoCount_ = 0;
 };
 
 }  // namespace
 
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
-                               int32_t division, int32_t length, std::string_view encoding) {
+                               int32_t division, int32_t length,
+                               std::optional<std::string_view> encoding) {
   return LyricLayerReader(bytes, path, division, length, encoding).Read();
 }
 

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/result.h"
+#include "model/song.h"
 
 namespace cantorelle {
 
@@ -17,16 +20,25 @@ struct KarLayer {
   std::array<std::string, 2> FileInfoLines;
   std::array<std::string, 3> SongInfoLines;
   std::vector<std::string> Lyrics;  // steps 0..length, as sized by the caller
+  // The steps whose lyric is more than one text, or one text off the step's first tick: each
+  // text at its own tick (LyricGrid::Timed); Lyrics holds their texts joined.
+  std::map<int32_t, std::vector<TimedSyllable>> Timed;
+  // The listed encoding the texts were read in, and the bytes of the texts that held bytes it
+  // does not define.
+  std::string TextEncoding;
+  KeptBytes Kept;
 };
 
 // Reads the karaoke layer. division is the song's Division (from LoadMidiFile); length is the
 // song length L in steps: the lyric grid holds steps 0..L. path appears, in upper case, in the
 // reader's own messages, which carry the kind KaraokeHeader (a file without a MIDI header) or
-// KaraokeFile; every other failure is unexplained. The texts are read in encoding, a listed
-// name (TextEncodings of model/text_codec.h); a lyric's first byte stays its karaoke marker.
-// Total on any bytes.
+// KaraokeFile; every other failure is unexplained. The texts are read in encoding when it is
+// given (a listed name, TextEncodings of model/text_codec.h); otherwise in the one that the
+// information track's "@E" text names (kar/kar_texts.h), or, in a file without one, UTF-8 when
+// every text is well-formed UTF-8 and one holds a byte above 0x7F, else windows-1252. A
+// lyric's first byte stays its karaoke marker. Total on any bytes.
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
                                int32_t division, int32_t length,
-                               std::string_view encoding = "windows-1252");
+                               std::optional<std::string_view> encoding = std::nullopt);
 
 }  // namespace cantorelle

@@ -25,6 +25,7 @@
 #include "kar/lyric_event_track.h"
 #include "model/byte_reader.h"
 #include "model/byte_writer.h"
+#include "model/lyric_events.h"
 #include "model/midi_reader.h"
 #include "model/text_codec.h"
 
@@ -55,14 +56,16 @@ struct Lyric {
 struct KaraokeTexts {
   std::vector<std::string> FileInfoLines;  // the non-empty ones, in order
   std::vector<std::string> SongInfoLines;
-  std::vector<Lyric> Lyrics;  // the non-empty ones, in ascending step order
+  std::vector<Lyric> Lyrics;  // the non-empty ones, in ascending tick order
+  // The "@E" text naming the encoding, for a file whose readers could not tell it otherwise.
+  std::optional<std::string> EncodingMark;
 };
 
 // encoding is a listed name. The message names it but for windows-1252, the encoding of every
 // karaoke file this program wrote before it knew others.
 Result<std::string> Encode(std::string_view utf8, const std::string& what,
-                           std::string_view encoding) {
-  EncodedBytes encoded = kar::EncodeKarText(utf8, encoding);
+                           std::string_view encoding, const KeptBytes* kept) {
+  EncodedBytes encoded = kar::EncodeKarText(utf8, encoding, kept);
   if (!encoded.Bytes) {
     const std::string file = encoding == "windows-1252"
                                  ? std::string("a karaoke file")
@@ -75,15 +78,15 @@ Result<std::string> Encode(std::string_view utf8, const std::string& what,
 
 template <std::size_t N>
 Result<std::vector<std::string>> EncodeInfoLines(const std::array<std::string, N>& lines,
-                                                 std::string_view dialog,
-                                                 std::string_view encoding) {
+                                                 std::string_view dialog, std::string_view encoding,
+                                                 const KeptBytes* kept) {
   std::vector<std::string> encoded;
   for (std::size_t k = 0; k < N; ++k) {
     if (lines[k].empty()) {
       continue;
     }
     const std::string what = std::string(dialog) + " line " + std::to_string(k + 1);
-    Result<std::string> line = Encode(lines[k], what, encoding);
+    Result<std::string> line = Encode(lines[k], what, encoding, kept);
     if (!line) {
       return Result<std::vector<std::string>>::Failure(line.Message());
     }
@@ -100,47 +103,54 @@ Result<std::vector<std::string>> EncodeInfoLines(const std::array<std::string, N
   return encoded;
 }
 
-Result<std::vector<Lyric>> EncodeLyrics(const std::vector<std::string>* lyrics, int32_t division,
-                                        std::string_view encoding) {
+Result<std::vector<Lyric>> EncodeLyrics(const KarSaveInput& input, std::string_view encoding) {
   std::vector<Lyric> encoded;
-  if (lyrics == nullptr) {
+  if (input.Lyrics == nullptr) {
     return encoded;
   }
-  for (std::size_t step = 0; step < lyrics->size(); ++step) {
-    const std::string& text = (*lyrics)[step];
-    if (text.empty()) {
-      continue;
-    }
-    const std::string what = "The lyric at step " + std::to_string(step);
-    Result<std::string> bytes = Encode(text, what, encoding);
+  for (const LyricEvent& lyric : LyricEventsOf(*input.Lyrics, input.Timed, input.Division)) {
+    const std::string what = "The lyric at step " + std::to_string(lyric.Step);
+    Result<std::string> bytes = Encode(lyric.Text, what, encoding, input.Kept);
     if (!bytes) {
       return Result<std::vector<Lyric>>::Failure(bytes.Message());
     }
-    const int64_t tick = StepStartTick(division, static_cast<int64_t>(step));
-    if (tick > std::numeric_limits<int32_t>::max()) {
+    if (lyric.Tick > std::numeric_limits<int32_t>::max()) {
       return Result<std::vector<Lyric>>::Failure(
           what + " lies further into the song than a karaoke file can reach.");
     }
-    encoded.push_back({tick, std::move(bytes.Value())});
+    encoded.push_back({lyric.Tick, std::move(bytes.Value())});
   }
   return encoded;
 }
 
 Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view encoding) {
-  auto fileInfo = EncodeInfoLines(input.FileInfoLines, "File Info", encoding);
+  auto fileInfo = EncodeInfoLines(input.FileInfoLines, "File Info", encoding, input.Kept);
   if (!fileInfo) {
     return Result<KaraokeTexts>::Failure(fileInfo.Message());
   }
-  auto songInfo = EncodeInfoLines(input.SongInfoLines, "Song Info", encoding);
+  auto songInfo = EncodeInfoLines(input.SongInfoLines, "Song Info", encoding, input.Kept);
   if (!songInfo) {
     return Result<KaraokeTexts>::Failure(songInfo.Message());
   }
-  auto lyrics = EncodeLyrics(input.Lyrics, input.Division, encoding);
+  auto lyrics = EncodeLyrics(input, encoding);
   if (!lyrics) {
     return Result<KaraokeTexts>::Failure(lyrics.Message());
   }
-  return KaraokeTexts{std::move(fileInfo.Value()), std::move(songInfo.Value()),
-                      std::move(lyrics.Value())};
+  KaraokeTexts texts{std::move(fileInfo.Value()), std::move(songInfo.Value()),
+                     std::move(lyrics.Value()), std::nullopt};
+  kar::UnmarkedEncoding unmarked;
+  for (const auto* lines : {&texts.FileInfoLines, &texts.SongInfoLines}) {
+    for (const std::string& line : *lines) {
+      unmarked.See(line);
+    }
+  }
+  for (const Lyric& lyric : texts.Lyrics) {
+    unmarked.See(lyric.Text);
+  }
+  if (kar::EncodingMarkNeeded(encoding, unmarked)) {
+    texts.EncodingMark = std::string(kar::kEncodingTag) + std::string(encoding);
+  }
+  return texts;
 }
 
 // A meta event: delta time, FF, type, the length as a variable-length quantity, the data.
@@ -167,6 +177,9 @@ std::vector<uint8_t> InformationTrackEvents(const KaraokeTexts& texts) {
   AppendMeta(events, 0, kTrackName, "Soft Karaoke");
   AppendMeta(events, 0, kText, "@KMIDI KARAOKE FILE");
   AppendMeta(events, 0, kText, "@V0100");
+  if (texts.EncodingMark) {
+    AppendMeta(events, 0, kText, *texts.EncodingMark);
+  }
   AppendMeta(events, 0, kText, WithTag("@I", std::string(kar::kMarkerText)));
   for (const std::string& line : texts.FileInfoLines) {
     AppendMeta(events, 0, kText, WithTag("@I", line));
@@ -317,8 +330,16 @@ Result<KarSaveOutput> AppendSourceTracks(KarSaveOutput output, SourceChunks& chu
       if (!data) {
         return Failure(data.Message());
       }
-      restated = restated || data->size() != chunks.StatedLengthOf(tracks[t]);
-      if (auto r = AppendChunk(out, data.Value()); !r) {
+      Bytes body = data.Value();
+      std::vector<uint8_t> completed;
+      if (tracks[t].EndOfTrackCut) {
+        // The end-of-track event gets the length byte it lacked.
+        completed.assign(body.begin(), body.end());
+        completed.push_back(0x00);
+        body = completed;
+      }
+      restated = restated || body.size() != chunks.StatedLengthOf(tracks[t]);
+      if (auto r = AppendChunk(out, body); !r) {
         return Failure(r.Message());
       }
       continue;
@@ -370,6 +391,8 @@ KarSaveInput SaveInputOf(const Song& song) {
   input.SourceIsKar = song.SourceIsKar;
   input.Division = song.Division;
   input.Lyrics = &song.Lyrics.Text;
+  input.Timed = &song.Lyrics.Timed;
+  input.Kept = &song.KeptTexts;
   input.FileInfoLines = song.FileInfoLines;
   input.SongInfoLines = song.SongInfoLines;
   input.Tracks = song.Tracks;
@@ -397,7 +420,8 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   if (input.LyricEvents) {
     static const std::vector<std::string> kNoLyrics;
     const std::vector<std::string>& lyrics = input.Lyrics == nullptr ? kNoLyrics : *input.Lyrics;
-    auto track = kar::BuildLyricEventTrack(lyrics, input.Division, *encoding);
+    auto track =
+        kar::BuildLyricEventTrack(lyrics, input.Timed, input.Division, *encoding, input.Kept);
     if (!track) {
       return Failure(track.Message());
     }
@@ -482,6 +506,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   expected.Length = song.Length;
   expected.LengthMayChange = restated || input.SourceIsKar;
   expected.Lyrics = input.Lyrics;
+  expected.Timed = input.Timed;
   expected.FileInfoLines = &input.FileInfoLines;
   expected.SongInfoLines = &input.SongInfoLines;
   expected.TextEncoding = *encoding;

@@ -31,6 +31,11 @@ struct KarSaveInput {
   // Adds a track "Lyrics" of lyric events (kar/lyric_event_track.h) at the ticks of the lyrics,
   // for players that read only lyric events.
   bool LyricEvents = false;
+  // The steps of Lyrics whose syllables keep their own ticks (LyricGrid::Timed); none when null.
+  const TimedSteps* Timed = nullptr;
+  // The loaded file's bytes of its texts that held bytes their encoding does not define; none
+  // when null.
+  const KeptBytes* Kept = nullptr;
 };
 
 // The writer's input for the open song: its kept bytes, lyrics and information lines.

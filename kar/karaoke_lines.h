@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "model/lyric_events.h"
 
 namespace cantorelle {
 
@@ -14,7 +17,8 @@ namespace cantorelle {
 
 struct KaraokeSyllable {
   int32_t Step = 0;
-  std::string Text;  // UTF-8, the marker removed; never empty
+  std::string Text;   // UTF-8, the marker removed; never empty
+  int64_t Tick = -1;  // the tick of its lyric event; -1 for a grid's lyric, at its step's start
 
   bool operator==(const KaraokeSyllable&) const = default;
 };
@@ -43,5 +47,8 @@ struct KaraokeLines {
 
 // The lines of a lyric grid (the text of each step, empty = no lyric).
 KaraokeLines MakeKaraokeLines(const std::vector<std::string>& lyrics);
+
+// The lines of the song's lyric events (model/lyric_events.h), each syllable with its tick.
+KaraokeLines KaraokeLinesOf(std::span<const LyricEvent> events);
 
 }  // namespace cantorelle

@@ -71,6 +71,7 @@ KaraokePreviewState Stopped(const KaraokeLines& lines, const std::string& title,
     state.Lines.push_back(Shown(lines.Paragraphs.front().Lines.front()));
     return state;
   }
+  state.Paragraph = place.Paragraph;
   const KaraokeLine& line = lines.Paragraphs[place.Paragraph].Lines[place.Line];
   PreviewLine shown = Shown(line);
   if (line.Syllables[place.Syllable].Step == cursor) {
@@ -100,6 +101,7 @@ KaraokePreviewState Playing(const KaraokeLines& lines, const TempoMap& tempo,
   const double fill = to > from ? std::clamp((now - from) / (to - from), 0.0, 1.0) : 1.0;
 
   const KaraokeParagraph& paragraph = lines.Paragraphs[place.Paragraph];
+  state.Paragraph = place.Paragraph;
   for (std::size_t l = 0; l < paragraph.Lines.size(); ++l) {
     PreviewLine shown = Shown(paragraph.Lines[l], l < place.Line ? 1.0 : 0.0);
     if (l == place.Line) {
@@ -121,6 +123,23 @@ KaraokePreviewState Playing(const KaraokeLines& lines, const TempoMap& tempo,
 }
 
 }  // namespace
+
+PreviewPosition PlayingPositionAt(const TempoMap& tempo, double seconds) {
+  const double tick = tempo.TickAtSeconds(seconds) + 1e-9;
+  // StepTick rounds a step's start to a whole tick: start from the step the tick lies in by the
+  // division and move to the step whose first tick is the last at or before it.
+  int32_t step = tempo.StepAtSeconds(seconds);
+  while (step > 0 && double(tempo.StepTick(step)) > tick) {
+    --step;
+  }
+  while (step < 2147483646 && double(tempo.StepTick(step + 1)) <= tick) {
+    ++step;
+  }
+  const double from = double(tempo.StepTick(step));
+  const double to = double(tempo.StepTick(step + 1));
+  const double fraction = to > from ? std::clamp((tick - from) / (to - from), 0.0, 1.0) : 0.0;
+  return PreviewPosition{true, double(step) + fraction, 0};
+}
 
 KaraokePreviewState MakePreviewState(const KaraokeLines& lines, const TempoMap& tempo,
                                      const std::string& title, const PreviewPosition& position) {

@@ -6,6 +6,7 @@
 // syllable. While the song is stopped it shows the line of the edit cursor with the cursor's
 // syllable marked.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct PreviewLine {
 struct KaraokePreviewState {
   std::string Title;  // shown above the lines; empty when none is shown
   std::vector<PreviewLine> Lines;
+  // The paragraph the lines belong to (the first before the first syllable): a paragraph keeps
+  // one layout while it shows, stopped or playing.
+  std::size_t Paragraph = 0;
 
   bool operator==(const KaraokePreviewState&) const = default;
 };
@@ -55,5 +59,11 @@ inline constexpr int32_t kLastSyllableSteps = 4;
 
 KaraokePreviewState MakePreviewState(const KaraokeLines& lines, const TempoMap& tempo,
                                      const std::string& title, const PreviewPosition& position);
+
+// The position playing at a time of the song, in steps: step s plus the fraction of the way from
+// its first tick to the next step's, by the tempo map. A time at a step's start lies in that
+// step whatever the rounding (within a billionth of a tick), so that a render's frame at a
+// syllable's time shows the syllable begun.
+PreviewPosition PlayingPositionAt(const TempoMap& tempo, double seconds);
 
 }  // namespace cantorelle

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "model/byte_writer.h"
+#include "model/lyric_events.h"
 #include "model/song.h"
 #include "model/text_codec.h"
 
@@ -25,7 +26,9 @@ void AppendLyric(std::vector<uint8_t>& body, uint64_t delta, std::string_view by
 }  // namespace
 
 Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> lyrics,
-                                                  int32_t division, std::string_view encoding) {
+                                                  const TimedSteps* timed, int32_t division,
+                                                  std::string_view encoding,
+                                                  const KeptBytes* kept) {
   using R = Result<std::vector<uint8_t>>;
   const std::string_view listed = ListedEncoding(encoding).value_or(encoding);
   std::vector<uint8_t> body;
@@ -34,13 +37,10 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
   AppendVlq(body, kLyricEventTrackName.size());
   AppendText(body, kLyricEventTrackName);
   int64_t last = 0;
-  for (std::size_t step = 0; step < lyrics.size(); ++step) {
-    std::string_view text = lyrics[step];
-    if (text.empty()) {
-      continue;
-    }
-    const std::string what = "The lyric at step " + std::to_string(step);
-    const int64_t tick = StepStartTick(division, static_cast<int64_t>(step));
+  for (const LyricEvent& lyric : LyricEventsOf(lyrics, timed, division)) {
+    std::string_view text = lyric.Text;
+    const std::string what = "The lyric at step " + std::to_string(lyric.Step);
+    const int64_t tick = lyric.Tick;
     if (tick > std::numeric_limits<int32_t>::max()) {
       return R::Failure(what + " lies further into the song than a file can reach.");
     }
@@ -54,7 +54,7 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
         continue;
       }
     }
-    const EncodedBytes encoded = EncodeText(text, listed);
+    const EncodedBytes encoded = EncodeText(text, listed, kept);
     if (!encoded.Bytes) {
       return R::Failure(what + " holds a character that " + std::string(listed) +
                         " cannot store: " + encoded.Unstorable + ".");

@@ -12,16 +12,20 @@
 #include <vector>
 
 #include "model/result.h"
+#include "model/song.h"
 
 namespace cantorelle::kar {
 
 inline constexpr std::string_view kLyricEventTrackName = "Lyrics";
 
-// The whole "MTrk" chunk: the track name "Lyrics", a lyric event for every non-empty step of
-// lyrics (step s at its first tick, StepStartTick, where the "Words" track has its text event;
-// texts UTF-8, written in the listed encoding given), the end of the track at the last one. Fails
-// with a message for a text that the encoding cannot hold, or a step further than a file can reach.
+// The whole "MTrk" chunk: the track name "Lyrics", a lyric event for every lyric (LyricEventsOf
+// of model/lyric_events.h: at the tick where the "Words" track has its text event; texts UTF-8,
+// written in the listed encoding given), the end of the track at the last one. timed may be
+// null. Fails with a message for a text that the encoding cannot hold, or a step further than a
+// file can reach.
 Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> lyrics,
-                                                  int32_t division, std::string_view encoding);
+                                                  const TimedSteps* timed, int32_t division,
+                                                  std::string_view encoding,
+                                                  const KeptBytes* kept = nullptr);
 
 }  // namespace cantorelle::kar

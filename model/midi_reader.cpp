@@ -85,26 +85,6 @@ class NoteFiller {
   uint32_t nameLength_ = 0;
 };
 
-// Reserves room for `count` notes. A large reservation is rounded up to whole 2 MB huge pages and
-// its pages are marked for huge pages, so that the notes fill a huge page per fault instead of a
-// 4 kB page each: a large file's notes otherwise cost thousands of faults. The allocator takes
-// such a block straight from the kernel, with its header in the page before, so the huge pages
-// begin at the first 2 MB boundary inside the block. The mark is only a hint, given for the pages
-// the block lies on: wherever the block comes from, nothing but the speed depends on it.
-void ReserveNotes(std::vector<NoteEvent>& notes, std::size_t count) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  constexpr std::size_t kPage = 4096;
-  const std::size_t bytes = count * sizeof(NoteEvent);
-  if (bytes < kHugePage / 2) {
-    notes.reserve(count);
-    return;
-  }
-  notes.reserve((bytes + kHugePage - 1) / kHugePage * kHugePage / sizeof(NoteEvent));
-  const auto begin = reinterpret_cast<uintptr_t>(notes.data()) / kPage * kPage;
-  const auto end = reinterpret_cast<uintptr_t>(notes.data() + notes.capacity());
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // The reader's walk over the file, one note track after the other.
 class NoteTrackReader {
  public:
@@ -150,11 +130,17 @@ class NoteTrackReader {
     }
     track.NoteCount = static_cast<int32_t>(track.Notes.size());
     track.Name = filler.Name();
+    // An end-of-track event cut short of its length byte ("00 FF 2F" as the last bytes of the
+    // file, or of a chunk that another chunk follows): the next chunk begins where the length
+    // byte would be.
+    const uint64_t statedEnd = offset + 8 + uint64_t{*smf::ReadU32(bytes_, offset + 4)};
+    track.EndOfTrackCut = lengthByte == bytes_.size() ||
+                          (lengthByte == statedEnd && smf::HasTag(bytes_, lengthByte, "MTrk"));
     track.ChunkOffset = offset;
-    track.ChunkEnd = lengthByte + 1;
+    track.ChunkEnd = track.EndOfTrackCut ? lengthByte : lengthByte + 1;
     walked_.push_back(smf::WalkedTrack{offset, lengthByte, running_, walked.running, walked.tick});
     running_ = walked.running;
-    offset = lengthByte + 1;
+    offset = track.ChunkEnd;
     return std::nullopt;
   }
 
@@ -168,6 +154,26 @@ class NoteTrackReader {
 };
 
 }  // namespace
+
+// A large reservation is rounded up to whole 2 MB huge pages and
+// its pages are marked for huge pages, so that the notes fill a huge page per fault instead of a
+// 4 kB page each: a large file's notes otherwise cost thousands of faults. The allocator takes
+// such a block straight from the kernel, with its header in the page before, so the huge pages
+// begin at the first 2 MB boundary inside the block. The mark is only a hint, given for the pages
+// the block lies on: wherever the block comes from, nothing but the speed depends on it.
+void ReserveNotes(std::vector<NoteEvent>& notes, std::size_t count) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  constexpr std::size_t kPage = 4096;
+  const std::size_t bytes = count * sizeof(NoteEvent);
+  if (bytes < kHugePage / 2) {
+    notes.reserve(count);
+    return;
+  }
+  notes.reserve((bytes + kHugePage - 1) / kHugePage * kHugePage / sizeof(NoteEvent));
+  const auto begin = reinterpret_cast<uintptr_t>(notes.data()) / kPage * kPage;
+  const auto end = reinterpret_cast<uintptr_t>(notes.data() + notes.capacity());
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view path,
                                bool sourceIsKar) {

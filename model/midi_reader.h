@@ -25,4 +25,9 @@ struct MidiLayer {
 Result<MidiLayer> LoadMidiFile(std::span<const uint8_t> bytes, std::string_view path,
                                bool sourceIsKar);
 
+// Reserves room for `count` notes, as the reader does for a track: a large room is asked for
+// in huge pages, so that a big song's notes cost few page faults. Only the pages the notes fill
+// are ever touched.
+void ReserveNotes(std::vector<NoteEvent>& notes, std::size_t count);
+
 }  // namespace cantorelle

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "model/text_codec.h"
 
 namespace cantorelle {
 
@@ -35,6 +38,9 @@ struct TrackNotes {
   // may say otherwise). Both 0 for a track that no reader gave.
   uint64_t ChunkOffset = 0;
   uint64_t ChunkEnd = 0;
+  // The track's end-of-track event lacks its length byte: its chunk (or the file) ends right
+  // behind "FF 2F", where ChunkEnd is. A save writes the event complete.
+  bool EndOfTrackCut = false;
 };
 
 // The longest song the editor holds: its lyric grid has one entry per step, so a file whose last
@@ -49,9 +55,25 @@ inline int64_t StepStartTick(int32_t division, int64_t step) {
   return (int64_t{division} * step + 3) / 4;
 }
 
-// The lyric of every step 0..L (UTF-8; empty = no lyric) and the edit cursor.
+// One syllable of a lyric at its own tick, as a file held it (UTF-8, its karaoke marker first).
+struct TimedSyllable {
+  int32_t Tick = 0;
+  std::string Text;
+
+  bool operator==(const TimedSyllable&) const = default;
+};
+
+// The steps whose lyrics are syllables at their own ticks, each step's in tick order.
+using TimedSteps = std::map<int32_t, std::vector<TimedSyllable>>;
+
+// The lyric of every step 0..L (UTF-8; empty = no lyric) and the edit cursor. A lyric is
+// written at its step's first tick, unless the step is one of Timed: its lyric is the syllables
+// that a file held on that step, each written at its own tick, and Text[step] is their texts
+// joined, as the lyric box shows and edits it. An edit of such a step's lyric replaces its
+// syllables with the one text typed, at the step's first tick.
 struct LyricGrid {
   std::vector<std::string> Text;
+  TimedSteps Timed;
   int32_t Current = 0;
 };
 
@@ -75,6 +97,9 @@ struct Song {
   // model/text_codec.h): windows-1252 for the songs the Load commands load, the imported file's
   // for an imported song, or the one the last Save As chose.
   std::string TextEncoding = "windows-1252";
+  // The file's own bytes of its texts that held bytes the encoding does not define: a save in
+  // that encoding writes them back.
+  KeptBytes KeptTexts;
   // Saves add a track "Lyrics" of lyric events beside the karaoke tracks (the last Save As
   // chose so).
   bool WritesLyricEvents = false;

@@ -66,6 +66,10 @@ int32_t SongLengthWithWalkedTracks(std::span<const uint8_t> bytes,
 
 }  // namespace smf
 
+int32_t StepsOfTicks(int64_t ticks, int64_t division) {
+  return smf::TicksToSteps(ticks, division);
+}
+
 int32_t SongLengthSteps(std::span<const uint8_t> bytes) {
   return smf::SongLengthWithWalkedTracks(bytes, {});
 }

@@ -11,4 +11,8 @@ namespace cantorelle {
 // readable header or a division that is 0 or in time-code form. Total on any bytes.
 int32_t SongLengthSteps(std::span<const uint8_t> bytes);
 
+// The steps of a song whose last end-of-track event lies at tick: ticks * 4 / division, as the
+// song length goes (at most the largest int32_t).
+int32_t StepsOfTicks(int64_t ticks, int64_t division);
+
 }  // namespace cantorelle

@@ -64,13 +64,14 @@ struct Encoding {
   std::string_view Name;
   const char* IconvName;
 };
-constexpr std::array<Encoding, 18> kEncodings = {{
+constexpr std::array<Encoding, 19> kEncodings = {{
     {"windows-1252", "WINDOWS-1252"},
     {"windows-1250", "WINDOWS-1250"},
     {"windows-1251", "WINDOWS-1251"},
     {"windows-1253", "WINDOWS-1253"},
     {"windows-1254", "WINDOWS-1254"},
     {"windows-1257", "WINDOWS-1257"},
+    {"windows-1258", "WINDOWS-1258"},
     {"ISO-8859-1", "ISO-8859-1"},
     {"ISO-8859-2", "ISO-8859-2"},
     {"ISO-8859-5", "ISO-8859-5"},
@@ -96,13 +97,14 @@ constexpr auto kNames = [] {
 }();
 
 // Other names users type for the listed encodings.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kAliases = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kAliases = {{
     {"cp1252", "windows-1252"},
     {"cp1250", "windows-1250"},
     {"cp1251", "windows-1251"},
     {"cp1253", "windows-1253"},
     {"cp1254", "windows-1254"},
     {"cp1257", "windows-1257"},
+    {"cp1258", "windows-1258"},
     {"latin1", "ISO-8859-1"},
     {"latin2", "ISO-8859-2"},
     {"latin9", "ISO-8859-15"},
@@ -338,12 +340,29 @@ TextDecoder::~TextDecoder() {
   }
 }
 
-std::string TextDecoder::Decode(std::string_view bytes) {
-  return Decode(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+const std::string* KeptBytes::Find(std::string_view utf8, std::string_view encoding) const {
+  if (encoding != Encoding) {
+    return nullptr;
+  }
+  const auto found = Texts.find(utf8);
+  return found == Texts.end() ? nullptr : &found->second;
 }
 
-std::string TextDecoder::Decode(std::span<const uint8_t> bytes) {
+std::string TextDecoder::Decode(std::string_view bytes, KeptBytes* keep) {
+  return Decode(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), keep);
+}
+
+std::string TextDecoder::Decode(std::span<const uint8_t> bytes, KeptBytes* keep) {
+  const std::size_t before = undefined_;
+  std::string text = DecodeBytes(bytes);
+  if (keep != nullptr && undefined_ > before) {
+    keep->Texts[text].assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  return text;
+}
+
+std::string TextDecoder::DecodeBytes(std::span<const uint8_t> bytes) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
   if (kind_ == Kind::Cp1252) {
     return Cp1252ToUtf8(bytes);
@@ -358,6 +377,7 @@ std::string TextDecoder::Decode(std::span<const uint8_t> bytes) {
         out.append(text.substr(start, i - start));
       } else {
         out.append(kReplacement);
+        ++undefined_;
         i = start + 1;
       }
     }
@@ -371,22 +391,30 @@ std::string TextDecoder::Decode(std::span<const uint8_t> bytes) {
   std::string buffer(text.size() * 4 + 4, '\0');
   char* outAt = buffer.data();
   std::size_t outLeft = buffer.size();
+  // A converter may hold a character back until it knows that no combining mark follows
+  // (windows-1258 composes a letter and its tone mark): flushing writes it out.
+  const auto flush = [&] { iconv(cd, nullptr, nullptr, &outAt, &outLeft); };
   while (inLeft > 0) {
     if (iconv(cd, &in, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1)) {
       break;
     }
-    if (errno == E2BIG || outLeft < kReplacement.size()) {
+    if (errno == E2BIG) {
       break;  // cannot happen with the room given; stop rather than loop
+    }
+    flush();
+    if (outLeft < kReplacement.size()) {
+      break;
     }
     // An undefined or cut-short sequence: one byte is replaced and the reading goes on.
     for (const char ch : kReplacement) {
       *outAt++ = ch;
     }
     outLeft -= kReplacement.size();
+    ++undefined_;
     ++in;
     --inLeft;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  flush();
   buffer.resize(buffer.size() - outLeft);
   return buffer;
 }
@@ -395,7 +423,38 @@ std::string DecodeText(std::span<const uint8_t> bytes, std::string_view encoding
   return TextDecoder(encoding).Decode(bytes);
 }
 
-EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding) {
+namespace {
+
+// Where the text read back from its bytes first differs from the text: the character of the
+// text there and what was read in its place.
+std::string DescribeChange(std::string_view utf8, std::string_view back, std::string_view listed) {
+  std::size_t at = 0;
+  while (at < utf8.size() && at < back.size()) {
+    const std::size_t end = Utf8CharacterEnd(utf8, at);
+    if (utf8.substr(at, end - at) != back.substr(at, end - at)) {
+      break;
+    }
+    at = end;
+  }
+  if (at >= utf8.size()) {
+    // The text read back holds more than the text: its last character took something with it.
+    at = utf8.empty() ? 0 : Utf8PrefixBytes(utf8, Utf8Length(utf8) - 1);
+    return DescribeCharacterAt(utf8, at) + ", which " + std::string(listed) +
+           " does not read back as it is";
+  }
+  std::string described = DescribeCharacterAt(utf8, at);
+  described.append(", which ").append(listed);
+  if (at < back.size()) {
+    described.append(" reads back as ").append(DescribeCharacterAt(back, at));
+  } else {
+    described.append(" does not read back");
+  }
+  return described;
+}
+
+}  // namespace
+
+EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding, const KeptBytes* kept) {
   EncodedBytes encoded;
   for (std::size_t i = 0; i < utf8.size();) {
     if (!DecodeUtf8(utf8, i)) {
@@ -404,6 +463,13 @@ EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding) {
     }
   }
   const auto listed = ListedEncoding(encoding).value_or("windows-1252");
+  // UTF-8 holds U+FFFD itself, and a UTF-8 file's texts stay well-formed.
+  if (kept != nullptr && listed != kUtf8) {
+    if (const std::string* bytes = kept->Find(utf8, listed)) {
+      encoded.Bytes = *bytes;
+      return encoded;
+    }
+  }
   if (listed == kUtf8) {
     encoded.Bytes = std::string(utf8);
     return encoded;
@@ -437,7 +503,13 @@ EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding) {
   iconv_close(cd);
   if (done && inLeft == 0) {
     buffer.resize(buffer.size() - outLeft);
-    encoded.Bytes = std::move(buffer);
+    // What passes is what the encoding's own decoder reads back as the same text.
+    const std::string back = TextDecoder(listed).Decode(std::string_view(buffer));
+    if (back == utf8) {
+      encoded.Bytes = std::move(buffer);
+    } else {
+      encoded.Unstorable = DescribeChange(utf8, back, listed);
+    }
   } else {
     encoded.Unstorable = DescribeCharacterAt(utf8, static_cast<std::size_t>(in - utf8.data()));
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,8 +37,8 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t n);
 
 // The text encodings a song's texts may be read and written in, by their usual names: the
 // windows code pages, the ISO 8859 sets, KOI8-R, the East Asian multi-byte sets, TIS-620 and
-// UTF-8. windows-1252 reads and writes as Cp1252ToUtf8 and Utf8ToCp1252 do; the others go
-// through iconv.
+// UTF-8 (windows-1258, Vietnamese, too). windows-1252 reads and writes as Cp1252ToUtf8 and
+// Utf8ToCp1252 do; the others go through iconv.
 std::span<const std::string_view> TextEncodings();
 
 // The listed name of an encoding, matched ignoring case, "-" and "_" ("cp1251" and "CP-1251"
@@ -71,6 +73,17 @@ std::string DescribeCharacterAt(std::string_view text, std::size_t at);
 // Windows reads it (code page 932), where 0x5C is "\" and 0x7E is "~": glibc's SHIFT_JIS would
 // read them as a yen sign and an overline, and the files come from Windows tools. Reusing one
 // decoder for many texts saves setting up the conversion for each.
+// The bytes of the texts read from a file that held bytes their encoding does not define (each
+// read as U+FFFD), by the text as read: a save in the same encoding writes such a text's own
+// bytes back, so that the replacement characters the user never typed cost nothing.
+struct KeptBytes {
+  std::string Encoding;  // the listed encoding the bytes are in
+  std::map<std::string, std::string, std::less<>> Texts;
+
+  // The bytes kept for the text, when it is to be written in the kept encoding.
+  const std::string* Find(std::string_view utf8, std::string_view encoding) const;
+};
+
 class TextDecoder {
  public:
   explicit TextDecoder(std::string_view encoding);
@@ -78,23 +91,35 @@ class TextDecoder {
   TextDecoder(const TextDecoder&) = delete;
   TextDecoder& operator=(const TextDecoder&) = delete;
 
-  std::string Decode(std::span<const uint8_t> bytes);
-  std::string Decode(std::string_view bytes);
+  // keep, when given, receives the bytes of a text that held undefined bytes.
+  std::string Decode(std::span<const uint8_t> bytes, KeptBytes* keep = nullptr);
+  std::string Decode(std::string_view bytes, KeptBytes* keep = nullptr);
+
+  // The bytes replaced by U+FFFD in every text decoded so far.
+  std::size_t Undefined() const { return undefined_; }
 
  private:
+  std::string DecodeBytes(std::span<const uint8_t> bytes);
+
   enum class Kind : uint8_t { Cp1252, Utf8, Iconv };
   Kind kind_ = Kind::Cp1252;
   void* iconv_ = nullptr;  // iconv_t to UTF-8
+  std::size_t undefined_ = 0;
 };
 
 std::string DecodeText(std::span<const uint8_t> bytes, std::string_view encoding);
 
 // A UTF-8 text in one encoding's bytes, or, when the encoding cannot hold it, a description of
 // its first character that it cannot hold, as "☃" (U+2603) (or "a byte that is not UTF-8").
+// A text is held only when the encoding's own decoder reads its bytes back as the same text: a
+// character that the conversion maps one way only (Shift_JIS writes "〜" U+301C as the bytes it
+// reads as "～" U+FF5E) is described with what it would read back as. A text that kept (when
+// given) holds for the encoding is its kept bytes, but in UTF-8, which holds U+FFFD itself.
 struct EncodedBytes {
   std::optional<std::string> Bytes;
   std::string Unstorable;
 };
-EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding);
+EncodedBytes EncodeText(std::string_view utf8, std::string_view encoding,
+                        const KeptBytes* kept = nullptr);
 
 }  // namespace cantorelle

@@ -119,6 +119,9 @@ class AtomicFile {
   Result<Done> Commit(FileStamp* stamp = nullptr);
   // The file the bytes replace: the given path with its symbolic links followed.
   const std::string& Target() const { return target_; }
+  // The temporary file, for a writer that opens it by name itself (a library writing the file
+  // in passes); Commit then syncs and renames whatever it holds.
+  const std::string& TemporaryPath() const { return temp_; }
 
  private:
   AtomicFile() = default;

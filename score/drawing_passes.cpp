@@ -1,5 +1,7 @@
 #include "score/drawing_passes.h"
 
+#include "model/lyric_events.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -42,11 +44,16 @@ void PrintNote(ScoreContext& ctx, const NoteEvent& note, int32_t x) {
 
 // Prints the lyric of step s at X in the lyric font, then makes the music font current again.
 // Steps that are no index of the lyric grid print nothing.
+// A step whose syllables keep their own ticks shows them joined with a thin space.
 void PrintLyric(ScoreContext& ctx, int64_t s, int32_t x) {
-  const auto& text = ctx.song.Lyrics.Text;
-  if (s < 0 || s >= static_cast<int64_t>(text.size()))
+  const LyricGrid& lyrics = ctx.song.Lyrics;
+  if (s < 0 || s >= static_cast<int64_t>(lyrics.Text.size()))
     return;
-  PrintLyricText(ctx.picture, x, text[static_cast<size_t>(s)]);
+  if (!lyrics.Timed.empty() && lyrics.Timed.contains(static_cast<int32_t>(s))) {
+    PrintLyricText(ctx.picture, x, ScoreLyric(lyrics, s));
+    return;
+  }
+  PrintLyricText(ctx.picture, x, lyrics.Text[static_cast<size_t>(s)]);
 }
 
 // Start of a track's scan: the stopped sequencer sends the pass back to the first note, also

@@ -2,6 +2,7 @@
 
 #include <uchardet.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -12,7 +13,7 @@ namespace cantorelle::songimport {
 namespace {
 
 // uchardet's names of code pages outside the list, with the listed code page of their script.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 33> kSameScript = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kSameScript = {{
     {"MAC-CYRILLIC", "windows-1251"},
     {"IBM855", "windows-1251"},
     {"IBM866", "windows-1251"},
@@ -29,7 +30,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 33> kSameScr
     {"IBM850", "windows-1252"},
     {"IBM437", "windows-1252"},
     {"ASCII", "windows-1252"},
-    {"WINDOWS-1258", "windows-1252"},
     {"VISCII", "windows-1252"},
     {"IBM857", "windows-1254"},
     {"MAC-TURKISH", "windows-1254"},
@@ -47,6 +47,42 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 33> kSameScr
     {"HZ-GB-2312", "GBK"},
     {"EUC-TW", "Big5"},
 }};
+
+// Listed code pages that place a script's letters alike, the most common first: where the
+// detected one leaves a byte undefined, another may read it as the character it is. (Cyrillic
+// code pages place their letters differently: none stands in for another.)
+constexpr std::array<std::array<std::string_view, 3>, 4> kScripts = {{
+    {"windows-1250", "ISO-8859-2", ""},
+    {"windows-1252", "ISO-8859-15", "ISO-8859-1"},
+    {"windows-1253", "ISO-8859-7", ""},
+    {"windows-1254", "ISO-8859-9", ""},
+}};
+
+// visit(text, line): line tells an information line from a syllable.
+template <class Visit>
+void ForEachText(const ImportedTexts& texts, Visit visit) {
+  for (const RawStep& step : texts.Steps) {
+    for (const RawSyllable& syllable : step.Syllables) {
+      visit(std::string_view(syllable.Bytes), false);
+    }
+  }
+  for (const std::string& line : texts.SongInfo) {
+    visit(std::string_view(line), true);
+  }
+  for (const std::string& line : texts.FileInfo) {
+    visit(std::string_view(line), true);
+  }
+}
+
+int64_t C1Controls(std::string_view utf8) {
+  int64_t count = 0;
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+    // U+0080..U+009F are 0xC2 0x80..0x9F in UTF-8.
+    const auto next = static_cast<unsigned char>(utf8[i + 1]);
+    count += static_cast<unsigned char>(utf8[i]) == 0xC2 && next >= 0x80 && next <= 0x9F ? 1 : 0;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -69,29 +105,38 @@ std::string_view ListedForDetected(std::string_view detected) {
   return "windows-1252";
 }
 
-std::string_view GuessEncoding(const ImportedTexts& texts) {
+std::string_view CertaintyName(GuessCertainty certainty) {
+  switch (certainty) {
+    case GuessCertainty::Certain:
+      return "certain";
+    case GuessCertainty::Likely:
+      return "likely";
+    case GuessCertainty::Unsure:
+      break;
+  }
+  return "unsure";
+}
+
+int64_t UnreadableBytes(const ImportedTexts& texts, std::string_view encoding) {
+  TextDecoder decoder(encoding);
+  int64_t controls = 0;
+  ForEachText(texts,
+              [&](std::string_view text, bool) { controls += C1Controls(decoder.Decode(text)); });
+  return controls + static_cast<int64_t>(decoder.Undefined());
+}
+
+EncodingGuess GuessEncoding(const ImportedTexts& texts) {
   std::string joined;
   bool utf8 = true;
-  const auto add = [&](std::string_view text, char separator) {
+  ForEachText(texts, [&](std::string_view text, bool line) {
     utf8 = utf8 && IsValidUtf8(text);
     joined.append(text);
-    if (separator != 0) {
-      joined.push_back(separator);
+    if (line) {
+      joined.push_back('\n');
     }
-  };
-  for (const RawStep& step : texts.Steps) {
-    for (const RawSyllable& syllable : step.Syllables) {
-      add(syllable.Bytes, 0);
-    }
-  }
-  for (const std::string& line : texts.SongInfo) {
-    add(line, '\n');
-  }
-  for (const std::string& line : texts.FileInfo) {
-    add(line, '\n');
-  }
+  });
   if (utf8) {
-    return "UTF-8";
+    return {"UTF-8", GuessCertainty::Certain};
   }
   uchardet_t detector = uchardet_new();
   std::string detected;
@@ -104,7 +149,28 @@ std::string_view GuessEncoding(const ImportedTexts& texts) {
     }
     uchardet_delete(detector);
   }
-  return ListedForDetected(detected);
+  const std::string_view listed = ListedForDetected(detected);
+  const std::string_view chosen = PreferReadable(texts, listed);
+  const bool named = ListedEncoding(detected).has_value();
+  const bool likely = named && chosen == listed && UnreadableBytes(texts, chosen) == 0;
+  return {chosen, likely ? GuessCertainty::Likely : GuessCertainty::Unsure};
+}
+
+std::string_view PreferReadable(const ImportedTexts& texts, std::string_view encoding) {
+  if (UnreadableBytes(texts, encoding) == 0) {
+    return encoding;
+  }
+  for (const auto& script : kScripts) {
+    if (std::find(script.begin(), script.end(), encoding) == script.end()) {
+      continue;
+    }
+    for (const std::string_view other : script) {
+      if (!other.empty() && other != encoding && UnreadableBytes(texts, other) == 0) {
+        return other;
+      }
+    }
+  }
+  return encoding;
 }
 
 }  // namespace cantorelle::songimport

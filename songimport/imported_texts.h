@@ -14,9 +14,10 @@ namespace cantorelle::songimport {
 struct RawSyllable {
   char Marker = 0;
   std::string Bytes;
+  int32_t Tick = 0;  // the tick of its event
 };
 
-// The syllables of one step, in file order: two or more are joined into the step's lyric.
+// The syllables of one step, in file order, each kept at its own tick (LyricGrid::Timed).
 struct RawStep {
   int32_t Step = 0;
   std::vector<RawSyllable> Syllables;

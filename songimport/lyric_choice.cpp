@@ -1,6 +1,7 @@
 #include "songimport/lyric_choice.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -13,6 +14,7 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr std::size_t kSongInfoLines = 3;
 constexpr std::size_t kFileInfoLines = 2;
+constexpr int64_t kMaxTick = std::numeric_limits<int32_t>::max();
 
 std::string_view View(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -106,15 +108,55 @@ void TakeInformation(std::span<const TextRecord> records, Take take, ImportedTex
   }
 }
 
+// The syllables of one track and event type.
+struct SyllableGroup {
+  int64_t Count = 0;
+  int64_t Long = 0;  // longer than kShortSyllable bytes
+  int64_t FirstTick = 0;
+  bool SeveralTicks = false;
+};
+
+// Longer than this, a text reads as a sentence rather than a syllable or a word.
+constexpr std::size_t kShortSyllable = 16;
+// With this many texts spread over the song, they are lyrics even when most are long lines.
+constexpr int64_t kManyTexts = 8;
+
+bool LooksLikeSyllables(const SyllableGroup& group) {
+  return group.SeveralTicks && (group.Count >= kManyTexts || group.Long * 2 <= group.Count);
+}
+
 }  // namespace
 
 std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
-                                        std::span<const std::string> trackNames) {
-  std::map<std::pair<int32_t, uint8_t>, int64_t> counts;
+                                        std::span<const std::string> trackNames,
+                                        int64_t* comments) {
+  std::map<std::pair<int32_t, uint8_t>, SyllableGroup> groups;
   for (const TextRecord& record : records) {
-    if (Read(record).IsSyllable()) {
-      ++counts[{record.Track, record.Type}];
+    const Piece piece = Read(record);
+    if (!piece.IsSyllable()) {
+      continue;
     }
+    SyllableGroup& group = groups[{record.Track, record.Type}];
+    if (group.Count == 0) {
+      group.FirstTick = record.Tick;
+    }
+    group.SeveralTicks = group.SeveralTicks || record.Tick != group.FirstTick;
+    group.Long += piece.Text.size() > kShortSyllable ? 1 : 0;
+    ++group.Count;
+  }
+  std::map<std::pair<int32_t, uint8_t>, int64_t> counts;
+  int64_t commentTexts = 0;
+  for (const auto& [key, group] : groups) {
+    const auto track = static_cast<std::size_t>(key.first);
+    const bool words = track < trackNames.size() && NamedWords(trackNames[track]);
+    if (key.second == kTextEvent && !words && !LooksLikeSyllables(group)) {
+      commentTexts += group.Count;
+    } else {
+      counts[key] = group.Count;
+    }
+  }
+  if (comments != nullptr) {
+    *comments = commentTexts;
   }
   std::optional<LyricSource> best;
   const auto better = [](const LyricSource& a, const std::optional<LyricSource>& b) {
@@ -178,6 +220,7 @@ PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<Lyric
     }
     pending = piece.After;
     syllable.Bytes = std::string(text);
+    syllable.Tick = static_cast<int32_t>(std::min<int64_t>(record.Tick, kMaxTick));
     const auto step = static_cast<int32_t>(record.Tick * 4 / division);
     if (!texts.Steps.empty() && texts.Steps.back().Step == step) {
       if (texts.Steps.back().Syllables.size() == 1) {

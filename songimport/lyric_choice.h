@@ -32,20 +32,25 @@ struct LyricSource {
 
 // The lyrics are those of a track named "Words" when it holds any; otherwise those of the track
 // and event type with the most syllables, text events winning a tie (then the earlier track).
-// trackNames[t] is the raw name of track t (empty for none). nullopt when no event holds a
-// syllable.
+// Lyric events (0x05) always count as syllables. Text events (0x01), outside a track named
+// "Words", count only when they look like a song's syllables: two or more ticks, and many texts
+// or most of them short. Those all at one tick, or a few long sentences ("Created by MMA. Input
+// filename: ..."), are comments: they stay in their tracks, and `comments` (when given) counts
+// them. trackNames[t] is the raw name of track t (empty for none). nullopt when no event holds
+// a syllable.
 std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
-                                        std::span<const std::string> trackNames);
+                                        std::span<const std::string> trackNames,
+                                        int64_t* comments = nullptr);
 
 struct PlacedTexts {
   ImportedTexts Texts;
   int64_t JoinedSteps = 0;  // steps that received two or more syllables
 };
 
-// The syllables of the chosen records on their steps (Tick * 4 / division), with lyric events'
-// carriage returns and line feeds turned into the next syllable's marker, and the information
-// lines from all records ("@T" song information, "@I" file information; those of the chosen
-// source first, each line once).
+// The syllables of the chosen records on their steps (Tick * 4 / division) at their ticks, with
+// lyric events' carriage returns and line feeds turned into the next syllable's marker, and the
+// information lines from all records ("@T" song information, "@I" file information; those of the
+// chosen source first, each line once).
 PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<LyricSource> source,
                         int32_t division);
 

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
+#include "kar/kar_texts.h"
+#include "model/lyric_events.h"
 #include "model/midi_reader.h"
+#include "model/song_length.h"
 #include "model/text_codec.h"
 #include "songimport/chunk_scan.h"
 #include "songimport/encoding_guess.h"
@@ -64,7 +68,12 @@ class Rebuild {
   }
 
   void TakeLyrics() {
-    const auto source = ChooseLyrics(records_, names_);
+    int64_t comments = 0;
+    const auto source = ChooseLyrics(records_, names_, &comments);
+    if (comments > 0) {
+      remarks_.push_back(Counted(comments, "text event", "text events") +
+                         " read as comments, not lyrics: left in their tracks.");
+    }
     placed_ = PlaceLyrics(records_, source, header_.Division);
     // Every track ends where it ended in the file, the conductor where the song does, so that
     // the song keeps its length when the lyrics leave the tracks.
@@ -107,7 +116,7 @@ class Rebuild {
                        (name.empty() ? std::string() : " (\"" + name + "\")") + ".");
     if (placed_.JoinedSteps > 0) {
       remarks_.push_back(Counted(placed_.JoinedSteps, "step holds", "steps hold") +
-                         " two or more syllables, joined in order into one lyric.");
+                         " two or more syllables, each kept at its own tick and shown together.");
     }
   }
 
@@ -147,6 +156,58 @@ class Rebuild {
   }
 
   int32_t Division() const { return header_.Division; }
+  bool SplitByChannel() const { return splitByChannel_; }
+
+  // The MIDI layer of the format-1 file `file` assembled from `tracks` (this split's), built
+  // from the notes the split gathered: what LoadMidiFile reads from the file, without reading
+  // it again. nullopt where the reader would refuse the file (ticks beyond its reach), which a
+  // reading then tells.
+  std::optional<MidiLayer> SplitLayer(std::span<const TrackOut> tracks) {
+    constexpr std::size_t kChunksRead = 16;  // the MIDI reader's
+    constexpr std::size_t kHeaderSize = 14;
+    MidiLayer layer;
+    layer.Division = header_.Division;
+    const std::size_t count = std::min(tracks.size(), kChunksRead) - 1;
+    uint64_t offset = kHeaderSize;
+    int64_t endTick = 0;
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+      const TrackOut& out = tracks[t];
+      endTick = std::max(endTick, out.LastTick);
+      const uint64_t end = offset + 8 + out.Body().size();
+      if (t >= 1 && t <= count) {
+        TrackNotes& notes = layer.Tracks.emplace_back();
+        if (out.Channel >= 0) {
+          ChannelNotes& gathered = channelNotes_[static_cast<std::size_t>(out.Channel)];
+          if (gathered.Beyond) {
+            return std::nullopt;
+          }
+          notes.Notes = std::move(gathered.Notes);
+        }
+        notes.NoteCount = static_cast<int32_t>(notes.Notes.size());
+        notes.ChunkOffset = offset;
+        notes.ChunkEnd = end;
+      }
+      offset = end;
+    }
+    layer.TrackCount = static_cast<int32_t>(count);
+    layer.Length = StepsOfTicks(endTick, header_.Division);
+    if (endTick > std::numeric_limits<int32_t>::max() || layer.Length > kMaxSongLengthSteps) {
+      return std::nullopt;
+    }
+    return layer;
+  }
+
+  // The encoding that a karaoke file's "@E" text names, when it has one.
+  std::optional<std::string_view> NamedEncoding() const {
+    for (const TextRecord& record : records_) {
+      const std::string_view text(reinterpret_cast<const char*>(record.Bytes.data()),
+                                  record.Bytes.size());
+      if (const auto named = kar::EncodingOfMark(text)) {
+        return named;
+      }
+    }
+    return std::nullopt;
+  }
   ImportedTexts TakeTexts() { return std::move(placed_.Texts); }
   std::vector<std::string> TakeRepairs() { return std::move(repairs_); }
   std::vector<std::string> TakeRemarks() { return std::move(remarks_); }
@@ -188,6 +249,8 @@ class Rebuild {
         cursor.Load(Self.outs_[Self.ChannelOut(T, status & 0x0F, BodySize)]);
       }
       cursor.Channel(tick, status, data, size);
+      // At the tick written, which never goes back.
+      Self.channelNotes_[status & 0x0F].Take(cursor.Last, status, data, size);
     }
     void Other(const WalkEvent& event) {
       const bool shared = !kSplitting && Channels.Out == &Self.outs_[Others];
@@ -325,6 +388,9 @@ class Rebuild {
     if (o < 0) {
       o = static_cast<int32_t>(NewOut(t, bodySize / 4 + 16));
       outs_[static_cast<std::size_t>(o)].Channel = channel;
+      // A note takes at least three bytes of the body; a sixteenth of them is room for an even
+      // share of the notes among the channels, more growing the room.
+      ReserveNotes(channelNotes_[static_cast<std::size_t>(channel)].Notes, bodySize / 48 + 16);
     }
     return static_cast<std::size_t>(o);
   }
@@ -361,6 +427,8 @@ class Rebuild {
           " ignored): an end-of-track event was added at its last event.");
     } else if (!walk.EndOfTrack) {
       repairs_.push_back(track + " has no end-of-track event: one was added at its last event.");
+    } else if (walk.EndOfTrackCut) {
+      repairs_.push_back(track + "'s end-of-track event lacks its length byte: it was completed.");
     } else if (walk.StoppedAt < body.size()) {
       repairs_.push_back(
           track + ": " +
@@ -369,12 +437,40 @@ class Rebuild {
     }
   }
 
+  // The notes of one channel of a format-0 file, gathered as the split writes them and paired as
+  // the MIDI reader pairs them (model/midi_reader.cpp): a note-off, or a note-on of velocity 0,
+  // ends the latest note of its pitch.
+  struct ChannelNotes {
+    std::vector<NoteEvent> Notes;
+    std::array<int32_t, 256> Latest;
+    bool Beyond = false;  // a note lies past the ticks the reader reaches
+
+    ChannelNotes() { Latest.fill(-1); }
+    [[gnu::always_inline]] void Take(int64_t tick, uint8_t status, const uint8_t* data,
+                                     std::ptrdiff_t size) {
+      const uint8_t kind = status & 0xF0;
+      if (kind != 0x90 && kind != 0x80) {
+        return;
+      }
+      const uint8_t pitch = data[0];
+      if (kind == 0x90 && data[size - 1] != 0) {
+        Beyond = Beyond || tick > std::numeric_limits<int32_t>::max();
+        Latest[pitch] = static_cast<int32_t>(Notes.size());
+        Notes.push_back(NoteEvent{static_cast<int32_t>(tick), status, pitch, 0});
+      } else if (const int32_t index = Latest[pitch]; index >= 0) {
+        NoteEvent& note = Notes[static_cast<std::size_t>(index)];
+        note.Duration = static_cast<int32_t>(tick - note.StartTick);
+      }
+    }
+  };
+
   SmfHeader header_;
   std::vector<std::span<const uint8_t>> sources_;
   bool splitByChannel_ = false;
   std::vector<std::string> names_;  // raw name of each track of the file
   std::vector<TrackOut> outs_;      // [0] the conductor
   std::array<int32_t, 16> channelOut_{};
+  std::array<ChannelNotes, 16> channelNotes_;
   std::vector<TextRecord> records_;
   std::vector<WrittenText> written_;  // where records_[i] was written
   std::vector<int64_t> trackEnds_;
@@ -385,33 +481,80 @@ class Rebuild {
   std::vector<std::string> remarks_;
 };
 
-// The lyric and information lines of the texts decoded into the song.
+// "a, b and c"; at most six named, then how many more.
+std::string Listed(const std::vector<std::string>& items) {
+  constexpr std::size_t kShown = 6;
+  const std::size_t shown = std::min(items.size(), kShown);
+  std::string out;
+  for (std::size_t i = 0; i < shown; ++i) {
+    out += i == 0 ? "" : (i + 1 == shown && items.size() <= kShown ? " and " : ", ");
+    out += items[i];
+  }
+  if (items.size() > kShown) {
+    out += " and " + std::to_string(items.size() - kShown) + " more";
+  }
+  return out;
+}
+
+// "steps 4, 9 and 12; Song Info line 1": where a code page leaves bytes undefined.
+std::string Places(const std::vector<std::string>& steps, const std::vector<std::string>& lines) {
+  std::string out;
+  if (!steps.empty()) {
+    out = (steps.size() == 1 ? "step " : "steps ") + Listed(steps);
+  }
+  for (const std::string& line : lines) {
+    out += (out.empty() ? "" : "; ") + line;
+  }
+  return out;
+}
+
+// The lyric and information lines of the texts decoded into the song, the bytes of those that
+// hold bytes the encoding does not define kept for the save, and where those bytes are.
 void FillTexts(ImportedSong& song, std::string_view encoding) {
   TextDecoder decoder(encoding);
-  std::vector<std::string>& grid = song.Loaded.Lyrics.Text;
-  for (const RawStep& step : song.Texts.Steps) {
-    if (step.Step < 0 || static_cast<std::size_t>(step.Step) >= grid.size()) {
-      continue;
+  KeptBytes& kept = song.Loaded.KeptTexts;
+  kept = KeptBytes{std::string(encoding), {}};
+  std::vector<std::string> steps;
+  std::vector<std::string> lines;
+  std::size_t undefined = 0;
+  const auto note = [&](std::vector<std::string>& places, std::string place) {
+    if (decoder.Undefined() > undefined) {
+      places.push_back(std::move(place));
+      undefined = decoder.Undefined();
     }
-    std::string text;
+  };
+  LyricGrid& grid = song.Loaded.Lyrics;
+  for (const RawStep& step : song.Texts.Steps) {
+    std::vector<TimedSyllable> syllables;
     for (const RawSyllable& syllable : step.Syllables) {
+      std::string text;
       if (syllable.Marker != 0) {
         text.push_back(syllable.Marker);
       }
-      text += decoder.Decode(syllable.Bytes);
+      text += decoder.Decode(syllable.Bytes, &kept);
+      syllables.push_back({syllable.Tick, std::move(text)});
     }
-    grid[static_cast<std::size_t>(step.Step)] = std::move(text);
+    note(steps, std::to_string(step.Step));
+    SetStepSyllables(grid, song.Loaded.Division, step.Step, std::move(syllables));
   }
   song.Loaded.SongInfoLines = {};
   song.Loaded.FileInfoLines = {};
   for (std::size_t i = 0; i < song.Texts.SongInfo.size() && i < 3; ++i) {
-    song.Loaded.SongInfoLines[i] = decoder.Decode(song.Texts.SongInfo[i]);
+    song.Loaded.SongInfoLines[i] = decoder.Decode(song.Texts.SongInfo[i], &kept);
+    note(lines, "Song Info line " + std::to_string(i + 1));
   }
   for (std::size_t i = 0; i < song.Texts.FileInfo.size() && i < 2; ++i) {
-    song.Loaded.FileInfoLines[i] = decoder.Decode(song.Texts.FileInfo[i]);
+    song.Loaded.FileInfoLines[i] = decoder.Decode(song.Texts.FileInfo[i], &kept);
+    note(lines, "File Info line " + std::to_string(i + 1));
   }
   song.Encoding = std::string(encoding);
   song.Loaded.TextEncoding = song.Encoding;  // a save writes the texts as the file had them
+  song.UndefinedBytes.clear();
+  if (undefined > 0) {
+    song.UndefinedBytes = Counted(static_cast<int64_t>(undefined), "byte", "bytes") +
+                          " undefined in " + song.Encoding + " at " + Places(steps, lines) +
+                          ": each shows as \"\uFFFD\" and is saved back as it was.";
+  }
 }
 
 }  // namespace
@@ -439,13 +582,24 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
   Rebuild rebuild(header.Value(), std::move(tracks));
   rebuild.WriteTracks();
   rebuild.TakeLyrics();
-  std::vector<uint8_t> file = AssembleFormat1(rebuild.Tracks(), rebuild.Division());
+  std::vector<uint8_t> file;
+  // A format-0 file's song is built from its split; any other is read from the rebuilt file.
+  std::optional<MidiLayer> split;
+  {
+    std::vector<TrackOut> rebuilt = rebuild.Tracks();
+    if (rebuild.SplitByChannel()) {
+      split = rebuild.SplitLayer(rebuilt);
+    }
+    // The written tracks go as they are copied into the file.
+    file = AssembleFormat1(std::move(rebuilt), rebuild.Division());
+  }
   auto repairs = rebuild.TakeRepairs();
   song.Repairs.insert(song.Repairs.end(), repairs.begin(), repairs.end());
   song.Remarks = rebuild.TakeRemarks();
   song.Texts = rebuild.TakeTexts();
+  const std::optional<std::string_view> named = rebuild.NamedEncoding();
 
-  auto layer = LoadMidiFile(file, path, false);
+  auto layer = split ? Result<MidiLayer>(std::move(*split)) : LoadMidiFile(file, path, false);
   if (!layer) {
     return R::Failure(!layer.Message().empty() ? layer.Message()
                                                : std::string(path) +
@@ -465,7 +619,20 @@ Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view
     song.Remarks.push_back("Lyrics behind the end of the song were left out.");
   }
   song.EncodingDetected = !forced;
-  FillTexts(song, forced ? *forced : GuessEncoding(song.Texts));
+  if (forced) {
+    FillTexts(song, *forced);
+  } else if (named) {
+    // A karaoke file that names its encoding ("@E") is read in it.
+    song.Certainty = GuessCertainty::Certain;
+    FillTexts(song, *named);
+  } else {
+    const EncodingGuess guess = GuessEncoding(song.Texts);
+    song.Certainty = guess.Certainty;
+    FillTexts(song, guess.Encoding);
+  }
+  if (!song.UndefinedBytes.empty()) {
+    song.Remarks.push_back(song.UndefinedBytes);
+  }
   return song;
 }
 
@@ -475,9 +642,7 @@ bool DecodeTexts(ImportedSong& song, std::string_view encoding) {
     return false;
   }
   for (const RawStep& step : song.Texts.Steps) {
-    if (step.Step >= 0 && static_cast<std::size_t>(step.Step) < song.Loaded.Lyrics.Text.size()) {
-      song.Loaded.Lyrics.Text[static_cast<std::size_t>(step.Step)].clear();
-    }
+    SetStepSyllables(song.Loaded.Lyrics, song.Loaded.Division, step.Step, {});
   }
   FillTexts(song, *listed);
   song.EncodingDetected = false;

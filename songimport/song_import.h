@@ -13,6 +13,7 @@
 
 #include "model/result.h"
 #include "model/song.h"
+#include "songimport/encoding_guess.h"
 #include "songimport/imported_texts.h"
 
 namespace cantorelle::songimport {
@@ -24,7 +25,11 @@ struct ImportedSong {
   Song Loaded;
   std::string Encoding;           // the listed name of the encoding the texts were decoded in
   bool EncodingDetected = false;  // Encoding was found by looking at the texts
-  ImportedTexts Texts;            // the texts undecoded, for decoding again in another encoding
+  GuessCertainty Certainty = GuessCertainty::Unsure;  // how sure the found one is
+  // Where the texts hold bytes that Encoding does not define, as a note for the user; empty
+  // when there are none. Such a byte reads as U+FFFD and is saved back as it was.
+  std::string UndefinedBytes;
+  ImportedTexts Texts;  // the texts undecoded, for decoding again in another encoding
   // What was repaired in a damaged file, one message each; empty for a sound file.
   std::vector<std::string> Repairs;
   // What the import changed in a sound file's shape: joined steps, moved notes, tracks the

@@ -31,12 +31,13 @@ struct WalkEvent {
 };
 
 struct TrackWalk {
-  bool EndOfTrack = false;    // the walk met the end-of-track event
-  bool CutShort = false;      // the bytes ended inside an event
-  uint64_t StoppedAt = 0;     // offset in the body behind the end-of-track event, or of the cut
-  uint64_t EndOfTrackAt = 0;  // offset of the end-of-track event's delta time
-  int64_t EndTick = 0;        // tick of the end-of-track event, or of the last event
-  int64_t LastEventTick = 0;  // tick of the last event before the end of the track
+  bool EndOfTrack = false;     // the walk met the end-of-track event
+  bool EndOfTrackCut = false;  // ... which ends the body without its length byte
+  bool CutShort = false;       // the bytes ended inside an event
+  uint64_t StoppedAt = 0;      // offset in the body behind the end-of-track event, or of the cut
+  uint64_t EndOfTrackAt = 0;   // offset of the end-of-track event's delta time
+  int64_t EndTick = 0;         // tick of the end-of-track event, or of the last event
+  int64_t LastEventTick = 0;   // tick of the last event before the end of the track
   int64_t SkippedDataBytes = 0;
   int64_t SkippedSystemMessages = 0;
   int64_t DroppedShortEvents = 0;
@@ -46,7 +47,7 @@ struct TrackWalk {
 
   // Every reader reads the body as this walk does: it can be kept byte for byte.
   bool Regular(std::size_t bodySize) const {
-    return EndOfTrack && StoppedAt == bodySize && SkippedDataBytes == 0 &&
+    return EndOfTrack && !EndOfTrackCut && StoppedAt == bodySize && SkippedDataBytes == 0 &&
            SkippedSystemMessages == 0 && DroppedShortEvents == 0 && !Irregular;
   }
 };
@@ -152,6 +153,7 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
           ++after;
         }
         walk.EndOfTrack = true;
+        walk.EndOfTrackCut = after == end && after == q + 2;
         walk.Irregular = irregular;
         walk.EndOfTrackAt = offset(eventStart);
         walk.StoppedAt = offset(after);

@@ -152,7 +152,7 @@ void CutEvents(TrackOut& track, std::span<const std::pair<uint64_t, uint64_t>> r
   track.KeptVerbatim = false;
 }
 
-std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t division) {
+std::vector<uint8_t> AssembleFormat1(std::vector<TrackOut> tracks, int32_t division) {
   std::size_t size = 14;
   for (const TrackOut& track : tracks) {
     size += 8 + track.Body().size();
@@ -166,11 +166,12 @@ std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t d
   smf::AppendU16(file, 1);
   smf::AppendU16(file, count);
   smf::AppendU16(file, static_cast<uint16_t>(division));
-  for (const TrackOut& track : tracks) {
+  for (TrackOut& track : tracks) {
     smf::AppendText(file, "MTrk");
     const std::span<const uint8_t> body = track.Body();
     smf::AppendU32(file, static_cast<uint32_t>(body.size()));
     file.insert(file.end(), body.begin(), body.end());
+    track.Bytes = ByteBuffer();
   }
   return file;
 }

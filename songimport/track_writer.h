@@ -152,7 +152,8 @@ struct TrackCursor {
 // event from its delta time on), adding their delta times to the event behind each.
 void CutEvents(TrackOut& track, std::span<const std::pair<uint64_t, uint64_t>> ranges);
 
-// The format-1 file: the header, then the tracks as chunks in order.
-std::vector<uint8_t> AssembleFormat1(std::span<const TrackOut> tracks, int32_t division);
+// The format-1 file: the header, then the tracks as chunks in order. Each written track's bytes
+// are let go once they are in the file, so that a big song is not held three times over.
+std::vector<uint8_t> AssembleFormat1(std::vector<TrackOut> tracks, int32_t division);
 
 }  // namespace cantorelle::songimport

@@ -1,11 +1,13 @@
-// File > Export: LRC lyrics, an UltraStar song and ASS subtitles of the open song.
+// File > Export: LRC lyrics, an UltraStar song, ASS subtitles and the karaoke video of the open
+// song.
 //
 // Every export starts from the document's current song, so unsaved lyrics and information lines
 // are exported as they stand, and from the tempo map of the song's bytes. The UltraStar song
 // names its audio in #MP3: the song is rendered into the WAV file beside the text (the text's
 // name with ".wav") first, on a worker thread, and the text is written only once that file is
 // complete, so a song text never names audio that is missing. Both files are written
-// atomically, as saves are: a failure leaves the old file as it was and says why.
+// atomically, as saves are: a failure leaves the old file as it was and says why. The karaoke
+// video is rendered on a worker thread with a progress dialog whose Cancel leaves no file.
 #include "ui/export_commands.h"
 
 #include <QDir>
@@ -29,6 +31,8 @@
 #include "ui/file_names.h"
 #include "ui/load_progress.h"
 #include "ui/main_window.h"
+#include "ui/render_progress.h"
+#include "ui/video_options_dialog.h"
 
 namespace cantorelle {
 namespace {
@@ -45,6 +49,8 @@ FormatInfo InfoOf(ExportCommands::Format format) {
       return {"lrc", "LRC Lyrics (*.lrc)", "Export LRC Lyrics"};
     case ExportCommands::Format::UltraStar:
       return {"txt", "UltraStar Song (*.txt)", "Export UltraStar Song"};
+    case ExportCommands::Format::Video:
+      return {"mp4", "MP4 Video (*.mp4)", "Export Karaoke Video"};
     case ExportCommands::Format::Ass:
       break;
   }
@@ -70,6 +76,7 @@ ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), window_(w
   lrc->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
   AddCommand("ExportUltraStar", QStringLiteral("&UltraStar Song (.txt)..."), Format::UltraStar);
   AddCommand("ExportAss", QStringLiteral("&ASS Subtitles (.ass)..."), Format::Ass);
+  AddCommand("ExportVideo", tr("Karaoke &Video (.mp4)..."), Format::Video);
 }
 
 ExportCommands* ExportCommands::Of(MainWindow& window) {
@@ -103,6 +110,8 @@ void ExportCommands::Export(Format format) {
     window_.ShowWarning(lines.Message());
     return;
   }
+  if (format == Format::Video && !AskVideoOptions(&window_, videoOptions_))
+    return;
   const QString path = AskTarget(format);
   if (path.isEmpty())
     return;
@@ -116,6 +125,10 @@ void ExportCommands::Export(Format format) {
     Fail(path, "It is the song itself; give the exported file another name.");
     return;
   }
+  if (format == Format::Video) {
+    RenderVideo(path, videoOptions_);
+    return;
+  }
   Result<std::string> text = Result<std::string>::Failure();
   QString wav;
   switch (format) {
@@ -125,6 +138,8 @@ void ExportCommands::Export(Format format) {
     case Format::Ass:
       text = exports::ExportAss(song, tempo.Value(), document.MelodyTrack());
       break;
+    case Format::Video:
+      return;
     case Format::UltraStar:
       wav = WavBeside(path);
       if (QDir::cleanPath(wav) == QDir::cleanPath(path)) {
@@ -245,6 +260,40 @@ std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const Q
     return std::nullopt;
   }
   return outcome.Value();
+}
+
+void ExportCommands::RenderVideo(const QString& path, const KaraokeVideoOptions& options) {
+  if (!videoRenderer_) {
+    Fail(path, "This build of the editor cannot render video.");
+    return;
+  }
+  // Whatever the worker touches it owns.
+  struct Job {
+    std::vector<uint8_t> bytes;
+    KaraokeVideoSong song;
+    std::optional<Result<std::string>> outcome;
+  };
+  auto job = std::make_shared<Job>();
+  const Song& song = window_.Document().CurrentSong();
+  job->bytes = song.SourceBytes;
+  job->song = KaraokeVideoSong{job->bytes, song.Lyrics.Text, song.SongInfoLines[0]};
+  const std::string native = NativePath(path);
+  const bool finished = RunRenderWithProgress(
+      &window_, tr("Rendering %1...").arg(DisplayPath(path)),
+      [job, native, options, renderer = videoRenderer_](const RenderReport& report) {
+        job->outcome = renderer(job->song, options, native, [&report](const VideoProgress& p) {
+          return report(p.Frames, p.Total);
+        });
+      });
+  if (!finished || !job->outcome)
+    return;
+  const Result<std::string>& outcome = *job->outcome;
+  if (!outcome) {
+    Fail(path, WriteFailureReason(outcome.Message(), native));
+    return;
+  }
+  if (!outcome->empty())
+    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + outcome.Value());
 }
 
 bool ExportCommands::WriteText(const QString& path, const std::string& content) {

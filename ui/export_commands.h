@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/result.h"
+#include "platform/karaoke_video.h"
 
 class QAction;
 
@@ -25,14 +26,22 @@ using WavRenderer =
     std::function<Result<std::string>(std::span<const uint8_t> song, const std::string& wavPath,
                                       const std::function<bool()>& keepGoing)>;
 
+// Renders the karaoke video of a song into path, atomically, asking keepGoing after every frame
+// (RenderKaraokeVideo's contract). Runs on a worker thread; the program gives it, as it gives
+// the WAV renderer.
+using VideoRenderer = std::function<Result<std::string>(
+    const KaraokeVideoSong& song, const KaraokeVideoOptions& options, const std::string& path,
+    const std::function<bool(const VideoProgress&)>& keepGoing)>;
+
 // File > Export: the song's lyrics, timed by its tempo map, as an LRC file, an UltraStar song
-// text (with the song rendered beside it as a WAV file) or ASS subtitles. Each asks for the
-// target in a file dialog and writes the current song, unsaved edits included, atomically.
+// text (with the song rendered beside it as a WAV file), ASS subtitles or a karaoke video. Each
+// asks for the target in a file dialog and writes the current song, unsaved edits included,
+// atomically.
 class ExportCommands : public QObject {
   Q_OBJECT
 
  public:
-  enum class Format { Lrc, UltraStar, Ass };
+  enum class Format { Lrc, UltraStar, Ass, Video };
 
   explicit ExportCommands(MainWindow& window);
 
@@ -40,6 +49,7 @@ class ExportCommands : public QObject {
   static ExportCommands* Of(MainWindow& window);
   // Without a renderer the UltraStar export says that this build cannot render audio.
   void SetWavRenderer(WavRenderer renderer) { renderer_ = std::move(renderer); }
+  void SetVideoRenderer(VideoRenderer renderer) { videoRenderer_ = std::move(renderer); }
 
   // The whole command: the checks, the dialog, the render and the write.
   void Export(Format format);
@@ -55,10 +65,14 @@ class ExportCommands : public QObject {
   // (empty when none), or nullopt after a message or when the user cancelled.
   std::optional<std::string> RenderWav(const QString& wav, const QString& text);
   bool WriteText(const QString& path, const std::string& content);
+  // Renders the video into path with a progress dialog; the message of a failure.
+  void RenderVideo(const QString& path, const KaraokeVideoOptions& options);
   void Fail(const QString& path, const std::string& reason);
 
   MainWindow& window_;
   WavRenderer renderer_;
+  VideoRenderer videoRenderer_;
+  KaraokeVideoOptions videoOptions_;  // the last chosen, offered again
 };
 
 }  // namespace cantorelle

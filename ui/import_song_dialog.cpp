@@ -13,33 +13,6 @@
 namespace cantorelle {
 namespace {
 
-// The replacement character that decoding puts for each byte the encoding does not define.
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-int ReplacementsIn(const std::string& text) {
-  int count = 0;
-  for (std::size_t at = text.find(kReplacement); at != std::string::npos;
-       at = text.find(kReplacement, at + kReplacement.size())) {
-    ++count;
-  }
-  return count;
-}
-
-// How many bytes of the song's texts the encoding did not define.
-int UndecodableBytes(const Song& song) {
-  int count = 0;
-  for (const std::string& text : song.Lyrics.Text) {
-    count += ReplacementsIn(text);
-  }
-  for (const std::string& line : song.SongInfoLines) {
-    count += ReplacementsIn(line);
-  }
-  for (const std::string& line : song.FileInfoLines) {
-    count += ReplacementsIn(line);
-  }
-  return count;
-}
-
 QString SongInfoText(const Song& song) {
   QStringList lines;
   for (const std::string& line : song.SongInfoLines) {
@@ -68,7 +41,8 @@ ImportSongDialog::ImportSongDialog(songimport::ImportedSong song, QWidget* paren
   for (const std::string_view name : TextEncodings()) {
     const QString listed = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
     const bool found = song_.EncodingDetected && name == song_.Encoding;
-    encoding_->addItem(found ? tr("%1 (found in the file)").arg(listed) : listed, listed);
+    encoding_->addItem(
+        found ? tr("%1 (found in the file: %2)").arg(listed, CertaintyText()) : listed, listed);
   }
   encoding_->setCurrentIndex(
       std::max(0, encoding_->findData(QString::fromStdString(song_.Encoding))));
@@ -162,6 +136,18 @@ QString ImportSongDialog::PreviewOf(const std::vector<std::string>& lyrics) {
   return lines.join("\n");
 }
 
+QString ImportSongDialog::CertaintyText() const {
+  switch (song_.Certainty) {
+    case songimport::GuessCertainty::Certain:
+      return tr("certain");
+    case songimport::GuessCertainty::Likely:
+      return tr("likely");
+    case songimport::GuessCertainty::Unsure:
+      break;
+  }
+  return tr("a guess");
+}
+
 void ImportSongDialog::ChooseEncoding(int index) {
   const QByteArray name = encoding_->itemData(index).toString().toUtf8();
   if (songimport::DecodeTexts(song_, std::string_view(name.constData(), name.size()))) {
@@ -175,17 +161,10 @@ void ImportSongDialog::ShowTexts() {
   const QString info = SongInfoText(song);
   songInfo_->setText(info);
   songInfo_->setVisible(!info.isEmpty());
-  const int undecodable = UndecodableBytes(song);
-  const QString encoding = QString::fromStdString(song_.Encoding);
-  undecodable_->setText(
-      undecodable == 1
-          ? tr("1 byte of the texts is no character in %1: another encoding may fit the file.")
-                .arg(encoding)
-          : tr("%1 bytes of the texts are no characters in %2: another encoding may fit the "
-               "file.")
-                .arg(undecodable)
-                .arg(encoding));
-  undecodable_->setVisible(undecodable > 0);
+  // The import's own sentence names the bytes and where they are.
+  undecodable_->setText(QString::fromStdString(song_.UndefinedBytes) + ' ' +
+                        tr("Another encoding may fit the file."));
+  undecodable_->setVisible(!song_.UndefinedBytes.empty());
 }
 
 }  // namespace cantorelle

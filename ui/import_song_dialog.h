@@ -49,6 +49,8 @@ class ImportSongDialog : public QDialog {
 
  private:
   void ChooseEncoding(int index);
+  // How sure the import is of the encoding it found, as the box shows beside its name.
+  QString CertaintyText() const;
   void ShowTexts();
 
   songimport::ImportedSong song_;

@@ -68,7 +68,16 @@ void LyricEntry::AddLyric() {
     view_.ShowWarning("The lyric cannot be stored: " + reason);
     return;
   }
-  if (const std::optional<Unsavable> bad = FirstUnsavableCharacter(text)) {
+  const Song& current = view_.CurrentSong();
+  if (current.TextEncoding != "windows-1252") {
+    // The song's own encoding decides, by its encoder's round trip: what passes here saves.
+    const EncodedBytes encoded = EncodeText(text, current.TextEncoding, &current.KeptTexts);
+    if (!encoded.Bytes) {
+      view_.ShowWarning("The lyric cannot be stored: the character " + encoded.Unstorable +
+                        " has no place in the song's text encoding, " + current.TextEncoding + ".");
+      return;
+    }
+  } else if (const std::optional<Unsavable> bad = FirstUnsavableCharacter(text)) {
     view_.ShowWarning("The lyric cannot be stored: the character \"" + std::string(bad->Text) +
                       "\" (" + CodePointName(bad->CodePoint) +
                       ") has no place in the 8-bit character set of karaoke files.");

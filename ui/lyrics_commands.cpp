@@ -169,7 +169,7 @@ void LyricsCommands::InsertSyllableHere() {
   const Song& song = document.CurrentSong();
   const int32_t cursor = song.Lyrics.Current;
   const std::string text = window_.LyricBoxText();
-  const EncodedBytes encoded = EncodeText(text, song.TextEncoding);
+  const EncodedBytes encoded = EncodeText(text, song.TextEncoding, &song.KeptTexts);
   if (!encoded.Bytes) {
     window_.ShowWarning("The syllable cannot be stored: the character " + encoded.Unstorable +
                         " has no place in the song's text encoding, " + song.TextEncoding + ".");

@@ -124,6 +124,7 @@ void ViewCommands::ShowPreview(bool shown) {
   if (!preview_) {
     preview_ = std::make_unique<KaraokePreviewWindow>(*this);
     preview_->setObjectName(QStringLiteral("KaraokePreviewWindow"));
+    preview_->SetKeyTarget(&window_);
     // Ctrl+Shift+K closes the preview also while it has the focus.
     preview_->addAction(previewAction_);
     preview_->installEventFilter(this);

@@ -21,6 +21,10 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_window.h
   ${CMAKE_CURRENT_LIST_DIR}/message_boxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_boxes.h
+  ${CMAKE_CURRENT_LIST_DIR}/render_progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_progress.h
+  ${CMAKE_CURRENT_LIST_DIR}/video_options_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_options_dialog.h
   ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tap_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tap_commands.h

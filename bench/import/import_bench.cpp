@@ -1,10 +1,20 @@
 // Import benchmark: importing the large load-benchmark file (15 note tracks, 1.5 million notes
 // by default) costs at most twice what `inspect --summary` does in-process on it (read the file,
 // load it, print the summary), and so does importing a format-0 version of it (all events in
-// one track, channel events under running status), which the import splits by channel.
+// one track, channel events under running status), which the import splits by channel. Then the
+// same as whole processes, as a user meets them: `cantorelle-kar inspect --import --summary` of
+// the format-0 file against `cantorelle-kar inspect --summary` of the format-1 file, in
+// interleaved pairs, at the default size (about 11 MB) and at about 100 MB.
 //
-// bench_import [--notes N] [--runs R]
-//   N notes in each of the 15 note tracks (default 100000); R runs, the median shown (default 11).
+// bench_import [--notes N] [--runs R] [--pairs P] [--large-notes M]
+//   N notes in each of the 15 note tracks (default 100000); R runs, the median shown (default 11);
+//   P pairs of whole processes (default 21); M notes a track for the large file (default 940000).
+// bench_import --write DIR [--notes N]
+//   only writes the format-1 and format-0 files into DIR, for a profiler.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -155,8 +165,14 @@ std::vector<uint8_t> AsFormat0(const std::vector<uint8_t>& format1) {
   }
   smf::AppendVlq(body, static_cast<uint64_t>(end - tick));
   body.insert(body.end(), {0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0,           0,
-                               6,   0,   0,   0,   1, format1[12], format1[13]};
+  std::vector<uint8_t> file;
+  file.reserve(22 + body.size());
+  smf::AppendText(file, "MThd");
+  smf::AppendU32(file, 6);
+  smf::AppendU16(file, 0);  // format 0
+  smf::AppendU16(file, 1);  // one track
+  file.push_back(format1[12]);
+  file.push_back(format1[13]);
   smf::AppendText(file, "MTrk");
   smf::AppendU32(file, static_cast<uint32_t>(body.size()));
   file.insert(file.end(), body.begin(), body.end());
@@ -173,7 +189,75 @@ const char* Verdict(bool holds) {
   return holds ? "holds" : "NOT MET";
 }
 
-int Run(int notesPerTrack, int runs) {
+// One whole process of the tool, its output thrown away: its wall time and processor time.
+Cost RunTool(std::vector<std::string> args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  args.insert(args.begin(), CANTORELLE_KAR_TOOL);
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", args[1].c_str(), status);
+    std::exit(1);
+  }
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// The import of the format-0 file against inspect of the format-1 file, as whole processes in
+// interleaved pairs, so that a machine busy for a while slows both alike.
+void CompareProcesses(const std::filesystem::path& folder, int notesPerTrack, int pairs) {
+  const std::vector<uint8_t> format1 = MakeBigMidiFile(kNoteTracks, notesPerTrack);
+  const std::string path1 = (folder / "process-format1.mid").string();
+  const std::string path0 = (folder / "process-format0.mid").string();
+  Write(path1, format1);
+  Write(path0, AsFormat0(format1));
+  std::vector<Cost> inspects;
+  std::vector<Cost> imports;
+  for (int pair = 0; pair < pairs; ++pair) {
+    inspects.push_back(RunTool({"inspect", "--summary", path1}));
+    imports.push_back(RunTool({"inspect", "--import", "--summary", path0}));
+  }
+  const Cost inspect = Median(inspects);
+  const Cost import = Median(imports);
+  std::printf(
+      "  %5.1f MB: inspect %8.2f ms, import of format 0 %8.2f ms (wall): %.2f x %s;"
+      " processor %.2f x\n",
+      static_cast<double>(format1.size()) / 1e6, inspect.Wall * 1e3, import.Wall * 1e3,
+      import.Wall / inspect.Wall, Verdict(import.Wall <= 2 * inspect.Wall),
+      import.Cpu / inspect.Cpu);
+  std::error_code ignored;
+  std::filesystem::remove(path1, ignored);
+  std::filesystem::remove(path0, ignored);
+}
+
+void WriteFiles(const std::filesystem::path& folder, int notesPerTrack) {
+  std::filesystem::create_directories(folder);
+  const std::vector<uint8_t> format1 = MakeBigMidiFile(kNoteTracks, notesPerTrack);
+  Write(folder / "big-format1.mid", format1);
+  Write(folder / "big-format0.mid", AsFormat0(format1));
+}
+
+int Run(int notesPerTrack, int runs, int pairs, int largeNotes) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("bench_import-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -219,6 +303,11 @@ int Run(int notesPerTrack, int runs) {
   std::printf("  import format 0 <= 2 x inspect:   %.2f x %s\n", import0.Cpu / inspect.Cpu,
               Verdict(import0.Cpu <= 2 * inspect.Cpu));
 
+  std::printf("\nwhole processes, median of %d interleaved pairs (goal: import <= 2 x inspect)\n",
+              pairs);
+  CompareProcesses(folder, notesPerTrack, pairs);
+  CompareProcesses(folder, largeNotes, pairs);
+
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return 0;
@@ -230,13 +319,30 @@ int Run(int notesPerTrack, int runs) {
 int main(int argc, char** argv) {
   int notes = 100000;
   int runs = 11;
+  int pairs = 21;
+  int largeNotes = 940000;
+  std::string writeTo;
   for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
-    if (i + 1 == argc || (option != "--notes" && option != "--runs")) {
-      std::fprintf(stderr, "usage: bench_import [--notes N] [--runs R]\n");
+    if (option == "--write" && i + 1 < argc) {
+      writeTo = argv[i + 1];
+      continue;
+    }
+    int* value = option == "--notes"         ? &notes
+                 : option == "--runs"        ? &runs
+                 : option == "--pairs"       ? &pairs
+                 : option == "--large-notes" ? &largeNotes
+                                             : nullptr;
+    if (i + 1 == argc || value == nullptr) {
+      std::fprintf(stderr,
+                   "usage: bench_import [--notes N] [--runs R] [--pairs P] [--large-notes M]\n");
       return 2;
     }
-    (option == "--notes" ? notes : runs) = std::max(1, std::atoi(argv[i + 1]));
+    *value = std::max(1, std::atoi(argv[i + 1]));
   }
-  return cantorelle::bench::Run(notes, runs);
+  if (!writeTo.empty()) {
+    cantorelle::bench::WriteFiles(writeTo, notes);
+    return 0;
+  }
+  return cantorelle::bench::Run(notes, runs, pairs, largeNotes);
 }

@@ -1,6 +1,7 @@
 // The tool's parts in-process: lyrics files, JSON strings and the song object, and the command
 // line.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -245,6 +246,18 @@ TEST(CommandLine, ReadsTheFlowAndExportOptions) {
     EXPECT_EQ(parsed->Track, c.Track);
     EXPECT_EQ(parsed->File, c.Args[c.Args[0] == "--kar" ? 1 : 0]);
   }
+  // The video's settings, and their defaults.
+  const auto video = ParseExportArgs({"a.kar", "--kar", "a.mp4", "--mp4", "--size", "1920x1080",
+                                      "--fps=60", "--background=b.jpg"});
+  ASSERT_TRUE(video.Ok()) << video.Message();
+  EXPECT_EQ(video->Format, ExportFormat::Mp4);
+  EXPECT_EQ(std::make_tuple(video->Width, video->Height, video->Fps, video->Background),
+            std::make_tuple(1920, 1080, 60, std::string("b.jpg")));
+  const auto plainVideo = ParseExportArgs({"a.mid", "a.mp4", "--mp4"});
+  ASSERT_TRUE(plainVideo.Ok()) << plainVideo.Message();
+  EXPECT_EQ(std::make_tuple(plainVideo->Width, plainVideo->Height, plainVideo->Fps,
+                            plainVideo->Background),
+            std::make_tuple(1280, 720, 30, std::string()));
 
   // Every refusal is a usage error, with its message.
   const std::vector<std::pair<Result<Done>, std::string>> refused = {
@@ -257,11 +270,19 @@ TEST(CommandLine, ReadsTheFlowAndExportOptions) {
       {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--from", "99999999999"})),
        "write: --from needs a step number, not \"99999999999\""},
       {FailureOf(ParseExportArgs({"a", "b"})),
-       "export: expected one of --lrc, --ultrastar and --ass"},
+       "export: expected one of --lrc, --ultrastar, --ass and --mp4"},
       {FailureOf(ParseExportArgs({"a", "b", "--ass", "--track", "1"})),
        "export: --track goes with --ultrastar"},
       {FailureOf(ParseExportArgs({"--import", "--kar", "a", "b", "--lrc"})),
        "export: --kar and --import cannot be given together"},
+      {FailureOf(ParseExportArgs({"a", "b.mp4", "--mp4", "--size", "800x600"})),
+       "export: --size is 1280x720 or 1920x1080, not 800x600"},
+      {FailureOf(ParseExportArgs({"a", "b.mp4", "--mp4", "--fps=25"})),
+       "export: --fps is 30 or 60, not 25"},
+      {FailureOf(ParseExportArgs({"a", "b.lrc", "--lrc", "--background", "x.png"})),
+       "export: --size, --fps and --background go with --mp4"},
+      {FailureOf(ParseExportArgs({"a", "b.mp4", "--mp4", "--track", "2"})),
+       "export: --track goes with --ultrastar"},
   };
   for (const auto& [result, message] : refused) {
     EXPECT_FALSE(result.Ok());

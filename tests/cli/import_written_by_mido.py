@@ -4,9 +4,10 @@
 Builds a format-0 song byte by byte (two channels, a tempo change, lyric events in windows-1251
 with a carriage return and a line feed at syllable ends, one of them off the first tick of its
 step), writes it with the tool in the imported encoding, in UTF-8, and with --lyric-events, and
-checks with mido that the note tracks hold the channels' notes at their ticks, that the "Words"
-track carries the lyrics with their markers at the first tick of their steps, and that the
-"Lyrics" track, the last one, carries them as lyric events at those ticks in the recommended
+checks with mido that the note tracks hold the channels' notes at their ticks, that the
+information track names the encoding ("@E"), that the "Words" track carries the lyrics with
+their markers at their own ticks (the syllable off its step's first tick stays there), and that
+the "Lyrics" track, the last one, carries them as lyric events at those ticks in the recommended
 form: a carriage return event before a new line, a line feed event before a new paragraph.
 
 Usage: import_written_by_mido.py PATH_TO_CANTORELLE_KAR
@@ -64,8 +65,8 @@ def source_file():
     return header + b"MTrk" + struct.pack(">I", len(data)) + data
 
 
-WORDS = [(0, "При"), (49, "/вет"), (98, "\\мир")]
-LYRIC_EVENTS = [(0, "При"), (49, "\r"), (49, "вет"), (98, "\n"), (98, "мир")]
+WORDS = [(0, "При"), (49, "/вет"), (100, "\\мир")]
+LYRIC_EVENTS = [(0, "При"), (49, "\r"), (49, "вет"), (100, "\n"), (100, "мир")]
 NOTES = [[(0, "note_on", 0, 60), (196, "note_off", 0, 60)],
          [(49, "note_on", 2, 48), (147, "note_off", 2, 48)]]
 
@@ -107,6 +108,7 @@ def main():
         ("lyric events", ["--lyric-events"], "cp1251", True),
         ("UTF-8 lyric events", ["--text-encoding=utf8", "--lyric-events"], "utf-8", True),
     ]
+    marks = {"cp1251": b"@Ewindows-1251", "utf-8": b"@EUTF-8"}
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "source.mid")
         with open(source, "wb") as f:
@@ -127,6 +129,8 @@ def main():
                 continue
             tempos = [(tick, m.tempo) for tick, m in absolute(tracks[0]) if m.type == "set_tempo"]
             check(tempos == [(0, 500000), (147, 1000000)], f"{name}: tempos {tempos}")
+            info = [text for _, text in texts(tracks[1], "text")]
+            check(marks[codec] in info, f"{name}: information texts {info}")
             check(track_name(tracks[2]) == "Words", f"{name}: track 2 {track_name(tracks[2])!r}")
             words = texts(tracks[2], "text")[1:]  # behind "@LENGL"
             expected = [(tick, text.encode(codec)) for tick, text in WORDS]

@@ -8,6 +8,8 @@
 
 #include "edit/song_document.h"
 #include "lyrics/melody_track.h"
+#include "model/lyric_events.h"
+#include "model/smf_events.h"
 #include "tests/edit/edit_fixtures.h"
 
 namespace cantorelle {
@@ -317,6 +319,65 @@ TEST_F(DocumentTest, ViewStateChangesWithoutAStep) {
 }
 
 // Steps of one 1000-character lyric each: the bound keeps the newest that fit.
+// The lyric texts of the saved file's "Words" track (its third chunk) with their ticks, read by
+// the plain event parser of model/smf_events, not by the karaoke reader.
+std::vector<std::pair<int32_t, std::string>> WordsOf(const Bytes& file) {
+  std::vector<std::pair<int32_t, std::string>> words;
+  const auto parsed = ParseSmfEvents(file);
+  if (!parsed.Ok() || parsed->Tracks.size() < 3) {
+    ADD_FAILURE() << "no Words track";
+    return words;
+  }
+  for (const SmfEvent& e : parsed->Tracks[2].Events) {
+    const std::string text(e.Payload.begin(), e.Payload.end());
+    if (e.Status == 0xFF && e.MetaType == 0x01 && !text.starts_with("@")) {
+      words.emplace_back(e.Tick, text);
+    }
+  }
+  return words;
+}
+
+// Two syllables that a file holds on one step (ticks 96 and 108 of step 4) load as that step's
+// lyric, each at its tick; a save writes them so. Typing over the step replaces them with one
+// lyric at the step's first tick, and undo brings the two back.
+TEST(DocumentTimedSyllables, AnEditReplacesAStepsSyllablesAndUndoBringsThemBack) {
+  Song song = MidSong();
+  song.Lyrics.Text[0] = "\\Twin";
+  song.Lyrics.Text[4] = " like";
+  song.Lyrics.Timed[4] = {{96, " like"}, {108, "er"}};
+  song.Lyrics.Text[4] = " likeer";
+  auto kar = SaveKarFile(SaveInputOf(song));
+  ASSERT_TRUE(kar.Ok()) << kar.Message();
+  using Words = std::vector<std::pair<int32_t, std::string>>;
+  const Words timed{{0, "\\Twin"}, {96, " like"}, {108, "er"}};
+  EXPECT_EQ(WordsOf(kar->Bytes), timed);
+
+  auto loaded = ReadSong(kar->Bytes, LoadRequest{"tune.kar", true, 0});
+  ASSERT_TRUE(loaded.Ok());
+  EXPECT_EQ(loaded->Lyrics.Text[4], " likeer");  // the lyric box's text
+  EXPECT_EQ(ScoreLyric(loaded->Lyrics, 4), " like\u2009er");
+  SongDocument document;
+  document.Open(std::move(loaded.Value()));
+  EXPECT_EQ(WordsOf(SavedBytes(document)), timed);
+
+  ASSERT_TRUE(document.Apply(SetLyric{4, " love"}).Ok());
+  EXPECT_FALSE(document.CurrentSong().Lyrics.Timed.contains(4));
+  EXPECT_EQ(WordsOf(SavedBytes(document)), (Words{{0, "\\Twin"}, {96, " love"}}));
+  document.Undo();
+  EXPECT_EQ(document.CurrentSong().Lyrics.Text[4], " likeer");
+  EXPECT_EQ(WordsOf(SavedBytes(document)), timed);
+  EXPECT_FALSE(document.IsModified());
+
+  // The same text typed again is still one lyric typed at the step's first tick.
+  ASSERT_TRUE(document.Apply(SetLyric{4, " likeer"}).Ok());
+  EXPECT_EQ(WordsOf(SavedBytes(document)), (Words{{0, "\\Twin"}, {96, " likeer"}}));
+  document.Undo();
+  document.Redo();
+  EXPECT_FALSE(document.CurrentSong().Lyrics.Timed.contains(4));
+  document.Undo();
+  EXPECT_EQ(document.CurrentSong().Lyrics.Timed.at(4).size(), 2u);
+}
+
 TEST(DocumentHistory, TheOldestStepsGoWhenTheHistoryOutgrowsItsBound) {
   const std::size_t limit = 16 * 1024;
   SongDocument document(limit);

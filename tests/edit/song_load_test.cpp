@@ -12,6 +12,7 @@
 #include "edit/song_load.h"
 #include "edit/song_save.h"
 #include "kar/kar_reader.h"
+#include "model/smf_events.h"
 #include "tests/edit/edit_fixtures.h"
 
 namespace cantorelle {
@@ -312,6 +313,46 @@ TEST(SongSave, TheWrittenBytesAreTheWritersAndMarkTheDocumentSaved) {
   EXPECT_EQ(back->Lyrics.Text[3], "la");
 }
 
+// A track whose end-of-track event lacks its length byte ("00 FF 2F" at its chunk's end) loads
+// through Load MID File, the last track of the file or one that another follows; the save
+// writes the event complete, and the saved file loads again, through Load KAR File too.
+TEST(SongSave, AnEndOfTrackWithoutItsLengthByteLoadsAndIsSavedComplete) {
+  Track cut;
+  cut.NoteOn(0, 0, 60).NoteOff(96, 0, 60).Raw({0x00, 0xFF, 0x2F});
+  const Bytes whole = TrackChunk(Track().NoteOn(0, 1, 40).NoteOff(192, 1, 40).End());
+  const Bytes cutLast = MidiFile({Conductor(), whole, TrackChunk(cut)}, 96);
+  const Bytes cutFirst = MidiFile({Conductor(), TrackChunk(cut), whole}, 96);
+  for (const Bytes& file : {cutLast, cutFirst}) {
+    SCOPED_TRACE(&file == &cutLast ? "last track" : "a track behind");
+    auto song = ReadSong(file, LoadRequest{"cut.mid", false, 0});
+    ASSERT_TRUE(song.Ok());
+    ASSERT_EQ(song->Tracks.size(), 2u);
+    SongDocument document;
+    document.Open(std::move(song.Value()));
+    ASSERT_TRUE(document.Apply(SetLyric{2, "la"}).Ok());
+    const Bytes saved = SavedBytes(document);
+    ASSERT_FALSE(saved.empty());
+    // Every track chunk of the saved file ends in a complete end-of-track event.
+    const auto parsed = ParseSmfEvents(saved);
+    ASSERT_TRUE(parsed.Ok());
+    for (uint64_t at = 14; at + 8 <= saved.size();) {
+      const uint32_t length = (uint32_t{saved[at + 4]} << 24) | (uint32_t{saved[at + 5]} << 16) |
+                              (uint32_t{saved[at + 6]} << 8) | saved[at + 7];
+      ASSERT_LE(at + 8 + length, saved.size());
+      const Bytes end(saved.begin() + static_cast<long>(at + 8 + length - 3),
+                      saved.begin() + static_cast<long>(at + 8 + length));
+      EXPECT_EQ(end, (Bytes{0xFF, 0x2F, 0x00}));
+      at += 8 + length;
+    }
+    auto back = ReadSong(saved, LoadRequest{"cut.kar", true, 0});
+    ASSERT_TRUE(back.Ok());
+    EXPECT_EQ(back->Lyrics.Text[2], "la");
+    EXPECT_EQ(back->Tracks[0].Notes, document.CurrentSong().Tracks[0].Notes);
+    EXPECT_EQ(back->Tracks[1].Notes, document.CurrentSong().Tracks[1].Notes);
+    EXPECT_FALSE(back->Tracks[0].EndOfTrackCut || back->Tracks[1].EndOfTrackCut);
+  }
+}
+
 TEST(SongSave, AFailedSaveLeavesTheDocumentModifiedWithItsPath) {
   SongDocument document;
   document.Open(MidSong());
@@ -364,8 +405,10 @@ TEST(SongSave, SaveAsChoicesAreWrittenAndKeptForTheNextSave) {
   auto back = ReadSong(saveAs, LoadRequest{"out.kar", true, 0});
   ASSERT_TRUE(back.Ok());
   EXPECT_EQ(back->Tracks.back().Name, "Lyrics");  // the lyric events' track, behind the notes
-  // Load KAR File reads windows-1252: the UTF-8 bytes of the snowman as three characters.
-  EXPECT_EQ(back->Lyrics.Text[3], "\u00E2\u02DC\u0192");
+  // Load KAR File reads the encoding the file names: the snowman comes back, and the song keeps
+  // saving in UTF-8.
+  EXPECT_EQ(back->Lyrics.Text[3], "\u2603");
+  EXPECT_EQ(back->TextEncoding, "UTF-8");
 
   // Save: the same file again.
   ASSERT_TRUE(SaveDocument(document, "out.kar", keep).Ok());

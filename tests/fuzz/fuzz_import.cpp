@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& text : song.Loaded.Lyrics.Text) {
       Require(cantorelle::IsValidUtf8(text));
     }
-    const auto track = cantorelle::kar::BuildLyricEventTrack(song.Loaded.Lyrics.Text,
-                                                             song.Loaded.Division, "windows-1251");
+    const auto track = cantorelle::kar::BuildLyricEventTrack(
+        song.Loaded.Lyrics.Text, &song.Loaded.Lyrics.Timed, song.Loaded.Division, "windows-1251");
     Require(track.Ok() || !track.Message().empty());
   }
   const std::string_view encoding =

@@ -1,7 +1,8 @@
 // Loads any bytes as a .MID and as a .KAR file, saves each song that loads as a karaoke file
 // (in a text encoding and with or without a track of lyric events, as the input chooses) and
 // reads the result back. A save either fails with a message or gives a file that loads with the
-// song's notes, division, non-empty information lines and lyrics.
+// song's notes, division, non-empty information lines, text encoding, and lyrics with each
+// syllable at its tick.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 
 #include "kar/kar_reader.h"
 #include "kar/kar_writer.h"
+#include "model/lyric_events.h"
 #include "model/midi_reader.h"
 #include "model/text_codec.h"
 
@@ -76,11 +78,14 @@ void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
   input.Lyrics = &song.Lyrics;
   input.FileInfoLines = song.FileInfoLines;
   input.SongInfoLines = song.SongInfoLines;
-  // A karaoke file's own texts are windows-1252; the syllables of a .MID song are ASCII, which
-  // every listed encoding holds.
+  input.Timed = &song.Timed;
+  input.Kept = &song.Kept;
+  // A karaoke file's texts are saved in the encoding they were read in (its "@E" text's, or the
+  // one its bytes show); the syllables of a .MID song are ASCII, which every listed encoding
+  // holds.
   const auto encodings = cantorelle::TextEncodings();
-  const std::string_view encoding =
-      sourceIsKar ? std::string_view("windows-1252") : encodings[bytes.size() % encodings.size()];
+  const std::string_view encoding = sourceIsKar ? std::string_view(song.TextEncoding)
+                                                : encodings[bytes.size() % encodings.size()];
   input.TextEncoding = std::string(encoding);
   input.LyricEvents = bytes.size() % 3 == 0;
   const auto saved = cantorelle::SaveKarFile(input);
@@ -102,12 +107,20 @@ void SaveAndReadBack(std::span<const uint8_t> bytes, bool sourceIsKar) {
   for (std::size_t t = 0; t < reloaded->Tracks.size() && t < midi->Tracks.size(); ++t) {
     Check(reloaded->Tracks[t].Notes == midi->Tracks[t].Notes);
   }
-  const auto layer =
-      cantorelle::LoadKarLyrics(out, "fuzz.kar", midi->Division, midi->Length, encoding);
+  // Read as a load reads it: the file says its encoding where a reader could not tell it.
+  const auto layer = cantorelle::LoadKarLyrics(out, "fuzz.kar", midi->Division, midi->Length);
   Check(layer.Ok());
+  Check(layer->TextEncoding == encoding);
   Check(layer->FileInfoLines == NonEmptyFirst(song.FileInfoLines));
   Check(layer->SongInfoLines == NonEmptyFirst(song.SongInfoLines));
   Check(layer->Lyrics == song.Lyrics);
+  // Every syllable at its own tick.
+  const auto want = cantorelle::LyricEventsOf(song.Lyrics, &song.Timed, midi->Division);
+  const auto got = cantorelle::LyricEventsOf(layer->Lyrics, &layer->Timed, midi->Division);
+  Check(want.size() == got.size());
+  for (std::size_t i = 0; i < want.size() && i < got.size(); ++i) {
+    Check(want[i].Tick == got[i].Tick && want[i].Text == got[i].Text);
+  }
 }
 
 }  // namespace

@@ -132,11 +132,16 @@ TEST(KarReader, SortsLyricTrackTextsIntoSongInfoLinesAndLyrics) {
   const Result<KarLayer> layer = Load(file);
   ASSERT_TRUE(layer.Ok()) << layer.Message();
   EXPECT_EQ(layer->SongInfoLines[0], "Title");
-  EXPECT_EQ(layer->Lyrics[0], "");           // "@T", "@L" and "@W" texts are no lyrics
-  EXPECT_EQ(layer->Lyrics[1], "@Ihere");     // "@I" is a lyric here; the type 0x05 event is not
-  EXPECT_EQ(layer->Lyrics[2], "later");      // ticks 48 and 58 fall into step 2: the later stays
-  EXPECT_EQ(layer->Lyrics[3], "");           // an empty text empties its step
+  EXPECT_EQ(layer->Lyrics[0], "");        // "@T", "@L" and "@W" texts are no lyrics
+  EXPECT_EQ(layer->Lyrics[1], "@Ihere");  // "@I" is a lyric here; the type 0x05 event is not
+  // Ticks 48 and 58 fall into step 2: both syllables stay, each at its tick.
+  EXPECT_EQ(layer->Lyrics[2], "firstlater");
+  EXPECT_EQ(layer->Timed.at(2), (std::vector<TimedSyllable>{{48, "first"}, {58, "later"}}));
+  // Tick 72 is step 3's first: "gone" is a plain lyric; the empty text at 72 shows nothing.
+  EXPECT_EQ(layer->Lyrics[3], "gone");
+  EXPECT_FALSE(layer->Timed.contains(3));
   EXPECT_EQ(layer->Lyrics[4], "caf\u00E9");  // windows-1252 bytes become UTF-8
+  EXPECT_EQ(layer->TextEncoding, "windows-1252");
 }
 
 TEST(KarReader, SumsTheDeltaTimesOfEveryLyricTrackEvent) {

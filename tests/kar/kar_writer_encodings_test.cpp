@@ -1,6 +1,7 @@
 // The karaoke writer in the song's text encoding, and its optional track of lyric events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -102,12 +103,18 @@ TEST(KarWriterEncodings, WritesTheTextsInTheEncodingAndTheReaderReadsThemBackInI
     EXPECT_EQ(layer->Lyrics[4], c.lyric);
     EXPECT_EQ(layer->SongInfoLines[0], c.songInfo);
     EXPECT_EQ(layer->FileInfoLines[0], c.songInfo);
-    if (std::string(c.encoding) != "windows-1252") {
-      // The Load KAR File command reads windows-1252, as before.
-      const auto asLoaded = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
-      ASSERT_TRUE(asLoaded.Ok());
-      EXPECT_NE(asLoaded->Lyrics[4], c.lyric);
-    }
+    // A load (no encoding given) reads the information track's "@E" text: the same texts.
+    const auto asLoaded = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
+    ASSERT_TRUE(asLoaded.Ok());
+    EXPECT_EQ(asLoaded->TextEncoding, c.encoding);
+    EXPECT_EQ(asLoaded->Lyrics[4], c.lyric);
+    EXPECT_EQ(asLoaded->SongInfoLines[0], c.songInfo);
+    const Texts info = TextsOfTrack(out->Bytes, 1);
+    const bool marked = std::any_of(info.begin(), info.end(), [&](const auto& text) {
+      return std::get<2>(text) == "@E" + std::string(c.encoding);
+    });
+    // windows-1252, what every file without the mark is read as, needs none here.
+    EXPECT_EQ(marked, std::string(c.encoding) != "windows-1252");
   }
 }
 
@@ -144,6 +151,66 @@ TEST(KarWriterEncodings, RefusesATextTheEncodingCannotHoldNamingIt) {
   }
 }
 
+// What the encoding's own decoder would not read back as typed is refused, naming the character,
+// the encoding and what it would read back as; what is saved loads back as it is. The common
+// Japanese characters that code page 932 maps one way only are the case in point.
+TEST(KarWriterEncodings, ShiftJisSavesWhatReadsBackAndNamesWhatWouldNot) {
+  struct Case {
+    std::string lyric;
+    const char* readBack;  // nullptr: saved as it is
+  };
+  const std::vector<Case> cases = {
+      {"a〜", "\"\uFF5E\" (U+FF5E)"},  // WAVE DASH comes back as FULLWIDTH TILDE
+      {"a−", "\"\uFF0D\" (U+FF0D)"},   // MINUS SIGN as FULLWIDTH HYPHEN-MINUS
+      {"a¢", "\"\uFFE0\" (U+FFE0)"},  {"a¥", nullptr}, {"a‾", nullptr}, {"さくら～", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lyric);
+    Saved song;
+    song.encoding = "Shift_JIS";
+    song.lyrics[4] = c.lyric;
+    const auto out = song.Save();
+    const EncodedBytes encoded = EncodeText(c.lyric, "Shift_JIS");
+    if (out.Ok()) {
+      // Saved: the load reads it back, and the lyric check agrees.
+      EXPECT_TRUE(encoded.Bytes.has_value());
+      const auto layer = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
+      ASSERT_TRUE(layer.Ok());
+      EXPECT_EQ(layer->Lyrics[4], c.lyric);
+      EXPECT_EQ(c.readBack, nullptr) << "saved, though read back as " << c.readBack;
+      continue;
+    }
+    // Refused: by the check and the save alike, naming the character and the encoding.
+    EXPECT_FALSE(encoded.Bytes.has_value());
+    const std::string character = c.lyric.substr(1);
+    EXPECT_NE(out.Message().find("\"" + character + "\""), std::string::npos) << out.Message();
+    EXPECT_NE(out.Message().find("Shift_JIS"), std::string::npos) << out.Message();
+    EXPECT_EQ(out.Message().find("would not load back"), std::string::npos) << out.Message();
+    if (c.readBack != nullptr) {
+      EXPECT_NE(out.Message().find(std::string("reads back as ") + c.readBack), std::string::npos)
+          << out.Message();
+    }
+  }
+}
+
+// Vietnamese in windows-1258, which writes a letter with a tone as its base letter and a
+// combining tone mark: saved and loaded back as typed.
+TEST(KarWriterEncodings, Windows1258SavesVietnamese) {
+  Saved song;
+  song.encoding = "windows-1258";
+  song.lyrics[0] = "Tiếng ";
+  song.lyrics[4] = "/Việt";
+  song.songInfo[0] = "Quê hương";
+  const auto out = song.Save();
+  ASSERT_TRUE(out.Ok()) << out.Message();
+  const auto layer = LoadKarLyrics(out->Bytes, "x.kar", 96, 16);
+  ASSERT_TRUE(layer.Ok());
+  EXPECT_EQ(layer->TextEncoding, "windows-1258");
+  EXPECT_EQ(layer->Lyrics[0], "Tiếng ");
+  EXPECT_EQ(layer->Lyrics[4], "/Việt");
+  EXPECT_EQ(layer->SongInfoLines[0], "Quê hương");
+}
+
 TEST(KarWriterEncodings, TheLimitOfAnInformationLineIsInCharacters) {
   Saved song;
   song.encoding = "UTF-8";
@@ -171,7 +238,7 @@ TEST(KarWriterEncodings, LyricEventsGoIntoALastTrackThatLoadsBackBehindTheNoteTr
 
   ASSERT_EQ(TrackCountOf(out->Bytes), 6u);  // conductor, 2 karaoke, 2 note tracks, "Lyrics"
   EXPECT_EQ(out->Bytes[10] * 256 + out->Bytes[11], 6);
-  const auto chunk = kar::BuildLyricEventTrack(song.lyrics, 96, "windows-1251");
+  const auto chunk = kar::BuildLyricEventTrack(song.lyrics, nullptr, 96, "windows-1251");
   ASSERT_TRUE(chunk.Ok());
   ASSERT_GE(out->Bytes.size(), chunk->size());
   EXPECT_TRUE(std::equal(chunk->begin(), chunk->end(), out->Bytes.end() - chunk->size()));

@@ -274,7 +274,8 @@ TEST(KarWriter, RefusesWhatAKaraokeFileCannotHoldAndWritesNothing) {
       "long song line", [](Song& s) { s.songInfo[2] = std::string(300, 'a'); },
       "Song Info line 3 is longer than 253 characters, more than a karaoke file can store.");
   add(
-      "track cut short", [](Song& s) { s.source.resize(s.source.size() - 1); },
+      // Short of its end-of-track event (one byte short is its length byte, which a save adds).
+      "track cut short", [](Song& s) { s.source.resize(s.source.size() - 2); },
       "The loaded file ends inside its track chunk 1, so its tracks cannot be copied into a "
       "karaoke file.");
   add(

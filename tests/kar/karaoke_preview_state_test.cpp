@@ -99,5 +99,43 @@ TEST(PreviewStateEmptyTest, NoLyricsShowOnlyTheTitle) {
   }
 }
 
+// A render's frame k shows the song at k / fps seconds: the first frame at or after a
+// syllable's time shows it begun (the syllable before it wholly sung, its paragraph shown), the
+// frame before does not, whatever the rounding of ticks to steps and of seconds to frames.
+TEST(PreviewStateFramesTest, TheFirstFrameAtASyllablesTimeShowsItBegun) {
+  // 98 ticks a quarter (a step's first tick rounded), 0.4375 s a quarter.
+  const TempoMap tempo(98, {{0, 437500, 0}});
+  const KaraokeLines lines = MakeKaraokeLines(
+      {"", "", "", "", "\\A", "", "b", "", "/C", "", "", "", "\\D", "", "", "", "e"});
+  struct Syllable {
+    int32_t step;
+    std::size_t paragraph, line, index;  // of the syllable before it
+  };
+  const Syllable syllables[] = {{6, 0, 0, 0}, {8, 0, 0, 1}, {12, 0, 1, 0}, {16, 1, 0, 0}};
+  for (const int fps : {30, 60}) {
+    for (const Syllable& s : syllables) {
+      SCOPED_TRACE(std::to_string(fps) + " fps, step " + std::to_string(s.step));
+      const double time = tempo.SecondsAtStep(s.step);
+      int64_t first = 0;
+      while (double(first) / fps < time)
+        ++first;
+      const KaraokePreviewState at =
+          MakePreviewState(lines, tempo, "", PlayingPositionAt(tempo, double(first) / fps));
+      const KaraokePreviewState before =
+          MakePreviewState(lines, tempo, "", PlayingPositionAt(tempo, double(first - 1) / fps));
+      // The syllable before is wholly sung from the new one's time on, and not before.
+      const std::size_t shownParagraph = s.step >= 12 ? 1 : 0;
+      EXPECT_EQ(at.Paragraph, shownParagraph);
+      if (s.step == 12) {
+        EXPECT_EQ(Picture(at).rfind("D=", 0), 0u) << Picture(at);
+      } else {
+        EXPECT_EQ(at.Lines[s.line].Syllables[s.index].Sung, 1.0) << Picture(at);
+      }
+      EXPECT_EQ(before.Paragraph, s.paragraph);
+      EXPECT_LT(before.Lines[s.line].Syllables[s.index].Sung, 1.0) << Picture(before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cantorelle

@@ -35,7 +35,7 @@ TEST(LyricEventTrackTest, MarkersBecomeCarriageReturnsAndLineFeeds) {
   grid[4] = "/world";
   grid[8] = "\\Next";
   grid[12] = "/";
-  const auto chunk = BuildLyricEventTrack(grid, 96, "windows-1252");
+  const auto chunk = BuildLyricEventTrack(grid, nullptr, 96, "windows-1252");
   ASSERT_TRUE(chunk.Ok()) << chunk.Message();
   EXPECT_EQ(ReadBack(chunk.Value()), (Events{{0, 0x03, "Lyrics"},
                                              {0, 0x05, "Hel"},
@@ -52,7 +52,7 @@ TEST(LyricEventTrackTest, TextsInTheGivenEncodingAndTheTicksOfTheDivision) {
   std::vector<std::string> grid(4);
   grid[1] = "При";
   grid[3] = "вет";
-  const auto chunk = BuildLyricEventTrack(grid, 30, "windows-1251");
+  const auto chunk = BuildLyricEventTrack(grid, nullptr, 30, "windows-1251");
   ASSERT_TRUE(chunk.Ok()) << chunk.Message();
   // Step s at its first tick, where the "Words" track puts its text: 8 and 23 (7 and 22, the
   // products truncated, lie in steps 0 and 2).
@@ -65,7 +65,7 @@ TEST(LyricEventTrackTest, TextsInTheGivenEncodingAndTheTicksOfTheDivision) {
 TEST(LyricEventTrackTest, ATextTheEncodingCannotHoldIsRefusedNamingIt) {
   std::vector<std::string> grid(6);
   grid[5] = "snow ☃";
-  const auto chunk = BuildLyricEventTrack(grid, 96, "windows-1251");
+  const auto chunk = BuildLyricEventTrack(grid, nullptr, 96, "windows-1251");
   ASSERT_FALSE(chunk.Ok());
   EXPECT_EQ(chunk.Message(),
             "The lyric at step 5 holds a character that windows-1251 cannot store: \"☃\" "

@@ -103,12 +103,13 @@ std::string Bytes(std::initializer_list<uint8_t> bytes) {
 }
 
 TEST(TextCodecTest, EncodingNamesMatchIgnoringCaseAndSeparators) {
-  EXPECT_EQ(TextEncodings().size(), 19u);
+  EXPECT_EQ(TextEncodings().size(), 20u);
   for (const std::string_view listed : TextEncodings()) {
     EXPECT_EQ(ListedEncoding(listed), listed);
   }
   EXPECT_EQ(ListedEncoding("WINDOWS-1251"), "windows-1251");
   EXPECT_EQ(ListedEncoding("cp1251"), "windows-1251");
+  EXPECT_EQ(ListedEncoding("cp1258"), "windows-1258");
   EXPECT_EQ(ListedEncoding("shift-jis"), "Shift_JIS");
   EXPECT_EQ(ListedEncoding("SJIS"), "Shift_JIS");
   EXPECT_EQ(ListedEncoding("utf8"), "UTF-8");

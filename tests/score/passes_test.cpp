@@ -94,6 +94,19 @@ TEST(DrawPage, ALaterPageWithTheNotesAnOctaveLower) {
   EXPECT_EQ(rig.picture.prints, LyricRow(rig.song, 1, 20, kBlack));
 }
 
+// A step whose syllables keep their own ticks prints them together, a thin space (U+2009)
+// between them; the lyric box's text of the step is them joined without it.
+TEST(DrawColumn, TheSyllablesOfATimedStepPrintJoinedWithAThinSpace) {
+  Song song = SmallSong();
+  song.Lyrics.Text[3] = "likeer";
+  song.Lyrics.Timed[3] = {{72, "like"}, {80, "er"}};
+  ScoreRig rig(std::move(song));
+  ScoreContext ctx = rig.Context();
+  DrawColumn(ctx, 3);
+  EXPECT_EQ(rig.picture.prints,
+            (std::vector<Print>{NotePrint("#h.", 2100, 1810), LyricPrint("like\u2009er", 2100)}));
+}
+
 TEST(DrawColumn, NotesAndLyricAtTheColumnCountedFromTheFirstVisibleStep) {
   ScoreRig rig(SmallSong());
   ScoreContext ctx = rig.Context();

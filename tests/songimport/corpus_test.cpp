@@ -8,6 +8,7 @@
 
 #include "model/midi_reader.h"
 #include "songimport/song_import.h"
+#include "tests/songimport/import_fixtures.h"
 
 namespace cantorelle::songimport {
 namespace {
@@ -43,6 +44,7 @@ TEST(ImportCorpusTest, EveryFileImportsOrIsRefusedWithAMessage) {
     ASSERT_TRUE(layer.Ok()) << layer.Message();
     EXPECT_EQ(layer->TrackCount, song->Loaded.TrackCount);
     EXPECT_EQ(song->Loaded.Lyrics.Text.size(), static_cast<std::size_t>(song->Loaded.Length) + 1);
+    testing::ExpectTheReadersSong(song.Value());
   }
   std::printf("corpus: %d files, %d imported (%d with repairs), %d refused\n", files, imported,
               repaired, files - imported);

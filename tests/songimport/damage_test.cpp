@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "import_fixtures.h"
+#include "kar/kar_writer.h"
+#include "model/midi_reader.h"
 
 namespace cantorelle::songimport::testing {
 namespace {
@@ -46,7 +48,18 @@ std::vector<Damage> Damages() {
   Bytes junkBetween = MidiFile({Conductor(), sound});
   junkBetween.insert(junkBetween.begin() + 14 + static_cast<long>(Conductor().size()),
                      {0x01, 0x02, 0x03});
+  // The end-of-track event without its length byte ("00 FF 2F" at the chunk's end), in the
+  // last track and in one that another track follows.
+  Track cutEnd = NotesWithLyrics();
+  cutEnd.Raw({0x00, 0xFF, 0x2F});
+  Track cutEndFirst = Notes(0);
+  cutEndFirst.Raw({0x00, 0xFF, 0x2F});
   return {
+      {"end-of-track without its length byte", MidiFile({Conductor(), TrackChunk(cutEnd)}),
+       "Track 1's end-of-track event lacks its length byte: it was completed", 1, 4},
+      {"end-of-track without its length byte, a track behind",
+       MidiFile({Conductor(), TrackChunk(cutEndFirst), TrackChunk(NotesWithLyrics().End())}),
+       "Track 1's end-of-track event lacks its length byte", 2, 8},
       {"chunk length past the end", pastEnd, "runs past the end of the file", 1, 4},
       {"wrong length, a track behind", wrongLength, "runs past the end of the file", 2, 8},
       {"no end-of-track", noEnd, "has no end-of-track event: one was added", 1, 4},
@@ -80,6 +93,16 @@ TEST(DamageTest, EachDamageIsRepairedAndNamed) {
     EXPECT_EQ(notes, d.Notes);
     if (std::string_view(d.Name) != "cut inside an event") {
       EXPECT_EQ(LyricsOf(song), (Lyrics{{14, "end"}}));
+    }
+    // Every repaired song can be saved, and the saved file loads again with its notes.
+    const auto saved = SaveKarFile(SaveInputOf(song.Loaded));
+    ASSERT_TRUE(saved.Ok()) << saved.Message();
+    const auto reloaded = LoadMidiFile(saved->Bytes, "saved.kar", true);
+    ASSERT_TRUE(reloaded.Ok()) << reloaded.Message();
+    ASSERT_EQ(reloaded->Tracks.size(), song.Loaded.Tracks.size());
+    for (std::size_t t = 0; t < reloaded->Tracks.size(); ++t) {
+      EXPECT_EQ(reloaded->Tracks[t].Notes, song.Loaded.Tracks[t].Notes);
+      EXPECT_FALSE(reloaded->Tracks[t].EndOfTrackCut);
     }
   }
 }

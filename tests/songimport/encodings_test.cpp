@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "import_fixtures.h"
+#include "kar/kar_reader.h"
+#include "kar/kar_writer.h"
+#include "model/midi_reader.h"
 #include "model/text_codec.h"
 #include "songimport/encoding_guess.h"
 
@@ -107,6 +110,132 @@ TEST(ImportEncodingTest, DecodingAgainReplacesTheTexts) {
   EXPECT_FALSE(DecodeTexts(song, "EBCDIC"));
   EXPECT_EQ(song.Encoding, "windows-1251");
   EXPECT_EQ(song.Loaded.TextEncoding, "windows-1251");
+}
+
+// Russian words in windows-1251, one syllable holding 0x98, the one byte that windows-1251
+// leaves undefined.
+std::vector<std::string> RussianWithAnUndefinedByte() {
+  std::vector<std::string> syllables;
+  for (const std::string_view word : {"Мороз ", "и ", "солнце; ", "день ", "чудесный! ", "Еще ",
+                                      "ты ", "дремлешь, ", "друг ", "прелестный"}) {
+    syllables.push_back(Encoded(word, "windows-1251"));
+  }
+  syllables[2].insert(2, "\x98");
+  return syllables;
+}
+
+// The lyric texts of a saved file's "Words" track with their ticks, read by the plain event
+// parser (not by the karaoke reader).
+std::vector<std::pair<int32_t, std::string>> WordsOf(const Bytes& file) {
+  std::vector<std::pair<int32_t, std::string>> words;
+  const auto parsed = ParseSmfEvents(file);
+  EXPECT_TRUE(parsed.Ok() && parsed->Tracks.size() > 2);
+  if (parsed.Ok() && parsed->Tracks.size() > 2) {
+    for (const SmfEvent& e : parsed->Tracks[2].Events) {
+      if (e.Status == 0xFF && e.MetaType == 0x01 && (e.Payload.empty() || e.Payload[0] != '@')) {
+        words.emplace_back(e.Tick, std::string(e.Payload.begin(), e.Payload.end()));
+      }
+    }
+  }
+  return words;
+}
+
+// A byte that the file's code page does not define is listed by the import, shows as U+FFFD,
+// and is written back as it was: by the save of the imported song, and by the save of the
+// karaoke file loaded again.
+TEST(ImportEncodingTest, AnUndefinedByteIsListedAndSavedBackAsItWas) {
+  const std::vector<std::string> syllables = RussianWithAnUndefinedByte();
+  const ImportedSong song =
+      Import(SongWithLyrics(Encoded("Зимнее утро", "windows-1251"), syllables));
+  ASSERT_EQ(song.Encoding, "windows-1251");
+  EXPECT_EQ(song.Certainty, GuessCertainty::Unsure);  // a byte is left undefined
+  EXPECT_TRUE(Mentions(song.Remarks, "1 byte undefined in windows-1251 at step 8:"))
+      << ::testing::PrintToString(song.Remarks);
+  EXPECT_EQ(song.Loaded.Lyrics.Text[8], "со\uFFFDлнце; ");
+
+  const auto saved = SaveKarFile(SaveInputOf(song.Loaded));
+  ASSERT_TRUE(saved.Ok()) << saved.Message();
+  const auto words = WordsOf(saved->Bytes);
+  ASSERT_EQ(words.size(), syllables.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].second, syllables[i]) << i;
+  }
+
+  // Loaded again (the file names its encoding), saved again: the same bytes.
+  const auto midi = LoadMidiFile(saved->Bytes, "saved.kar", true);
+  ASSERT_TRUE(midi.Ok());
+  const auto layer = LoadKarLyrics(saved->Bytes, "saved.kar", midi->Division, midi->Length);
+  ASSERT_TRUE(layer.Ok());
+  EXPECT_EQ(layer->TextEncoding, "windows-1251");
+  EXPECT_EQ(layer->Lyrics[8], "со\uFFFDлнце; ");
+  KarSaveInput again;
+  again.SourceBytes = saved->Bytes;
+  again.SourceIsKar = true;
+  again.Division = midi->Division;
+  again.Lyrics = &layer->Lyrics;
+  again.SongInfoLines = layer->SongInfoLines;
+  again.TextEncoding = layer->TextEncoding;
+  again.Kept = &layer->Kept;
+  const auto resaved = SaveKarFile(again);
+  ASSERT_TRUE(resaved.Ok()) << resaved.Message();
+  EXPECT_EQ(WordsOf(resaved->Bytes), words);
+
+  // In another encoding the byte has no meaning: that save names the character it shows as.
+  again.TextEncoding = "KOI8-R";
+  const auto other = SaveKarFile(again);
+  ASSERT_FALSE(other.Ok());
+  EXPECT_NE(other.Message().find("(U+FFFD)"), std::string::npos) << other.Message();
+}
+
+// How sure the guess is; a code page that leaves a byte undefined gives way to one of the same
+// letters that defines it.
+TEST(ImportEncodingTest, TheGuessSaysHowSureItIsAndPrefersACodePageThatDefinesEveryByte) {
+  EXPECT_EQ(Import(SongWithLyrics("Grüße", {"Grü", "ße"})).Certainty, GuessCertainty::Certain);
+  std::vector<std::string> russian;
+  for (const std::string_view word : {"Мороз ", "и ", "солнце; ", "день ", "чудесный! ", "Еще ",
+                                      "ты ", "дремлешь, ", "друг ", "прелестный"}) {
+    russian.push_back(Encoded(word, "windows-1251"));
+  }
+  const ImportedSong cyrillic =
+      Import(SongWithLyrics(Encoded("Зимнее утро", "windows-1251"), russian));
+  EXPECT_EQ(cyrillic.Encoding, "windows-1251");
+  EXPECT_EQ(cyrillic.Certainty, GuessCertainty::Likely);
+  EXPECT_TRUE(cyrillic.UndefinedBytes.empty());
+
+  // Greek in ISO-8859-7 with the byte 0xAE, which ISO-8859-7 leaves undefined and windows-1253
+  // reads as "®": the song is read in windows-1253, whichever of the two uchardet names.
+  std::vector<std::string> greek;
+  for (const std::string_view word :
+       {"Σαν ", "βγεις ", "στον ", "πηγαιμό ", "για ", "την ", "Ιθάκη, ", "να ", "εύχεσαι ",
+        "νάναι ", "μακρύς ", "ο ", "δρόμος"}) {
+    greek.push_back(Encoded(word, "ISO-8859-7"));
+  }
+  greek.back() += "\xAE";
+  const ImportedSong song = Import(SongWithLyrics(Encoded("Ιθάκη", "ISO-8859-7"), greek));
+  EXPECT_EQ(song.Encoding, "windows-1253");
+  EXPECT_TRUE(song.UndefinedBytes.empty()) << song.UndefinedBytes;
+  EXPECT_EQ(LyricsOf(song).back().second, "δρόμος®");
+  EXPECT_EQ(PreferReadable(song.Texts, "ISO-8859-7"), "windows-1253");
+  EXPECT_EQ(PreferReadable(song.Texts, "windows-1253"), "windows-1253");
+  // No Cyrillic code page stands in for another: the undefined byte stays.
+  const ImportedSong undefined = Import(SongWithLyrics("x", RussianWithAnUndefinedByte()));
+  EXPECT_EQ(PreferReadable(undefined.Texts, "windows-1251"), "windows-1251");
+}
+
+// A karaoke file that names its encoding in an "@E" text is imported in it, for certain: short
+// Cyrillic texts that uchardet would take for another code page read as written.
+TEST(ImportEncodingTest, AKaraokeFilesEncodingMarkIsRead) {
+  Track info;
+  info.MetaText(0, 0x01, "@KMIDI KARAOKE FILE").MetaText(0, 0x01, "@EKOI8-R");
+  Track words;
+  words.MetaText(0, 0x03, "Words")
+      .Meta(0, 0x01, Str(Encoded("При", "KOI8-R")))
+      .Meta(96, 0x01, Str(Encoded("вет", "KOI8-R")));
+  const ImportedSong song = Import(MidiFile(
+      {Conductor(), TrackChunk(info.End()), TrackChunk(words.End()), TrackChunk(Notes(0).End())}));
+  EXPECT_EQ(song.Encoding, "KOI8-R");
+  EXPECT_EQ(song.Certainty, GuessCertainty::Certain);
+  EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "При"}, {4, "вет"}}));
 }
 
 TEST(ImportEncodingTest, DetectedCodePagesMapToTheListedOneOfTheirScript) {

@@ -72,6 +72,30 @@ inline std::vector<std::tuple<int32_t, int, int>> ChannelEvents(const SmfTrack& 
   return events;
 }
 
+// The imported song's MIDI layer is what the MIDI reader reads from its rebuilt bytes: the
+// import of a format-0 file builds it from the split without reading them again.
+inline void ExpectTheReadersSong(const ImportedSong& song) {
+  const auto read = LoadMidiFile(song.Loaded.SourceBytes, "rebuilt.mid", false);
+  ASSERT_TRUE(read.Ok()) << read.Message();
+  EXPECT_EQ(song.Loaded.TrackCount, read->TrackCount);
+  EXPECT_EQ(song.Loaded.Division, read->Division);
+  EXPECT_EQ(song.Loaded.Length, read->Length);
+  ASSERT_EQ(song.Loaded.Tracks.size(), read->Tracks.size());
+  for (std::size_t t = 0; t < read->Tracks.size(); ++t) {
+    SCOPED_TRACE("track " + std::to_string(t + 1));
+    const TrackNotes& mine = song.Loaded.Tracks[t];
+    const TrackNotes& theirs = read->Tracks[t];
+    EXPECT_TRUE(mine.Notes == theirs.Notes);
+    EXPECT_EQ(mine.NoteCount, theirs.NoteCount);
+    EXPECT_EQ(mine.Name, theirs.Name);
+    EXPECT_EQ(mine.ChunkOffset, theirs.ChunkOffset);
+    EXPECT_EQ(mine.ChunkEnd, theirs.ChunkEnd);
+    EXPECT_EQ(mine.EndOfTrackCut, theirs.EndOfTrackCut);
+    EXPECT_EQ(mine.DrawFrom, theirs.DrawFrom);
+    EXPECT_EQ(mine.ColumnFrom, theirs.ColumnFrom);
+  }
+}
+
 inline bool Mentions(const std::vector<std::string>& messages, std::string_view part) {
   for (const std::string& message : messages) {
     if (message.find(part) != std::string::npos) {

@@ -103,15 +103,83 @@ TEST(LyricChoiceTest, CarriageReturnsAndLineFeedsBecomeMarkers) {
   EXPECT_EQ(LyricsOf(text), (Lyrics{{0, "a\r"}, {4, "b"}}));
 }
 
-TEST(LyricChoiceTest, SyllablesOnOneStepAreJoinedInOrder) {
-  // Division 96: a step is 24 ticks. Ticks 0, 10 and 23 lie in step 0; 24 and 40 in step 1.
+// Text events that are a file's comments rather than a song's syllables, as MMA and other tools
+// write them, are no lyrics: the import says how many it read as comments and leaves them in
+// their tracks. Lyric events are always lyrics.
+TEST(LyricChoiceTest, TextCommentsAreNoLyrics) {
+  struct Case {
+    const char* Name;
+    Track Texts;
+    Lyrics Expected;
+    std::size_t Comments;  // remarked, and left in the tracks
+  };
+  Track mma;  // all at tick 0
+  mma.MetaText(0, 0x01, "Created by MMA. Input filename: song.mma")
+      .MetaText(0, 0x01, "DURATION: 46");
+  Track sentences;  // a few long sentences over the song
+  sentences.MetaText(0, 0x01, "Sequenced by a friend of the band")
+      .MetaText(96, 0x01, "Copyright the publisher, all rights")
+      .MetaText(96, 0x01, "short");
+  Track words;  // short texts over the song: the syllables of a song
+  words.MetaText(0, 0x01, "Hel").MetaText(96, 0x01, "lo ").MetaText(96, 0x01, "world");
+  Track lines;  // many long texts over the song: lyrics a line an event
+  for (int i = 0; i < 8; ++i) {
+    lines.MetaText(i == 0 ? 0 : 96, 0x01, "/a whole line of the song " + std::to_string(i));
+  }
+  Track lyricEvents;  // lyric events at one tick still are lyrics
+  lyricEvents.MetaText(0, 0x05, "Created by MMA. Input filename: song.mma");
+  const Case cases[] = {
+      {"MMA's texts at one tick", mma, {}, 2},
+      {"a few long sentences", sentences, {}, 3},
+      {"short syllables", words, {{0, "Hel"}, {4, "lo "}, {8, "world"}}, 0},
+      {"many lines", lines, {}, 0},
+      {"lyric events", lyricEvents, {{0, "Created by MMA. Input filename: song.mma"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Track texts = c.Texts;
+    const Bytes file = MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(texts.End())});
+    const ImportedSong song = Import(file);
+    if (std::string_view(c.Name) == "many lines") {
+      EXPECT_EQ(LyricsOf(song).size(), 8u);
+    } else {
+      EXPECT_EQ(LyricsOf(song), c.Expected);
+    }
+    if (c.Comments > 0) {
+      const std::string remark = std::to_string(c.Comments) + " text events read as comments";
+      EXPECT_TRUE(Mentions(song.Remarks, remark)) << ::testing::PrintToString(song.Remarks);
+      // The comments stay in the song's tracks, byte for byte.
+      const auto parsed = ParseSmfEvents(song.Loaded.SourceBytes);
+      ASSERT_TRUE(parsed.Ok());
+      std::size_t kept = 0;
+      for (const SmfTrack& track : parsed->Tracks) {
+        kept += MetaTexts(track, 0x01).size();
+      }
+      EXPECT_EQ(kept, c.Comments);
+    } else {
+      EXPECT_FALSE(Mentions(song.Remarks, "read as comments"));
+    }
+  }
+}
+
+TEST(LyricChoiceTest, SyllablesOnOneStepKeepTheirTicksInOrder) {
+  // Division 96: a step is 24 ticks. Ticks 0, 10 and 23 lie in step 0; 24 and 40 in step 1,
+  // 48 is step 2's first tick.
   Track lyrics;
   lyrics.MetaText(0, 0x05, "A").MetaText(10, 0x05, "b").MetaText(13, 0x05, "c");
   lyrics.MetaText(1, 0x05, "D").MetaText(16, 0x05, "/e").MetaText(8, 0x05, "f");
   const ImportedSong song =
       Import(MidiFile({Conductor(), TrackChunk(Notes(0).End()), TrackChunk(lyrics.End())}));
+  // The lyric box shows a step's syllables together, as typed text would be.
   EXPECT_EQ(LyricsOf(song), (Lyrics{{0, "Abc"}, {1, "D/e"}, {2, "f"}}));
-  EXPECT_TRUE(Mentions(song.Remarks, "2 steps hold two or more syllables"));
+  const TimedSteps timed{{0, {{0, "A"}, {10, "b"}, {23, "c"}}}, {1, {{24, "D"}, {40, "/e"}}}};
+  EXPECT_EQ(song.Loaded.Lyrics.Timed, timed);
+  EXPECT_TRUE(Mentions(song.Remarks, "2 steps hold two or more syllables, each kept at its own"));
+  // Decoded again in another encoding, the syllables keep their ticks.
+  ImportedSong again = song;
+  ASSERT_TRUE(DecodeTexts(again, "windows-1251"));
+  EXPECT_EQ(again.Loaded.Lyrics.Timed, timed);
+  EXPECT_EQ(LyricsOf(again), LyricsOf(song));
 }
 
 TEST(LyricChoiceTest, StepsFollowTheDivision) {

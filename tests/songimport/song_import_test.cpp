@@ -207,6 +207,31 @@ TEST(SongImportTest, FormatZeroSplitWritesExactlyTheseBytes) {
   ASSERT_EQ(song.Loaded.SourceBytes.size(), expected.size());
   EXPECT_TRUE(song.Loaded.SourceBytes == expected);
   EXPECT_EQ(song.Loaded.TrackCount, 4);
+  ExpectTheReadersSong(song);
+}
+
+// A format-0 song on all 16 channels (17 chunks, of which the reader reads the first 16), with
+// the pairings the reader makes: a note-on of velocity 0 ends a note, a note-off without a note
+// ends none, a second note-on of a sounding pitch is a note of its own and the off ends the
+// latest; events out of tick order are written at the tick reached.
+TEST(SongImportTest, AFormatZeroSongIsBuiltFromItsSplitAsTheReaderReadsIt) {
+  Track track;
+  track.Tempo(0, 500000).MetaText(0, 0x03, "All sixteen");
+  for (int channel = 0; channel < 16; ++channel) {
+    const int on = 0x90 | channel;
+    track.Event(channel == 0 ? 0 : 7, {on, 60 + channel, 100});
+    track.Event(3, {0x80 | channel, 20, 0});  // no such note sounds
+    track.Event(5, {on, 60 + channel, 90});   // again, while the first sounds
+    track.Event(11, {on, 60 + channel, 0});   // ends the latest
+    track.Event(13, {0x80 | channel, 60 + channel, 0});
+    track.Event(0, {0xB0 | channel, 7, 100});
+  }
+  track.Event(200, {0x95, 40, 1}).Event(0x7FFF, {0x85, 40, 0});
+  const ImportedSong song = Import(MidiFile({TrackChunk(track.End(24))}, 96, 0));
+  EXPECT_TRUE(song.Repairs.empty()) << ::testing::PrintToString(song.Repairs);
+  EXPECT_EQ(song.Loaded.TrackCount, 15);
+  EXPECT_EQ(song.Loaded.Tracks[5].NoteCount, 3);  // channel 5
+  ExpectTheReadersSong(song);
 }
 
 TEST(SongImportTest, TracksBeyondTheFifteenShownStayInTheFileAndAreNamed) {

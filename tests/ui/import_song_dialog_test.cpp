@@ -118,8 +118,9 @@ class ImportSongDialogTest : public QObject {
     // The bytes are not UTF-8: each shows as a replacement character, and the dialog says so.
     Choose(dialog, "UTF-8");
     QVERIFY(dialog.UndecodableLabel()->isVisible());
-    QVERIFY(dialog.UndecodableLabel()->text().startsWith("9 bytes"));
-    QVERIFY(dialog.UndecodableLabel()->text().contains("UTF-8"));
+    QVERIFY2(dialog.UndecodableLabel()->text().startsWith(
+                 "9 bytes undefined in UTF-8 at steps 0, 4 and 8:"),
+             qPrintable(dialog.UndecodableLabel()->text()));
   }
 
   void preselectsTheEncodingFoundInTheFile() {
@@ -127,8 +128,13 @@ class ImportSongDialogTest : public QObject {
     QVERIFY(song.EncodingDetected);
     ImportSongDialog dialog(song);
     QCOMPARE(dialog.EncodingBox()->currentData().toString(), QString::fromStdString(song.Encoding));
-    QVERIFY(dialog.EncodingBox()->currentText().endsWith("(found in the file)"));
-    QCOMPARE(dialog.EncodingBox()->findText("(found in the file)", Qt::MatchEndsWith),
+    // The box says how sure the import is of its guess.
+    const QString certainty = QString::fromUtf8(songimport::CertaintyName(song.Certainty));
+    const QString shown = QString("(found in the file: %1)")
+                              .arg(certainty == "unsure" ? QString("a guess") : certainty);
+    QVERIFY2(dialog.EncodingBox()->currentText().endsWith(shown),
+             qPrintable(dialog.EncodingBox()->currentText()));
+    QCOMPARE(dialog.EncodingBox()->findText("(found in the file", Qt::MatchContains),
              dialog.EncodingBox()->currentIndex());
   }
 

@@ -250,6 +250,52 @@ class KaraokePreviewWindowTest : public QObject {
     QVERIFY(large > small * 2.5);
   }
 
+  // A paragraph of six lines, stopped on its first line and playing: the letters are as tall on
+  // the screen either way, and the line breaks in the same places.
+  void oneTypeSizeForAParagraphStoppedOrPlaying() {
+    FakePreviewSource source;
+    source.lyrics.assign(40, "");
+    const char* lines[] = {"\\Twin", "/Lit", "/Star", "/How", "/Won", "/Der"};
+    for (std::size_t l = 0; l < 6; ++l) {
+      source.lyrics[4 * l] = lines[l];
+      source.lyrics[4 * l + 2] = "kle kle kle kle";
+    }
+    KaraokePreviewWindow window(source);
+    window.resize(960, 540);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The height of the ink of the line's first syllable on the screen, and the rows of its
+    // second, "kle kle kle kle" (the cursor's, marked while stopped).
+    const auto inkHeight = [&window](std::size_t line) {
+      const QImage image = Grab(window);
+      const QRect r = Only(window.SyllableRects(line, 0))
+                          .toAlignedRect()
+                          .adjusted(0, -4, 0, 4)
+                          .intersected(image.rect());
+      int top = image.height(), bottom = -1;
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+          if ((image.pixel(x, y) | 0xFF000000u) != KaraokePreviewWindow::kBackground) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+        }
+      }
+      return std::make_pair(bottom - top + 1, window.SyllableRects(line, 1).size());
+    };
+    source.position = {false, 0, 2};  // stopped on the first line's second syllable
+    window.Refresh();
+    QCOMPARE(window.State().Lines.size(), std::size_t{1});
+    const auto stopped = inkHeight(0);
+    source.position = {true, 1.0, 0};  // playing the first line: the whole paragraph shows
+    window.Refresh();
+    QCOMPARE(window.State().Lines.size(), std::size_t{6});
+    const auto playing = inkHeight(0);
+    QVERIFY(stopped.first > 20);
+    QCOMPARE(playing.first, stopped.first);
+    QCOMPARE(playing.second, stopped.second);
+  }
+
   void f11TogglesFullScreen() {
     FakePreviewSource source;
     Twinkle(source);

@@ -153,6 +153,27 @@ TEST(AddLyric, AnEmojiIsNamedByItsFullCodePoint) {
   EXPECT_NE(e.view.warnings[0].find("U+1F3B5"), std::string::npos) << e.view.warnings[0];
 }
 
+// A song in another encoding checks a lyric by that encoding's round trip: Japanese is stored in
+// a Shift_JIS song, and a character that would come back as another is refused, named with the
+// encoding.
+TEST(AddLyric, ASongInShiftJisTakesWhatShiftJisSavesAndNamesWhatItDoesNot) {
+  Entry e(12);
+  e.view.song.TextEncoding = "Shift_JIS";
+  e.view.lyricBox = "さくら";
+  e.entry.AddLyric();
+  EXPECT_TRUE(e.view.warnings.empty());
+  EXPECT_EQ(e.Lyric(12), "さくら");
+
+  e.view.song.Lyrics.Current = 14;
+  e.view.lyricBox = "a\u301C";  // WAVE DASH, which Shift_JIS reads back as FULLWIDTH TILDE
+  e.entry.AddLyric();
+  ASSERT_EQ(e.view.warnings.size(), 1u);
+  EXPECT_NE(e.view.warnings[0].find("\"\u301C\" (U+301C)"), std::string::npos)
+      << e.view.warnings[0];
+  EXPECT_NE(e.view.warnings[0].find("Shift_JIS"), std::string::npos) << e.view.warnings[0];
+  EXPECT_EQ(e.Lyric(14), "");
+}
+
 TEST(ClearLyric, ErasesTheStepsLyricAndLeavesTheCursorBlackWhereItIs) {
   Entry e(15);
   e.view.song.Lyrics.Text[15] = "gone";

@@ -34,6 +34,9 @@ cantorelle_window_test(lyrics)
 cantorelle_window_test(export)
 # The UltraStar export also renders through the synthesizer itself, as the program does.
 target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
+# The karaoke video is rendered by the real renderer, as the program does, and read by ffprobe.
+cantorelle_window_test(video_export)
+target_link_libraries(test_ui_window_video_export PRIVATE cantorelle_video)
 cantorelle_window_test(import)
 cantorelle_window_test(tap)
 cantorelle_window_test(view)

@@ -287,7 +287,8 @@ class WindowExportTest : public QObject {
       captions << a->objectName() + '=' + a->text() + '=' + a->shortcut().toString();
     QCOMPARE(captions, (QStringList{"ExportLrc=&LRC Lyrics (.lrc)...=Ctrl+E",
                                     "ExportUltraStar=&UltraStar Song (.txt)...=",
-                                    "ExportAss=&ASS Subtitles (.ass)...="}));
+                                    "ExportAss=&ASS Subtitles (.ass)...=",
+                                    "ExportVideo=Karaoke &Video (.mp4)...="}));
   }
 
   // The dialog names the format, filters its files and offers the song's name with the format's

@@ -47,7 +47,7 @@ Bytes CyrillicFormat0() {
 // A format-1 song whose note track has lost its end-of-track event, with bytes after its chunk.
 Bytes DamagedFile() {
   Track notes;
-  notes.NoteOn(0, 0, 62).NoteOff(48, 0, 62).MetaText(0, 0x01, "la");
+  notes.NoteOn(0, 0, 62).NoteOff(48, 0, 62).MetaText(0, 0x05, "la");
   Bytes file = MidiFile({Conductor(96), TrackChunk(notes)}, 96, 1);
   Append(file, Bytes{0x00, 0x00, 0x00});
   return file;

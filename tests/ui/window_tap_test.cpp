@@ -15,6 +15,8 @@
 #include "model/midi_reader.h"
 #include "score/score_layout.h"
 #include "tests/ui/window_harness.h"
+#include "ui/karaoke_preview_window.h"
+#include "ui/view_commands.h"
 
 namespace cantorelle::testing {
 namespace {
@@ -245,6 +247,43 @@ class WindowTapTest : public QObject {
   // While tapping the keys never reach the lyric box, and no shortcut or click but the
   // transport's, the speed's and the Tap button's runs; the song's end ends the session. A
   // session that leaves every syllable where it was is no edit.
+  // With the karaoke preview in front, the window's keys still work as in the window: Ctrl+J
+  // starts Tap Sync (the song plays), Space taps, Undo does not run while tapping, Escape stops
+  // tapping, and Ctrl+Z then takes the session back.
+  void thePreviewPassesTheWindowsKeysOn() {
+    TapWindow t(40);
+    t.Window().findChild<QAction*>(QStringLiteral("KaraokePreview"))->trigger();
+    KaraokePreviewWindow* preview = t.Window().findChild<ViewCommands*>()->Preview();
+    QVERIFY(preview != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    const auto press = [preview](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(preview, key, modifiers);
+    };
+    press(Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(t.h.device.commands.back(), std::string("Play"));
+    QVERIFY(t.TapButton()->isVisible());
+    QCOMPARE(LyricsOf(t.Window()), (std::map<int32_t, std::string>{{36, "Hey"}}));
+
+    t.Follow(41);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Space);
+    QCOMPARE(LyricsOf(t.Window()).at(40), std::string("one"));
+    QCOMPARE(t.Box()->text(), QString(" two"));
+    t.Follow(51);
+    press(Qt::Key_Space);
+    QVERIFY(!preview->isFullScreen());
+    press(Qt::Key_Escape);
+    QVERIFY(!t.TapButton()->isVisible());
+    QCOMPARE(LyricsOf(t.Window()), (std::map<int32_t, std::string>{
+                                       {36, "Hey"}, {40, "one"}, {52, " two"}, {56, " three"}}));
+    QCOMPARE(t.Window().Document().UndoText(), std::string("Undo Tap Sync"));
+    QVERIFY(preview->isVisible());
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(LyricsOf(t.Window()), kLoaded);
+    QVERIFY(!t.Window().Document().CanUndo());
+  }
+
   void theSessionHoldsTheKeysAndClicksUntilTheSongEnds() {
     TapWindow t(40);
     QVERIFY(t.Window().Document().Apply(SetLyric{10, "x"}).Ok());

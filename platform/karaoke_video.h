@@ -1,0 +1,48 @@
+#pragma once
+
+// The karaoke video: the song as an MP4 file, its pictures the karaoke picture of the preview
+// at each frame's time, its sound the sequencer's own synthesizer.
+//
+// Frame k shows the song at k / fps seconds by the tempo map (the preview's own state at that
+// time), so a syllable's wipe begins on the first frame at or after its step's time. The sound
+// is rendered in step with the pictures and the video has as many frames as the sound lasts
+// (rounded up to a whole frame), so that the two end together and nothing drifts.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/result.h"
+#include "platform/video_encoder.h"
+
+namespace cantorelle {
+
+struct KaraokeVideoSong {
+  std::span<const uint8_t> MidiBytes;   // the song as a Standard MIDI File
+  std::vector<std::string> LyricTexts;  // step -> syllable, UTF-8
+  std::string Title;                    // shown above the first lines before the first syllable
+};
+
+struct KaraokeVideoOptions {
+  VideoFormat Format;
+  std::string Background;  // an image file (PNG, JPEG) scaled to cover; empty for the dark one
+};
+
+struct VideoProgress {
+  int64_t Frames = 0;  // done
+  int64_t Total = 0;
+};
+
+// Renders the video into path, atomically: a temporary file beside path is written and renamed
+// over path only once complete, so that a render that fails or is stopped leaves path as it
+// was. keepGoing is asked after every frame; false stops the render (a failure "the render of
+// PATH was stopped"). The value is a remark for the user (the soundfont could not be loaded, so
+// the video is silent), empty when there is none; a failure's message names the file and the
+// reason.
+Result<std::string> RenderKaraokeVideo(const KaraokeVideoSong& song,
+                                       const KaraokeVideoOptions& options, const std::string& path,
+                                       const std::function<bool(const VideoProgress&)>& keepGoing);
+
+}  // namespace cantorelle
