@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
   // file beside its target.
   cantorelle::RemoveTemporaryFilesOnTermination();
   QApplication app(argc, argv);
-  // The settings (the window's zoom) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
+  // The settings (the window's size and zoom, the options) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
   QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
   QApplication::setApplicationName(QStringLiteral("Cantorelle Creator"));
 
@@ -67,6 +67,8 @@ int main(int argc, char* argv[]) {
   cantorelle::ExportCommands::Of(window)->SetVideoRenderer(&cantorelle::RenderKaraokeVideo);
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 
+  // The window opens where and as large as it was last closed.
+  window.KeepGeometryInSettings();
   window.show();
   // The file's name is taken as the system's bytes: QApplication has removed its own options
   // from argv by now, and a name that is not valid UTF-8 still opens.

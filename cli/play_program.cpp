@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/file_store.h"
@@ -108,15 +109,15 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
 
 Result<Done> RenderSongBytesWav(std::span<const uint8_t> bytes, const std::string& wav) {
   const std::filesystem::path folder = std::filesystem::path(wav).parent_path();
-  std::string name =
-      (folder.empty() ? std::string(".") : folder.string()) + "/.cantorelle-render-XXXXXX";
-  const int fd = ::mkstemp(name.data());
+  std::string name;
+  std::optional<ListedTemporaryFile> listed;  // removed should the render be ended by a signal
+  const int fd = CreateListedFile(folder.empty() ? std::string(".") : folder.string(),
+                                  ".cantorelle-render-", name, listed);
   if (fd < 0) {
     return Result<Done>::Failure(ErrorKind::Io, "cannot create a temporary file beside " + wav +
                                                     ": " + std::strerror(errno));
   }
   ::close(fd);
-  ListedTemporaryFile listed(name);  // removed should the render be ended by a signal
   Result<Done> rendered = WriteFileAtomically(name, bytes);
   if (rendered) {
     rendered = RenderSongWav(name, wav);

@@ -60,6 +60,28 @@ StepResult LyricStep(const Song& song, std::string caption, std::vector<LyricCha
   return std::optional<EditStep>(std::move(step));
 }
 
+// Moving a lyric empties its step and fills the target, which must lie in the grid and be empty:
+// a move never overwrites another syllable.
+StepResult MoveStep(const Song& song, const MoveLyric& move) {
+  for (const int32_t step : {move.From, move.To}) {
+    if (!InGrid(song, step)) {
+      return OutsideGrid(song, step);
+    }
+  }
+  if (move.From == move.To || GridText(song, move.From).empty()) {
+    return std::optional<EditStep>();
+  }
+  if (!GridText(song, move.To).empty()) {
+    return StepResult::Failure(ErrorKind::Input, "Step " + std::to_string(move.To) +
+                                                     " already holds a lyric; a lyric moves "
+                                                     "onto an empty step only.");
+  }
+  std::vector<LyricChange> changes;
+  changes.push_back(LyricChange{move.From, std::string()});
+  changes.push_back(LyricChange{move.To, GridText(song, move.From)});
+  return LyricStep(song, kMoveLyricCaption, std::move(changes));
+}
+
 template <std::size_t N>
 StepResult InfoStep(const Song& song, const std::array<std::string, N>& current,
                     std::array<std::string, N> lines, EditTarget target, const char* caption,
@@ -130,6 +152,9 @@ Result<std::optional<EditStep>> MakeEditStep(const Song& song, Edit edit) {
     std::vector<LyricChange> changes;
     changes.push_back(LyricChange{clear->Step, std::string()});
     return LyricStep(song, kClearLyricCaption, std::move(changes));
+  }
+  if (const auto* move = std::get_if<MoveLyric>(&edit)) {
+    return MoveStep(song, *move);
   }
   if (auto* fileInfo = std::get_if<SetFileInfo>(&edit)) {
     return InfoStep(song, song.FileInfoLines, std::move(fileInfo->Lines), EditTarget::FileInfo,

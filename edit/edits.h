@@ -25,6 +25,13 @@ struct ClearLyric {
   int32_t Step = 0;
 };
 
+// A syllable dragged to another step: From's lyric goes to To, which must be empty, and From is
+// empty afterwards.
+struct MoveLyric {
+  int32_t From = 0;
+  int32_t To = 0;
+};
+
 // The lines of the File Info dialog. Consecutive edits with the same merge id other than 0 (the
 // typing in one box) make one step; 0 never merges.
 struct SetFileInfo {
@@ -49,11 +56,12 @@ struct SetLyrics {
   std::optional<std::vector<std::string>> Waiting = std::nullopt;
 };
 
-using Edit = std::variant<SetLyric, ClearLyric, SetFileInfo, SetSongInfo, SetLyrics>;
+using Edit = std::variant<SetLyric, ClearLyric, MoveLyric, SetFileInfo, SetSongInfo, SetLyrics>;
 
 // The caption of an edit, as the Edit menu shows it behind "Undo " and "Redo ".
 inline constexpr const char* kAddLyricCaption = "Add Lyric";
 inline constexpr const char* kClearLyricCaption = "Clear Lyric";
+inline constexpr const char* kMoveLyricCaption = "Move Lyric";
 inline constexpr const char* kFileInfoCaption = "File Info";
 inline constexpr const char* kSongInfoCaption = "Song Info";
 

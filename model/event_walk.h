@@ -38,8 +38,9 @@ struct WalkCursor {
 // handler has one,
 //   events.Meta(type, body, length)
 // for every meta event other than the end of the track, once its body is known to lie whole
-// before `end`. kStrict stops on quantities above the signed 32-bit range; otherwise they count
-// as kTooLarge.
+// before `end` (or, for a handler with no Meta but a TimedMeta, events.TimedMeta(type, body,
+// length, tick) with the event's absolute tick). kStrict stops on quantities above the signed
+// 32-bit range; otherwise they count as kTooLarge.
 //
 // The loop is written for speed, as the two passes of the note reader run it over every event
 // of a file: running status is resolved without branches, and the quantity's fast path
@@ -118,6 +119,10 @@ WalkStop WalkTrack(WalkCursor& c, Events& events) {
     if constexpr (requires { events.Meta(metaType, body, length); }) {
       if (meta) {
         events.Meta(metaType, body, length);
+      }
+    } else if constexpr (requires { events.TimedMeta(metaType, body, length, tick); }) {
+      if (meta) {
+        events.TimedMeta(metaType, body, length, tick + delta);
       }
     }
     p = body + length;

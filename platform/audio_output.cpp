@@ -17,7 +17,9 @@
 namespace cantorelle {
 namespace {
 
-constexpr int kClockBlock = 64;  // frames a tick of the silent clock renders (1.45 ms)
+// Frames a tick of the silent clock moves the engine on (2.9 ms): the heard step is known that
+// finely, at some 340 wake-ups a second.
+constexpr int kClockBlock = 128;
 constexpr std::chrono::milliseconds kMaxLag{20};
 
 int RenderForDriver(void* data, int len, int /*nfx*/, float* /*fx*/[], int nout, float* out[]) {
@@ -76,9 +78,12 @@ AudioOutput::AudioOutput(SynthEngine& engine, const std::vector<std::string>& dr
     fluid_settings_getint(settings, "audio.period-size", &periodSize);
     fluid_settings_getint(settings, "audio.periods", &periods);
     engine_.SetOutputLatency(periodSize * periods);
+    engine_.SetTimeOnly(false);
     return;
   }
   engine_.SetOutputLatency(0);
+  // Nobody hears the silent clock: it keeps time from the schedule and synthesizes nothing.
+  engine_.SetTimeOnly(true);
   running_ = true;
   clock_ = std::thread([this] { RunSilentClock(); });
 }
@@ -91,7 +96,7 @@ AudioOutput::~AudioOutput() {
     clock_.join();
 }
 
-// Renders the engine in small blocks, each when the steady clock reaches its time, so that the
+// Moves the engine on in small blocks, each when the steady clock reaches its time, so that the
 // engine's frames stay in step with the wall clock as they would behind a sound card.
 void AudioOutput::RunSilentClock() {
   using Clock = std::chrono::steady_clock;

@@ -19,7 +19,8 @@ inline constexpr std::string_view kNoAudioOutputNotice =
 
 // Drives an engine in real time: a FluidSynth audio driver (the first of the given names that
 // opens) whose callback renders the engine, or, when none opens, a silent clock: a thread that
-// renders the engine in small blocks paced by a steady clock, so that time passes as with sound.
+// moves the engine on in small blocks paced by a steady clock, so that time passes as with
+// sound, with the engine keeping time only (SynthEngine::SetTimeOnly): nothing is synthesized.
 class AudioOutput {
  public:
   // The drivers to try in order (never "jack": it tries to start a server and hangs for seconds).

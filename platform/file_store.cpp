@@ -249,15 +249,17 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
   return std::nullopt;
 }
 
-// Creates a temporary file in folder and holds it under an exclusive lock for as long as it is
-// open, so that no other run takes it for a leftover. Should another run's clean-up have removed
-// it between its creation and the lock, it is made again. On a file system without locks the
-// file goes unlocked (no clean-up there can lock it either, so none removes it). The descriptor,
-// or -1 with errno set.
-int CreateHeldTemporaryFile(const std::string& folder, std::string& temp) {
+// Creates a temporary file in folder, listed for the handler of a terminating signal from
+// before it exists, and holds it under an exclusive lock for as long as it is open, so that no
+// other run takes it for a leftover. Should another run's clean-up have removed it between its
+// creation and the lock, it is made again. On a file system without locks the file goes
+// unlocked (no clean-up there can lock it either, so none removes it). The descriptor, or -1
+// with errno set.
+int CreateHeldTemporaryFile(const std::string& folder, std::string& temp,
+                            std::optional<ListedTemporaryFile>& listed) {
+  static constexpr std::string_view kPrefix = ".cantorelle-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = folder + "/" + kTemporaryNamePattern;
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = CreateListedFile(folder, kPrefix, temp, listed);
     if (fd < 0) {
       return -1;
     }
@@ -270,6 +272,7 @@ int CreateHeldTemporaryFile(const std::string& folder, std::string& temp) {
       return fd;
     }
     ::close(fd);  // removed by another run's clean-up before the lock: make another
+    listed.reset();
   }
   errno = EEXIST;
   return -1;
@@ -425,7 +428,8 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, FileCalls calls) 
   const std::string folder = FolderOf(*target);
   RemoveLeftoverTemporaryFilesOnce(folder);
   std::string temp;
-  const int fd = CreateHeldTemporaryFile(folder, temp);
+  std::optional<ListedTemporaryFile> listed;
+  const int fd = CreateHeldTemporaryFile(folder, temp, listed);
   if (fd < 0) {
     return fail("cannot create a temporary file in " + folder + ": " + Reason(errno));
   }
@@ -451,7 +455,9 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, FileCalls calls) 
   AtomicFile file;
   file.path_ = path;
   file.target_ = *target;
-  file.listed_.emplace(temp);
+  if (listed) {
+    file.listed_.emplace(std::move(*listed));
+  }
   file.temp_ = std::move(temp);
   file.fd_ = fd;
   file.lockFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

@@ -141,8 +141,15 @@ Result<Done> FluidSequencer::OpenSong(std::span<const uint8_t> bytes) {
   }
   std::promise<std::optional<int32_t>> length;
   std::promise<std::optional<PreparedSong>> song;
-  opening_.length = length.get_future();
   opening_.song = song.get_future();
+  if (const std::optional<int32_t> known = KnownLength()) {
+    // Playable at once, with the length the caller read: the window never waits for the walk.
+    openingLength_ = *known;
+    from_ = 0;
+    to_ = *known;
+  } else {
+    opening_.length = length.get_future();
+  }
   // The thread owns what it makes: a song given up before it is ready (another one opened, or
   // the device closed) goes when the thread ends, and the window never waits for it.
   std::thread([copy = std::vector<uint8_t>(bytes.begin(), bytes.end()), length = std::move(length),

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -12,7 +13,7 @@
 namespace cantorelle {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;  // at 96 dpi
+constexpr double kTwipsPerPixelF = kTwipsPerPixel;  // at 96 dpi
 
 // The 16-colour palette: the dark colours, grey, then the bright ones.
 constexpr std::array<QRgb, 16> kPalette = {
@@ -39,10 +40,9 @@ QString FamilyFor(std::string_view name) {
 
 namespace {
 
-QImage BlankPicture(double ratio) {
-  QImage image(static_cast<int>(std::ceil(kPictureWidth / kTwipsPerPixel * ratio)),
-               static_cast<int>(std::ceil(kPictureHeight / kTwipsPerPixel * ratio)),
-               QImage::Format_RGB32);
+QImage BlankPicture(double ratio, int32_t width, int32_t height) {
+  QImage image(static_cast<int>(std::ceil(width / kTwipsPerPixelF * ratio)),
+               static_cast<int>(std::ceil(height / kTwipsPerPixelF * ratio)), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   image.fill(kPalette[kBrightWhite]);
   return image;
@@ -55,7 +55,11 @@ double ValidRatio(double ratio) {
 }  // namespace
 
 ImageSurface::ImageSurface(double devicePixelRatio)
-    : ratio_(ValidRatio(devicePixelRatio)), image_(BlankPicture(ratio_)), music_(ratio_) {
+    : ratio_(ValidRatio(devicePixelRatio)),
+      width_(kPictureWidth),
+      height_(kPictureHeight),
+      image_(BlankPicture(ratio_, width_, height_)),
+      music_(ratio_) {
   UpdateTextFont();
 }
 
@@ -67,9 +71,20 @@ void ImageSurface::SetDevicePixelRatio(double devicePixelRatio) {
     return;
   }
   ratio_ = ratio;
-  image_ = BlankPicture(ratio_);
+  image_ = BlankPicture(ratio_, width_, height_);
   music_ = MusicFont(ratio_);
   UpdateTextFont();
+}
+
+void ImageSurface::SetSizeInTwips(int32_t width, int32_t height) {
+  width = std::max(width, int32_t{1});
+  height = std::max(height, int32_t{1});
+  if (width == width_ && height == height_) {
+    return;
+  }
+  width_ = width;
+  height_ = height;
+  image_ = BlankPicture(ratio_, width_, height_);
 }
 
 ImageSurface::~ImageSurface() = default;
@@ -126,7 +141,7 @@ int32_t ImageSurface::TextWidth(std::string_view text) const {
   }
   const QFontMetricsF metrics(textFont_, &image_);
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return static_cast<int32_t>(std::lround(metrics.horizontalAdvance(s) * kTwipsPerPixel));
+  return static_cast<int32_t>(std::lround(metrics.horizontalAdvance(s) * kTwipsPerPixelF));
 }
 
 void ImageSurface::Print(std::string_view text) {
@@ -148,7 +163,7 @@ void ImageSurface::PrintText(std::string_view text) {
   painter.setFont(textFont_);
   painter.setPen(QColor::fromRgb(rgb_));
   // Logical pixels: the painter applies the device pixel ratio itself.
-  painter.drawText(QPointF(x_ / kTwipsPerPixel, (y_ + textAscent_) / kTwipsPerPixel),
+  painter.drawText(QPointF(x_ / kTwipsPerPixelF, (y_ + textAscent_) / kTwipsPerPixelF),
                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 

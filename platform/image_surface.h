@@ -12,17 +12,22 @@
 
 namespace cantorelle {
 
-// The score picture drawn into a persistent image: 7575 x 4215 twips, 15 twips to a pixel at
-// 96 dpi, times the device pixel ratio for sharper screens. "MusicalSymbols" prints through the
-// music font; any other font name ("Arial" is Liberation Sans, which has Arial's metrics) prints
-// with Qt's text drawing. Nothing is antialiased, so a print in bright white erases exactly.
+// The score picture drawn into a persistent image: 7575 x 4215 twips unless sized otherwise, 15
+// twips to a pixel at 96 dpi, times the device pixel ratio for sharper screens. "MusicalSymbols"
+// prints through the music font; any other font name ("Arial" is Liberation Sans, which has Arial's
+// metrics) prints with Qt's text drawing. Nothing is antialiased, so a print in bright white erases
+// exactly.
 class ImageSurface : public Surface {
  public:
   explicit ImageSurface(double devicePixelRatio = 1.0);
   ~ImageSurface() override;
 
-  // The picture, with its device pixel ratio set: 505 x 281 logical pixels.
+  // The picture, with its device pixel ratio set: 505 x 281 logical pixels at its first size.
   const QImage& Image() const { return image_; }
+  // The picture's size in twips. A new size makes the image again, blank: it must be drawn again.
+  void SetSizeInTwips(int32_t width, int32_t height);
+  int32_t WidthInTwips() const { return width_; }
+  int32_t HeightInTwips() const { return height_; }
   double DevicePixelRatio() const { return ratio_; }
   // Draws from now on at another ratio (a zoomed window: the screen's ratio times the zoom):
   // the image is made again at its new size, blank, and must be drawn again.
@@ -50,6 +55,8 @@ class ImageSurface : public Surface {
   void PrintText(std::string_view text);
 
   double ratio_;
+  int32_t width_;
+  int32_t height_;
   QImage image_;
   MusicFont music_;
   QFont textFont_;

@@ -164,7 +164,8 @@ const std::vector<MusicFont::InkRun>& MusicFont::Mask(char c, double points, int
     return found->second;
   }
   std::vector<InkRun>& runs = masks_[key];
-  const double scale = SymbolOf(c).scale * kTwipsPerUnit * points / kMusicFontSize * ratio_ / 15;
+  const double scale =
+      SymbolOf(c).scale * kTwipsPerUnit * points / kMusicFontSize * ratio_ / kTwipsPerPixel;
   QPainterPath path = font_.pathForGlyph(SymbolOf(c).glyph);
   path = QTransform::fromScale(scale, scale).map(path);
   path.translate(double(phaseX) / kPhases, double(phaseY) / kPhases);
@@ -212,7 +213,7 @@ void MusicFont::Paint(QImage& image, int32_t x, int32_t y, std::string_view text
     return;
   }
   const double size = points / kMusicFontSize;
-  const double toPixels = ratio_ / 15;
+  const double toPixels = ratio_ / kTwipsPerPixel;
   const int width = image.width();
   const int height = image.height();
   const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));

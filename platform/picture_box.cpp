@@ -12,7 +12,7 @@
 namespace cantorelle {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
+constexpr double kTwipsPerPixelF = kTwipsPerPixel;
 
 double ScreenRatio(const QWidget* parent) {
   if (parent != nullptr) {
@@ -38,8 +38,8 @@ int MouseButtonCode(Qt::MouseButton button) {
 // The widget's size in logical pixels at a zoom: twips / 15 x zoom, cut to whole pixels as the
 // window places its controls.
 QSize ZoomedSize(double zoom) {
-  return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixel * zoom + 1e-9)),
-               static_cast<int>(std::floor(kPictureHeight / kTwipsPerPixel * zoom + 1e-9)));
+  return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixelF * zoom + 1e-9)),
+               static_cast<int>(std::floor(kPictureHeight / kTwipsPerPixelF * zoom + 1e-9)));
 }
 
 }  // namespace
@@ -64,8 +64,24 @@ PictureBox::~PictureBox() = default;
 
 void PictureBox::SetZoom(double zoom) {
   zoom_ = zoom > 0 ? zoom : 1.0;
-  setFixedSize(ZoomedSize(zoom_));
   surface_.SetDevicePixelRatio(screenRatio_ * zoom_);
+  ApplySize();
+}
+
+void PictureBox::SetExtraPixels(QSize extra) {
+  extra_ = extra.expandedTo(QSize(0, 0));
+  ApplySize();
+}
+
+// The smallest picture keeps its twips exactly at every zoom; extra pixels add their twips at
+// the zoom, cut to whole twips.
+void PictureBox::ApplySize() {
+  setFixedSize(ZoomedSize(zoom_) + extra_);
+  const auto twips = [this](int pixels) {
+    return static_cast<int32_t>(std::floor(pixels * kTwipsPerPixelF / zoom_ + 1e-9));
+  };
+  surface_.SetSizeInTwips(kPictureWidth + twips(extra_.width()),
+                          kPictureHeight + twips(extra_.height()));
   update();
 }
 
@@ -81,8 +97,8 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   const int button = MouseButtonCode(event->button());
   if (button != 0) {
-    emit mousePressed(button, event->position().x() * kTwipsPerPixel / zoom_,
-                      event->position().y() * kTwipsPerPixel / zoom_);
+    emit mousePressed(button, event->position().x() * kTwipsPerPixelF / zoom_,
+                      event->position().y() * kTwipsPerPixelF / zoom_);
   }
   event->accept();
 }

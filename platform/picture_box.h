@@ -6,10 +6,10 @@
 
 namespace cantorelle {
 
-// The score picture Picture1: a fixed-size widget (7575 x 4215 twips, 505 x 281 pixels at 96
-// dpi) that shows the persistent image of its surface and reports mouse presses in twips. The
-// image keeps what was drawn until the program draws over it; call update() after drawing to
-// show it.
+// The score picture Picture1: a widget of 7575 x 4215 twips (505 x 281 pixels at 96 dpi) or
+// larger, as the window gives it room, that shows the persistent image of its surface and reports
+// mouse presses in twips. The image keeps what was drawn until the program draws over it; call
+// update() after drawing to show it.
 //
 // A zoom makes the widget larger as a screen of a higher pixel ratio would: the picture keeps its
 // twips, the widget is zoom times as many logical pixels, and the image is drawn at the screen's
@@ -30,6 +30,11 @@ class PictureBox : public QWidget {
   // 1 for 100 %. The image is made again, blank: the caller draws the page again.
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
+  // Pixels beyond the picture's smallest size at the zoom, which the window's extra room gives:
+  // the picture grows by that many logical pixels, its twips by as many at the zoom. A change
+  // makes the image again, blank: the caller draws the page again.
+  void SetExtraPixels(QSize extra);
+  QSize ExtraPixels() const { return extra_; }
 
  signals:
   // button: 1 left, 2 right, 4 middle; the press point in twips from the top-left corner.
@@ -41,7 +46,10 @@ class PictureBox : public QWidget {
 
  private:
   double screenRatio_;
+  void ApplySize();
+
   double zoom_ = 1.0;
+  QSize extra_{0, 0};
   ImageSurface surface_;
 };
 

@@ -192,6 +192,11 @@ void SynthEngine::ChaseLocked(int64_t beforeTick) {
 }
 
 void SynthEngine::SendLocked(const ScheduledEvent& e) {
+  if (timeOnly_) {
+    if (observer_)
+      observer_(e, frame_ - startFrame_);
+    return;
+  }
   const int channel = e.Status & 0x0F;
   switch (e.Status & 0xF0) {
     case 0x80:
@@ -358,6 +363,13 @@ int64_t SynthEngine::FramesIntoRange() const {
   return frame_ - startFrame_;
 }
 
+void SynthEngine::SetTimeOnly(bool timeOnly) {
+  std::lock_guard lock(mutex_);
+  if (timeOnly && !timeOnly_)
+    SilenceLocked();
+  timeOnly_ = timeOnly;
+}
+
 int SynthEngine::Render(float* left, float* right, int frames) {
   std::function<void()> finished;
   int done = 0;
@@ -382,12 +394,17 @@ int SynthEngine::Render(float* left, float* right, int frames) {
       if (cursor_ < events)
         until = std::min(until, song_.FrameOf(cursor_));
       const int n = static_cast<int>(std::min<int64_t>(frames - done, FramesUntilLocked(until)));
-      fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
+      if (!timeOnly_)
+        fluid_synth_write_float(synth_, n, left, done, 1, right, done, 1);
       done += n;
       AdvanceLocked(n);
     }
-    if (done < frames)
+    if (timeOnly_) {
+      std::fill(left, left + frames, 0.0f);
+      std::fill(right, right + frames, 0.0f);
+    } else if (done < frames) {
       fluid_synth_write_float(synth_, frames - done, left, done, 1, right, done, 1);
+    }
   }
   if (finished)
     finished();

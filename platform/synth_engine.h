@@ -96,6 +96,10 @@ class SynthEngine {
   // Renders frames into two channel buffers. Returns the frames that belong to the range being
   // played (all of them, unless the range ended inside this block; 0 when not playing).
   int Render(float* left, float* right, int frames);
+  // With no output to hear it (the silent clock), the engine only keeps time: Render moves the
+  // song on, reports its position, ends its range and tells the observer every event as before,
+  // but sends the synthesizer nothing and synthesizes no sound (the buffers are left silent).
+  void SetTimeOnly(bool timeOnly);
 
   // Plays from..to offline, as fast as it renders: interleaved 16-bit stereo at kSampleRate,
   // exactly as long as the range. Uses the same scheduler as real-time playback.
@@ -140,6 +144,7 @@ class SynthEngine {
   std::condition_variable stateChanged_;
   SongSchedule song_;
   bool open_ = false;
+  bool timeOnly_ = false;
   int32_t length_ = 0;
   EngineState state_ = EngineState::Stopped;
   size_t cursor_ = 0;

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <random>
 #include <set>
 
 namespace cantorelle {
@@ -115,6 +118,34 @@ void ListedTemporaryFile::Forget() noexcept {
     gSlots[slot_].state.store(kFree, std::memory_order_release);
     slot_ = -1;
   }
+}
+
+int CreateListedFile(const std::string& folder, std::string_view prefix, std::string& path,
+                     std::optional<ListedTemporaryFile>& listed) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random(std::random_device{}() ^ (uint64_t(::getpid()) << 32) ^
+                                      uint64_t(std::time(nullptr)));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = folder + "/" + std::string(prefix);
+    for (int i = 0; i < 6; ++i) {
+      name += kLetters[random() % (sizeof kLetters - 1)];
+    }
+    listed.emplace(name);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      path = std::move(name);
+      return fd;
+    }
+    const int error = errno;
+    listed.reset();
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 void StopChildOnTermination(pid_t child) {

@@ -15,13 +15,11 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace cantorelle {
-
-// The name pattern of the file store's temporary files, for mkstemp: the folder's path, then
-// this.
-inline constexpr const char* kTemporaryNamePattern = ".cantorelle-XXXXXX";
 
 // True when name (a file name without folder) is one the file store gives its temporary files.
 bool IsTemporaryFileName(const std::string& name);
@@ -47,6 +45,14 @@ class ListedTemporaryFile {
  private:
   int slot_ = -1;
 };
+
+// Creates a new file named folder + "/" + prefix + six random letters or digits, readable and
+// writable by its owner only, and lists it in `listed` before it exists: a terminating signal at
+// any moment, also one taken by another thread, then leaves no file behind (a file created after
+// the handler ran is never made, the program being ended). The descriptor (close-on-exec) with
+// the file's path in `path`, or -1 with errno set.
+int CreateListedFile(const std::string& folder, std::string_view prefix, std::string& path,
+                     std::optional<ListedTemporaryFile>& listed);
 
 // The child process to stop (with the same signal) should the program be ended by one; 0 for
 // none. For a program that waits for a child writing a file of its own.

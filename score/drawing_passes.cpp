@@ -110,7 +110,7 @@ void DrawNotes(ScoreContext& ctx, int32_t F) {
     TrackNotes& track = ctx.song.Tracks[t - 1];
     if (!BeginTrack(ctx, t, track.DrawFrom))
       continue;
-    for (int64_t s = F; s < static_cast<int64_t>(F) + kStepsPerPage; ++s) {
+    for (int64_t s = F; s < static_cast<int64_t>(F) + ctx.PageSteps; ++s) {
       if (s > ctx.sequencer.Length())
         break;
       const int32_t x = PageColumnX(s, F);
@@ -137,7 +137,7 @@ void DrawColumn(ScoreContext& ctx, int32_t s) {
 }
 
 void DrawLyrics(ScoreContext& ctx, int32_t F) {
-  for (int64_t s = F; s < static_cast<int64_t>(F) + kStepsPerPage; ++s) {
+  for (int64_t s = F; s < static_cast<int64_t>(F) + ctx.PageSteps; ++s) {
     if (s > ctx.sequencer.Length())
       continue;
     PrintLyric(ctx, s, PageColumnX(s, F));

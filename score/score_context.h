@@ -39,6 +39,9 @@ struct ScoreContext {
   const SequencerState& sequencer;
   const TrackVisibility& trackBoxes;
   const ScrollPosition& scroll;
+  // The number of step columns on the page: as many whole columns as the picture's width holds
+  // (14 at the smallest picture).
+  int32_t PageSteps = 14;
 };
 
 }  // namespace cantorelle

@@ -37,8 +37,18 @@ bool IsSharpClass(int pitch) {
          pitchClass == 10;
 }
 
-void PrintStaffRow(Surface& picture, int32_t y) {
-  for (int k = 0; k < kStaffGlyphs; ++k) {
+// The staff glyphs of a row: 16 on the smallest page; a wider one gets as many as reach the
+// right edge of the column after its last.
+int StaffGlyphs(const Surface& picture, int32_t pageSteps) {
+  if (pageSteps <= kStepsPerPage)
+    return kStaffGlyphs;
+  const int64_t reach = kFirstColumnX + (int64_t{pageSteps} + 1) * kColumnWidth;
+  const int64_t advance = std::max<int64_t>(picture.TextWidth("=") - kStaffOverlap, 1);
+  return static_cast<int>(std::min<int64_t>(reach / advance + 2, 4096));
+}
+
+void PrintStaffRow(Surface& picture, int32_t y, int glyphs) {
+  for (int k = 0; k < glyphs; ++k) {
     const int32_t x =
         picture.TextWidth(std::string(static_cast<size_t>(k), '=')) - kStaffOverlap * k;
     picture.SetCurrentX(x);
@@ -66,11 +76,17 @@ double RoundHalfToEven(double v) {
 
 }  // namespace
 
-void DrawStaff(Surface& picture) {
-  PrintStaffRow(picture, kTrebleStaffY);
-  PrintStaffRow(picture, kBassStaffY);
+void DrawStaff(Surface& picture, int32_t pageSteps) {
+  const int glyphs = StaffGlyphs(picture, pageSteps);
+  PrintStaffRow(picture, kTrebleStaffY, glyphs);
+  PrintStaffRow(picture, kBassStaffY, glyphs);
   PrintAt(picture, 0, kTrebleStaffY, "&");
   PrintAt(picture, 0, kBassClefY, "?");
+}
+
+int32_t PageStepsForWidth(int32_t widthTwips) {
+  constexpr int32_t kOverhang = kFirstColumnX + kStepsPerPage * kColumnWidth - kPictureWidth;
+  return std::max(kStepsPerPage, (widthTwips - kFirstColumnX + kOverhang) / kColumnWidth);
 }
 
 int32_t ColumnX(int32_t s, int32_t F) {

@@ -15,8 +15,12 @@ inline constexpr int32_t kColumnWidth = 500;
 inline constexpr int32_t kFirstColumnX = 600;
 inline constexpr int32_t kLyricRowY = 3500;
 
-// Draws both staves and both clefs in the current colour (34 prints); does not clear.
-void DrawStaff(Surface& picture);
+// Draws both staves and both clefs in the current colour (34 prints on a page of 14 steps, more
+// glyphs on a wider page, enough to reach past its last column); does not clear.
+void DrawStaff(Surface& picture, int32_t pageSteps = kStepsPerPage);
+// The whole step columns of a picture width in twips: 14 at the smallest picture (whose last
+// column ends 25 twips past its edge), one more for every further 500 twips.
+int32_t PageStepsForWidth(int32_t widthTwips);
 // X of step s when F is the first visible step: (s - F) * 500 + 600.
 int32_t ColumnX(int32_t s, int32_t F);
 // Y at which a note's glyph string is printed.

@@ -6,6 +6,7 @@
 // window's handlers use them.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,7 +78,14 @@ class Sequencer : public SequencerState {
   void SetCommand(std::string_view command);
   // The bytes of the Standard MIDI File that the next "Open" opens. They are only viewed: the
   // caller keeps them unchanged until "Open" has run (the device keeps what it needs).
-  void SetSong(std::span<const uint8_t> bytes) { song_ = bytes; }
+  void SetSong(std::span<const uint8_t> bytes) {
+    song_ = bytes;
+    knownLength_.reset();
+  }
+  // The song's length in steps when the caller has read the song already (its reader counts the
+  // steps by the device's rule): the next "Open" then need not walk the bytes before it can say
+  // its length and whether it can play. SetSong forgets it.
+  void SetKnownLength(int32_t steps) { knownLength_ = steps; }
   // Why the last "Open" could not open its song (Kind Unexplained after one that did).
   const Error& OpenError() const { return openError_; }
   // 525 stopped, 526 playing, 529 paused.
@@ -117,8 +125,12 @@ class Sequencer : public SequencerState {
   // 0..Length).
   virtual void SetListener(SequencerListener* listener) = 0;
 
+ protected:
+  std::optional<int32_t> KnownLength() const { return knownLength_; }
+
  private:
   std::span<const uint8_t> song_;
+  std::optional<int32_t> knownLength_;
   Error openError_;
 };
 

@@ -6,6 +6,10 @@
 
 namespace cantorelle {
 
+// The picture and the window are laid out in twips: 15 to a logical pixel at 96 dpi (times the
+// zoom in a zoomed window).
+inline constexpr int kTwipsPerPixel = 15;
+
 // Palette indexes of the drawing colour.
 enum PaletteIndex : int {
   kBlack = 0,        // normal drawing

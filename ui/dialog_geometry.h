@@ -5,10 +5,11 @@
 #include <QRect>
 #include <QWidget>
 
+#include "score/surface.h"
+
 namespace cantorelle {
 
-// The dialogs are laid out in twips, 15 to a pixel at 96 dpi.
-inline constexpr int kTwipsPerPixel = 15;
+// The dialogs are laid out in twips, kTwipsPerPixel to a pixel at 96 dpi.
 
 inline QRect TwipRect(int x, int y, int width, int height) {
   return QRect(x / kTwipsPerPixel, y / kTwipsPerPixel, width / kTwipsPerPixel,

@@ -7,12 +7,15 @@
 #include <QFileInfo>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "edit/song_load.h"
 #include "kar/info_lines.h"
+#include "lyrics/melody_track.h"
 #include "platform/file_store.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
@@ -29,6 +32,10 @@ namespace {
 const QString kMidiFilter = QStringLiteral("MIDI Files (*.MID)");
 const QString kKaraokeFilter = QStringLiteral("Karaoke Files (*.KAR)");
 
+// A file this large takes long enough to read that its progress dialog shows at once rather than
+// after a half second of an empty staff.
+constexpr qint64 kBigSongBytes = qint64{8} << 20;
+
 // A failed read or load: the messages to show, in order.
 using ReadFailure = std::vector<Error>;
 
@@ -36,6 +43,10 @@ using ReadFailure = std::vector<Error>;
 struct LoadedFile {
   FileStamp stamp;  // what the file held when read, to notice later changes by other programs
   Song song;
+  // What the status bar shows of the song beside its steps, found on the worker too: the walks
+  // over a big song's events and notes must not hold the window thread.
+  SongMeter meter;
+  int32_t melodyTrack = 0;
 };
 
 // Reads the file through the file module, which takes regular files of at most the song limit
@@ -66,19 +77,32 @@ std::string DisplayedLoadError(const std::string& message, const QString& path) 
          (lineEnd == std::string::npos ? std::string() : message.substr(lineEnd));
 }
 
+// The meter walks the file's bytes beside the song's reading, on a thread of its own; the bytes
+// stay here until both have finished, then become the song's.
+bool ReadSongAndMeter(const LoadRequest& request, std::vector<uint8_t> bytes, LoadedFile& loaded,
+                      ReadFailure& failure) {
+  const std::span<const uint8_t> view(bytes.data(), bytes.size());
+  std::future<SongMeter> meter =
+      std::async(std::launch::async, [view] { return ReadSongMeter(view); });
+  Result<Song, LoadFailure> song = ReadSongOnly(view, request);
+  loaded.meter = meter.get();
+  if (!song) {
+    failure = std::move(song.Error().Messages);
+    return false;
+  }
+  loaded.song = std::move(song.Value());
+  loaded.song.SourceBytes = std::move(bytes);  // the buffer itself: the readers' view stays valid
+  loaded.melodyTrack = PickMelodyTrack(loaded.song);
+  return true;
+}
+
 // Runs on the load's worker thread: touches nothing of the window. The bytes go through the one
 // load path; the song then owns them.
 bool ReadSongFile(const LoadRequest& request, LoadedFile& loaded, ReadFailure& failure) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(request.Path, bytes, loaded.stamp, failure))
     return false;
-  Result<Song, LoadFailure> song = ReadSong(std::move(bytes), request);
-  if (!song) {
-    failure = std::move(song.Error().Messages);
-    return false;
-  }
-  loaded.song = std::move(song.Value());
-  return true;
+  return ReadSongAndMeter(request, std::move(bytes), loaded, failure);
 }
 
 // One load's read, shared by the window thread and the worker that runs it.
@@ -154,7 +178,8 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
           if (before)
             before();
           job->ok = ReadSongFile(request, job->loaded, job->failure);
-        });
+        },
+        QFileInfo(path).size() >= kBigSongBytes);
   }
   if (!finished)
     return false;  // cancelled: the worker's result is dropped with the job
@@ -168,6 +193,8 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
     }
     return false;
   }
+  knownMeter_ = std::move(job->loaded.meter);
+  knownMelodyTrack_ = job->loaded.melodyTrack;
   OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar);
   return true;
 }
@@ -185,6 +212,13 @@ QString MainWindow::AskFileToOpen(const QString& filter) {
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
                               bool drawLyrics) {
   document_.Open(std::move(read));
+  if (knownMelodyTrack_) {
+    document_.SetMelodyTrack(*knownMelodyTrack_);
+    meter_ = std::move(knownMeter_);
+    meterRevision_ = opens_;
+  }
+  knownMelodyTrack_.reset();
+  knownMeter_.reset();
   RememberDiskFile(NativePath(path), stamp);
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
   // stores is cut now, as an edit the user can see and take back, rather than kept whole and
@@ -208,7 +242,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   OpenInDevice();
   hscroll1_->setRange(0, song.Length);
   hscroll1_->setSingleStep(1);
-  hscroll1_->setPageStep(12);
+  hscroll1_->setPageStep(PageTurnSteps(PageSteps()));
   hscroll1_->setValue(0);
   PaintLoadedPage(drawLyrics);
   // The lyric box shows the edit cursor's lyric, never text left from the previous song, which
@@ -229,6 +263,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
 void MainWindow::OpenInDevice() {
   device_.SetCommand("Close");
   device_.SetSong(document_.CurrentSong().SourceBytes);
+  device_.SetKnownLength(document_.CurrentSong().Length);
   device_.SetDeviceType("Sequencer");
   device_.SetCommand("Open");
   device_.SetTimeFormat(kTimeFormatSongPointer);
@@ -252,7 +287,7 @@ void MainWindow::ReportCutInfoLines(const QString& path, const std::vector<std::
 void MainWindow::PaintLoadedPage(bool kar) {
   ScoreContext ctx = Score();
   ctx.picture.Clear();
-  DrawStaff(ctx.picture);
+  DrawStaff(ctx.picture, ctx.PageSteps);
   DrawNotes(ctx, 0);
   if (kar)
     DrawLyrics(ctx, 0);

@@ -15,6 +15,15 @@ namespace {
 
 constexpr int kShowAfterMs = 500;
 
+int worksRunning = 0;  // on the window thread only
+
+struct WorkRunning {
+  WorkRunning() { ++worksRunning; }
+  ~WorkRunning() { --worksRunning; }
+  WorkRunning(const WorkRunning&) = delete;
+  WorkRunning& operator=(const WorkRunning&) = delete;
+};
+
 // While the work runs, the user's input reaches only the progress dialog: a click or a key for
 // the window would start a command in the middle of the load.
 class InputHold : public QObject {
@@ -68,7 +77,9 @@ struct Handoff {
 
 }  // namespace
 
-bool RunWithProgress(QWidget* window, const QString& label, std::function<void()> work) {
+bool RunWithProgress(QWidget* window, const QString& label, std::function<void()> work,
+                     bool showAtOnce) {
+  const WorkRunning running;
   QEventLoop loop;
   auto handoff = std::make_shared<Handoff>();
   handoff->loop = &loop;
@@ -80,6 +91,8 @@ bool RunWithProgress(QWidget* window, const QString& label, std::function<void()
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
   dialog.setValue(0);  // starts the dialog's own timer that shows it after the minimum duration
+  if (showAtOnce)
+    dialog.show();
   bool cancelled = false;
   QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
     cancelled = true;
@@ -104,6 +117,10 @@ bool RunWithProgress(QWidget* window, const QString& label, std::function<void()
   std::lock_guard lock(handoff->mutex);
   handoff->loop = nullptr;
   return handoff->done && !cancelled;
+}
+
+bool WorkInProgress() {
+  return worksRunning > 0;
 }
 
 }  // namespace cantorelle

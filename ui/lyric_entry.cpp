@@ -1,9 +1,11 @@
 #include "ui/lyric_entry.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "lyrics/lyrics_text.h"
+#include "lyrics/note_starts.h"
 #include "model/text_codec.h"
 #include "score/drawing_passes.h"
 #include "ui/page_repaint.h"
@@ -89,13 +91,23 @@ void LyricEntry::AddLyric() {
   // On the song's last step the cursor stays where it is.
   const Song& song = view_.CurrentSong();
   const auto last = static_cast<int32_t>(song.Lyrics.Text.size() - 1);
-  const int32_t next = c < last ? c + 1 : c;
+  const int32_t next = c < last ? std::min(StepAfter(c), last) : c;
   view_.Document().SetEditCursor(next);
   // A cursor right of the page brings the page along, standing then in its third column.
-  if (static_cast<int64_t>(view_.FirstVisibleStep()) + 13 < next)
+  if (static_cast<int64_t>(view_.FirstVisibleStep()) + view_.Score().PageSteps - 1 < next)
     view_.SetFirstVisibleStep(next - 2);
   view_.SetLyricBoxText(LyricAt(song, next));
   DrawColumnIn(view_, kLightRed, next);
+}
+
+int32_t LyricEntry::StepAfter(int32_t step) const {
+  if (movesToNextNote_) {
+    const Song& song = view_.CurrentSong();
+    if (const std::optional<int32_t> next =
+            NextNoteStart(song, view_.Document().MelodyTrack(), step))
+      return *next;
+  }
+  return step + 1;
 }
 
 void LyricEntry::ClearLyric() {

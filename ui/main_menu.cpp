@@ -28,13 +28,16 @@ void MainWindow::BuildMenus() {
   AddMenuCommand(file, "LoadKAR", QStringLiteral("Load &KAR File"), QKeySequence("Ctrl+K"),
                  &MainWindow::LoadKarClick);
   file->addSeparator()->setObjectName(QStringLiteral("Separator"));
+  // Ctrl+Shift+S and Ctrl+Q are the platform's standard keys beside the menus' own.
   AddMenuCommand(file, "SaveKAR", QStringLiteral("Save &As..."), QKeySequence("Ctrl+A"),
-                 &MainWindow::SaveAsClick);
+                 &MainWindow::SaveAsClick)
+      ->setShortcuts({QKeySequence("Ctrl+A"), QKeySequence("Ctrl+Shift+S")});
   AddMenuCommand(file, "Save", QStringLiteral("&Save"), QKeySequence("Ctrl+S"),
                  &MainWindow::SaveClick);
   file->addSeparator()->setObjectName(QStringLiteral("Separator1"));
   AddMenuCommand(file, "Exit", QStringLiteral("E&xit"), QKeySequence("Ctrl+X"),
-                 &MainWindow::ExitClick);
+                 &MainWindow::ExitClick)
+      ->setShortcuts({QKeySequence("Ctrl+X"), QKeySequence("Ctrl+Q")});
 
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   edit->setObjectName(QStringLiteral("EditMenu"));
@@ -86,7 +89,7 @@ bool MainWindow::IsDocumentUndoKey(const QKeyEvent& key) const {
 bool MainWindow::IsMenuShortcut(const QKeyEvent& key) const {
   const QKeySequence pressed(key.keyCombination());
   for (const QAction* action : menuCommands_) {
-    if (action->shortcut() == pressed)
+    if (action->shortcuts().contains(pressed))
       return true;
   }
   return false;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
@@ -26,8 +27,8 @@
 namespace cantorelle {
 namespace {
 
-// The window's layout is given in twips; Qt's logical pixels are 96 to the inch, 15 twips each.
-constexpr int kTwipsPerPixel = 15;
+// The window's layout is given in twips; Qt's logical pixels are 96 to the inch, kTwipsPerPixel
+// twips each.
 
 // The window is 7575 x 5265 twips including its caption and menu bar, which the window manager
 // and Qt size themselves. The client area below the menu bar is made 7575 x 5265 twips as well,
@@ -35,10 +36,23 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidth = 7575;
 constexpr int kClientHeight = 5265;
 
+// Controls from this height down (the scroll bar and the row below it) move down with the
+// window's extra height; the scroll bar also takes its extra width.
+constexpr int kBelowPictureTwips = 4200;
+
+constexpr const char* kGeometryKey = "Window/Geometry";
+
 // The merge ids of the information boxes: File Info's boxes 1 and 2, Song Info's 11 to 13.
 constexpr int kSongInfoMergeBase = 10;
 
 constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+// The client area asks for no more than its minimum: the window opens at its smallest size.
+class ClientArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override { return minimumSize(); }
+};
 
 QFont LyricBoxFont() {
   // "Arial" is drawn with Liberation Sans, which has Arial's metrics.
@@ -50,6 +64,13 @@ QFont LyricBoxFont() {
   return font;
 }
 
+// The lyric box's own editing keys, which stay the box's while it has the focus even where a
+// menu command has the same shortcut.
+bool IsTextEditingKey(const QKeyEvent& key) {
+  return key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Cut) ||
+         key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Paste);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, QWidget* parent)
@@ -57,16 +78,17 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   setObjectName(QStringLiteral("Form1"));
   UpdateTitle();
   setWindowIcon(AppIcon());
-  // A fixed single border: no maximise button, and the size cannot be changed.
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  setAcceptDrops(true);
   BuildControls(transport);
   BuildMenus();
-  // Below the client area, which keeps its size: the window grows by the bar's height.
+  AddNavigationCommands();
+  // Below the client area: the window grows by the bar's height. It shows the commands' messages
+  // (an export's) on its left and, always, the cursor's place (the status line) on its right.
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
-  statusBar()->setSizeGripEnabled(false);
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("StatusLine"));
+  statusBar()->addPermanentWidget(statusLine_);
+  resize(minimumSizeHint());
   move(2340 / kTwipsPerPixel, 2475 / kTwipsPerPixel);
 
   tracksDialog_ = new TracksDialog(this);
@@ -74,7 +96,11 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   songInfoDialog_ = new SongInfoDialog(this);
   ConnectDialogs();
   InstallFeatureCommands(*this);
-  document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
+  document_.AddObserver([this](const DocumentChange& change) {
+    if (change.Cause == ChangeCause::Open)
+      ++opens_;
+    DocumentChanged(change);
+  });
   UpdateEditMenu();
 
   device_.SetListener(this);
@@ -87,13 +113,18 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildControls(QWidget* transport) {
-  auto* client = client_ = new QWidget(this);
+  auto* client = client_ = new ClientArea(this);
   client->setObjectName(QStringLiteral("client"));
-  client->setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+  client->setMinimumSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+  client->resize(client->minimumSize());
+  client->installEventFilter(this);
   setCentralWidget(client);
 
   picture1_ = new PictureBox(client);
   picture1_->move(0, 0);
+  // A click gives the score the focus, for its keys.
+  picture1_->setFocusPolicy(Qt::ClickFocus);
+  picture1_->installEventFilter(this);
   connect(picture1_, &PictureBox::mousePressed, this, &MainWindow::PictureMousePressed);
 
   hscroll1_ = new QScrollBar(Qt::Horizontal, client);
@@ -150,7 +181,12 @@ QRect MainWindow::ZoomedRect(const QRect& twips) const {
 
 void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setProperty("twipsRect", twips);
-  const QRect rect = ZoomedRect(twips);
+  QRect rect = ZoomedRect(twips);
+  if (widget->parentWidget() == client_ && twips.top() >= kBelowPictureTwips) {
+    rect.translate(0, extra_.height());
+    if (widget == hscroll1_)
+      rect.setWidth(rect.width() + extra_.width());
+  }
   // A control of a fixed size (the transport) takes its zoomed place's size as its fixed size
   // once the window is zoomed; at 100 % it keeps the size it gave itself until then.
   const bool fixed = widget->minimumSize() == widget->maximumSize();
@@ -161,17 +197,51 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setGeometry(rect);
 }
 
+// A window at its smallest size stays at the smallest size of the new zoom; a larger one keeps
+// its size, and the picture takes what room is left.
 void MainWindow::SetZoom(double zoom) {
+  const bool smallest = extra_.isNull() && !isMaximized() && !isFullScreen();
   zoom_ = std::clamp(zoom, 0.25, 8.0);
-  client_->setFixedSize(ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size());
+  const QSize minimum = ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size();
+  client_->setMinimumSize(minimum);
+  if (smallest || client_->width() < minimum.width() || client_->height() < minimum.height()) {
+    client_->resize(smallest ? minimum : client_->size().expandedTo(minimum));
+    if (smallest)
+      resize(minimumSizeHint());
+  }
   picture1_->SetZoom(zoom_);
+  ScaleFonts();
+  LayOutClient();
+  PageRepaint(RepaintForm::Full);
+}
+
+void MainWindow::LayOutClient() {
+  const QSize minimum = ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size();
+  extra_ = (client_->size() - minimum).expandedTo(QSize(0, 0));
+  const int32_t steps = PageSteps();
+  const QSize picture = picture1_->size();
+  picture1_->SetExtraPixels(extra_);
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     const QVariant twips = control->property("twipsRect");
     if (twips.isValid())
       PlaceInTwips(control, twips.toRect());
   }
-  ScaleFonts();
-  PageRepaint(RepaintForm::Full);
+  hscroll1_->setPageStep(PageTurnSteps(PageSteps()));
+  // A new size of the picture makes its image again, blank. (While the window is being built the
+  // constructor paints the page itself, once everything it reads is there.)
+  if (tracksDialog_ != nullptr && (picture1_->size() != picture || PageSteps() != steps))
+    PageRepaint(RepaintForm::Full);
+}
+
+int32_t MainWindow::PageSteps() const {
+  return PageStepsForWidth(picture1_->Surface().WidthInTwips());
+}
+
+void MainWindow::KeepGeometryInSettings() {
+  keepsGeometry_ = true;
+  const QByteArray stored = QSettings().value(QLatin1String(kGeometryKey)).toByteArray();
+  if (!stored.isEmpty())
+    restoreGeometry(stored);
 }
 
 // Each control's 100 % font (and icon size) is kept on it the first time, so that zooming back
@@ -234,7 +304,8 @@ Surface& MainWindow::Picture() {
 }
 
 ScoreContext MainWindow::Score() {
-  return ScoreContext{document_.SongForDrawing(), Picture(), device_, *tracksDialog_, *this};
+  return ScoreContext{
+      document_.SongForDrawing(), Picture(), drawnState_, *tracksDialog_, *this, PageSteps()};
 }
 
 int32_t MainWindow::FirstVisibleStep() const {
@@ -261,6 +332,7 @@ void MainWindow::PageRepaint(RepaintForm form) {
 void MainWindow::ShowPictureNow() {
   drawnSinceStatusUpdate_ = true;
   picture1_->repaint();
+  UpdateStatusLine();
 }
 
 void MainWindow::ShowStatus(const QString& text) {
@@ -276,20 +348,47 @@ void MainWindow::ShowWarning(std::string_view message) {
 void MainWindow::ShowPicture() {
   drawnSinceStatusUpdate_ = true;
   picture1_->update();
+  UpdateStatusLine();
 }
 
 // ---- SequencerListener
 
-// Status updates arrive every millisecond while following, and most of them paint the same green
-// column over itself. Showing the picture on screen costs far more than drawing it, so it is shown
-// only when the update changed it, or when something else drew since the last update (a repaint
-// that turned the column black again, which this update has painted green once more).
+// Status updates arrive every millisecond while following, and most of them repeat the step of
+// the last one: that column is green already and is not drawn again unless something may have
+// drawn over it since (a repaint that turned it black, seen as a drawing or a paint). Showing the
+// picture on screen costs far more than drawing it, so it is shown only when the update changed
+// it, or when something else drew since the last update.
 void MainWindow::StatusUpdate() {
-  playback_.StatusUpdate();
-  if (playback_.PictureChanged() || drawnSinceStatusUpdate_)
-    picture1_->update();
+  const bool drawnBefore = drawnSinceStatusUpdate_;
+  const int32_t firstBefore = FirstVisibleStep();
   drawnSinceStatusUpdate_ = false;
+  playback_.StatusUpdate(drawnBefore || paintedSinceStatusUpdate_);
+  paintedSinceStatusUpdate_ = false;
+  // While the page stays, an update paints one column green: only its part of the picture is
+  // shown again (a wide picture costs far more to show whole). A page turn or any other drawing
+  // shows the whole picture.
+  const bool onlyTheColumn =
+      !drawnBefore && !drawnSinceStatusUpdate_ && FirstVisibleStep() == firstBefore &&
+      playback_.GreenFirst() == firstBefore && device_.State() == SequencerMode::Playing;
+  if (playback_.PictureChanged() || drawnBefore || drawnSinceStatusUpdate_) {
+    if (onlyTheColumn)
+      picture1_->update(ColumnPixels(playback_.GreenStep(), firstBefore));
+    else
+      picture1_->update();
+  }
+  drawnSinceStatusUpdate_ = false;
+  if (playback_.PictureChanged())
+    UpdateStatusLine();
   TellStatusWatchers();
+}
+
+QRect MainWindow::ColumnPixels(int32_t step, int32_t first) const {
+  // The column and the two after it, where its lyric may run on; a pixel spare either side.
+  constexpr int32_t kColumnsShown = 3;
+  const double left = ColumnX(step, first) * zoom_ / kTwipsPerPixel;
+  const double width = kColumnsShown * kColumnWidth * zoom_ / kTwipsPerPixel;
+  return QRect(static_cast<int>(std::floor(left)) - 1, 0, static_cast<int>(std::ceil(width)) + 2,
+               picture1_->height());
 }
 
 void MainWindow::TellStatusWatchers() {
@@ -344,7 +443,7 @@ void MainWindow::MoveEditCursor(double xTwips) {
     return;
   const int32_t first = FirstVisibleStep();
   const int32_t current = song.Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
+  if (CursorColumnOnPage(first, current, PageSteps()))
     DrawColumnIn(Picture().ForeColor(), current);
   const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));
@@ -402,6 +501,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize)
+    LayOutClient();
+  if (watched == picture1_ && PictureEvent(event))
+    return true;
   // Undo and redo in the lyric box: the box's own typing is taken back first; once it has none
   // (a stored lyric leaves none), the keys go to the Edit menu, which takes back the document's.
   if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
@@ -415,10 +518,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
-  // The lyric box would keep Ctrl+A (select all), Ctrl+X (cut) and others of the menu shortcuts
-  // for itself; ignoring the override lets the menu command run.
+  // The lyric box keeps the standard text keys (select all, cut, copy, paste) for itself; of the
+  // other menu shortcuts it would keep (Ctrl+K, Ctrl+U, Ctrl+D for its own editing), ignoring
+  // the override lets the menu command run.
   if (watched == text1_ && event->type() == QEvent::ShortcutOverride &&
-      IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+      IsMenuShortcut(*static_cast<QKeyEvent*>(event)) &&
+      !IsTextEditingKey(*static_cast<QKeyEvent*>(event))) {
     event->ignore();
     return true;
   }
@@ -454,8 +559,7 @@ void MainWindow::ShowUndoneStep(const DocumentChange& change) {
 
 void MainWindow::ShowStepOnPage(int32_t step) {
   const int32_t first = FirstVisibleStep();
-  const bool onPage =
-      first <= step && static_cast<int64_t>(step) <= static_cast<int64_t>(first) + 12;
+  const bool onPage = CursorColumnOnPage(first, step, PageSteps());
   if (!onPage) {
     // The scroll's own repaint draws the page, the cursor's column and the changed lyrics.
     hscroll1_->setValue(std::max(0, step - 2));
@@ -512,6 +616,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   SendCloseOnce();
+  if (keepsGeometry_)
+    QSettings().setValue(QLatin1String(kGeometryKey), saveGeometry());
   tracksDialog_->hide();
   fileInfoDialog_->hide();
   songInfoDialog_->hide();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "edit/song_save.h"
 #include "model/error.h"
 #include "model/song.h"
+#include "model/song_meter.h"
 #include "platform/file_store.h"
 #include "platform/picture_box.h"
 #include "score/sequencer.h"
@@ -32,9 +35,12 @@ namespace cantorelle {
 
 // MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
-// the sequencer's transport control MMControl1 and the File, Edit, Options, KAR Info, Lyrics and
-// View menus. It holds the open song as a document (every edit one step of Undo) and the three
-// dialogs, which live as long as it does.
+// the sequencer's transport control MMControl1, the File, Edit, Options, KAR Info, Lyrics and
+// View menus and a status bar. Its smallest size places every control where it stands in twips;
+// a larger window gives the extra width and height to the score picture (the page then holds
+// more step columns), and the row of controls below it moves down with the window's bottom. It
+// holds the open song as a document (every edit one step of Undo) and the three dialogs, which live
+// as long as it does.
 //
 // The sequencer is injected and must outlive the window. The transport control, when given, is
 // placed at MMControl1's place; whoever made it connects its notifications to the window (the
@@ -77,6 +83,18 @@ class MainWindow : public QMainWindow,
   void UpdatesOff() override;
   void Rewind(bool& cancel) override;
   void Restore() override;
+
+  // The step columns the page holds: as many whole ones as the picture's width takes at the zoom
+  // in use (14 at the smallest window). The scroll bar's page, the page turn while playing and
+  // every test whether a step stands on the page follow it.
+  int32_t PageSteps() const;
+  // Restores the window's size, position and maximised state from the settings (Window/Geometry)
+  // and keeps them there when the window closes. The program calls it; a window made without it
+  // leaves the settings alone.
+  void KeepGeometryInSettings();
+  // The status bar's text: the edit cursor's step, bar and beat, time, the melody track and the
+  // number of lyrics; while the song plays, the step and time being heard.
+  QLabel* StatusLine() const { return statusLine_; }
 
   // The song differs from the one last loaded or saved (the document's modified state).
   bool IsModified() const { return document_.IsModified(); }
@@ -153,9 +171,35 @@ class MainWindow : public QMainWindow,
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls(QWidget* transport);
+  // The Options menu's Enter Moves to Next Note and the window-wide playback keys.
+  void AddNavigationCommands();
+  // Places the picture and every control for the client area's size: the extra room beyond the
+  // smallest size widens the picture and the scroll bar and moves the row below them down.
+  void LayOutClient();
+  // The score's keys, wheel, double click and syllable drags (window_input.cpp); true when the
+  // event was taken.
+  bool PictureEvent(QEvent* event);
+  bool ScoreKey(const QKeyEvent& key);
+  void ScoreWheel(const QWheelEvent& wheel);
+  bool LyricDrag(QEvent* event);
+  // Moves the edit cursor to a step (clamped to the song) and brings it onto the page.
+  void PutCursorAt(int64_t step);
+  // Space: play or pause; Ctrl+Space: play from the edit cursor; Escape: stop. Through the
+  // transport's buttons, as a click on them.
+  void PlayOrPause();
+  void PlayFromCursor();
+  void StopPlaying();
+  bool PressTransportButton(const char* name);
+  void OpenDroppedFile(const QString& path);
+  // The status bar, told after everything that may move the cursor or the heard step.
+  void UpdateStatusLine();
+  const SongMeter& Meter();
+  QString StatusText();
   void BuildMenus();
   void ConnectDialogs();
   QAction* AddMenuCommand(QMenu* menu, const char* name, const QString& caption,
@@ -210,14 +254,34 @@ class MainWindow : public QMainWindow,
   QString AskPath(QFileDialog& dialog, const QString& proposed = {});
   void SendCloseOnce();
   void TellStatusWatchers();
+  // The picture's pixels where a step's column and its lyric are drawn.
+  QRect ColumnPixels(int32_t step, int32_t first) const;
   // A widget's geometry at the current zoom, from its place in twips.
   QRect ZoomedRect(const QRect& twips) const;
   // Sets the fonts and icons of the window's controls to their 100 % sizes times the zoom.
   void ScaleFonts();
 
+  // What the drawing passes read of the sequencer: its mode, and the open song's length as the
+  // song's own reading gave it (the same rule as the device's), so that drawing the first page of
+  // a big song never waits for the device to finish reading the song on its own thread.
+  class DrawnSongState : public SequencerState {
+   public:
+    DrawnSongState(const Sequencer& device, const SongDocument& document)
+        : device_(device), document_(document) {}
+    SequencerMode State() const override { return device_.State(); }
+    int32_t Length() const override {
+      return device_.CanPlay() ? document_.CurrentSong().Length : device_.Length();
+    }
+
+   private:
+    const Sequencer& device_;
+    const SongDocument& document_;
+  };
+
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;
+  DrawnSongState drawnState_{device_, document_};
   Playback playback_{*this};
   LyricEntry lyricEntry_{*this};
 
@@ -246,6 +310,24 @@ class MainWindow : public QMainWindow,
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;
   bool wasHidden_ = true;
+  bool keepsGeometry_ = false;
+  // The picture was painted on screen since the last status update: whoever drew on it may have
+  // asked for that paint without telling the window.
+  bool paintedSinceStatusUpdate_ = true;
+  QSize extra_{0, 0};  // the client area's room beyond its smallest size, in pixels
+  QLabel* statusLine_ = nullptr;
+  QAction* enterMovesToNextNote_ = nullptr;
+  std::optional<SongMeter> meter_;  // of the open song, read when the status bar first needs it
+  // Found by the load's worker for the song about to open.
+  std::optional<SongMeter> knownMeter_;
+  std::optional<int32_t> knownMelodyTrack_;
+  uint64_t meterRevision_ = 0;  // the document's open count it was read for
+  uint64_t opens_ = 0;
+  int64_t lyricCount_ = 0;  // the song's lyrics at the document's revision below
+  uint64_t lyricCountRevision_ = 0;
+  bool lyricCountKnown_ = false;
+  std::optional<int32_t> dragFrom_;  // the step of a syllable being dragged
+  QPoint dragPress_;
   bool settingTrackBoxes_ = false;
   double zoom_ = 1.0;
 };

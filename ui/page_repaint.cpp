@@ -1,5 +1,7 @@
 #include "ui/page_repaint.h"
 
+#include <algorithm>
+
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 
@@ -14,12 +16,12 @@ struct FormSteps {
   bool cursor;
 };
 
-FormSteps StepsOf(RepaintForm form, int32_t mode) {
+FormSteps StepsOf(RepaintForm form, SequencerMode mode) {
   switch (form) {
     case RepaintForm::Full:
       return {false, true, false, true, true};
     case RepaintForm::Scroll:
-      return {false, true, mode == kModeStopped, true, true};
+      return {false, true, mode == SequencerMode::Stopped, true, true};
     case RepaintForm::Restore:
       return {false, true, true, true, true};
     case RepaintForm::Plain:
@@ -34,7 +36,7 @@ FormSteps StepsOf(RepaintForm form, int32_t mode) {
 
 void DrawCursorColumn(EditorView& view, ScoreContext& ctx, int32_t first) {
   const int32_t current = view.CurrentSong().Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12) {
+  if (CursorColumnOnPage(first, current, ctx.PageSteps)) {
     ctx.picture.SetForeColor(kLightRed);
     DrawColumn(ctx, current);
     ctx.picture.SetForeColor(kBlack);
@@ -45,7 +47,7 @@ void DrawPage(EditorView& view, const FormSteps& steps) {
   ScoreContext ctx = view.Score();
   const int32_t first = view.FirstVisibleStep();
   ctx.picture.Clear();
-  DrawStaff(ctx.picture);
+  DrawStaff(ctx.picture, ctx.PageSteps);
   if (steps.testsSong && !view.Device().CanPlay())
     return;
   if (steps.preDraw)
@@ -59,6 +61,14 @@ void DrawPage(EditorView& view, const FormSteps& steps) {
 
 }  // namespace
 
+bool CursorColumnOnPage(int32_t first, int32_t step, int32_t pageSteps) {
+  return first <= step && static_cast<int64_t>(step) <= static_cast<int64_t>(first) + pageSteps - 2;
+}
+
+int32_t PageTurnSteps(int32_t pageSteps) {
+  return std::max(pageSteps - 2, 1);
+}
+
 const std::string& LyricAt(const Song& song, int64_t step) {
   static const std::string kEmpty;
   if (step < 0 || step >= static_cast<int64_t>(song.Lyrics.Text.size()))
@@ -67,7 +77,7 @@ const std::string& LyricAt(const Song& song, int64_t step) {
 }
 
 void RunPageRepaint(EditorView& view, RepaintForm form) {
-  const FormSteps steps = StepsOf(form, view.Device().Mode());
+  const FormSteps steps = StepsOf(form, view.Device().State());
   if (steps.needsSong && !view.Device().CanPlay())
     return;
   DrawPage(view, steps);

@@ -13,8 +13,16 @@ namespace cantorelle {
 //   plain      clear, staff, [song open:] notes, lyrics
 //   track-box  only while a song is open: clear, staff, notes, lyrics
 //   notes-only clear, staff, notes
-// The cursor column is drawn light red when first <= Current <= first + 12.
+// The cursor column is drawn light red when it stands on the page (CursorColumnOnPage).
 void RunPageRepaint(EditorView& view, RepaintForm form);
+
+// Whether the edit cursor's column at step is drawn on the page from first: the page's columns
+// but its last (first..first + 12 on the page of 14 steps).
+bool CursorColumnOnPage(int32_t first, int32_t step, int32_t pageSteps);
+
+// The page turn while playing and the scroll bar's page: the page's steps less two, so that the
+// step heard turns the page two steps before its end (12 on the page of 14).
+int32_t PageTurnSteps(int32_t pageSteps);
 
 // The lyric of step s, or empty when s is not an index of the grid.
 const std::string& LyricAt(const Song& song, int64_t step);

@@ -30,7 +30,7 @@ void SettleAfterStop(EditorView& view) {
   device.SetUpdateInterval(0);
   ScoreContext ctx = view.Score();
   ctx.picture.Clear();
-  DrawStaff(ctx.picture);
+  DrawStaff(ctx.picture, ctx.PageSteps);
   DrawNotes(ctx, ClampToSong(device.Position(), device.Length()));
   const Song& song = view.CurrentSong();
   view.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
@@ -38,9 +38,9 @@ void SettleAfterStop(EditorView& view) {
 
 }  // namespace
 
-void Playback::StatusUpdate() {
+void Playback::StatusUpdate(bool pictureTouched) {
   Sequencer& device = view_.Device();
-  const bool stopped = device.Mode() == kModeStopped;
+  const bool stopped = device.State() == SequencerMode::Stopped;
   if (stopped)
     SettleAfterStop(view_);
   const int32_t b = ClampToSong(device.Position(), device.Length());
@@ -48,12 +48,14 @@ void Playback::StatusUpdate() {
   const std::string& lyric = LyricAt(view_.CurrentSong(), b);
   if (!lyric.empty())
     view_.SetLyricBoxText(lyric);
-  // The page turns every 12 steps; the scroll reaction repaints only when the value changes.
-  if (b % 12 == 0 && view_.FirstVisibleStep() != b)
+  // The page turns every page less two steps (12 on the page of 14); the scroll reaction
+  // repaints only when the value changes.
+  if (b % PageTurnSteps(view_.Score().PageSteps) == 0 && view_.FirstVisibleStep() != b)
     view_.SetFirstVisibleStep(b);
-  DrawColumnIn(view_, kLightGreen, b);
   // Status updates come every millisecond and most repeat the step being heard.
   const int32_t first = view_.FirstVisibleStep();
+  if (pictureTouched || stopped || b != greenStep_ || first != greenFirst_)
+    DrawColumnIn(view_, kLightGreen, b);
   pictureChanged_ = stopped || b != greenStep_ || first != greenFirst_;
   greenStep_ = b;
   greenFirst_ = first;
@@ -80,8 +82,7 @@ void Playback::Rewind(bool& cancel) {
   Sequencer& device = view_.Device();
   // Back to the start stops the song, playing or paused: a paused device left where it was
   // would resume mid-song while the page shows step 0.
-  const int32_t mode = device.Mode();
-  if (mode == kModePlaying || mode == kModePaused) {
+  if (device.State() != SequencerMode::Stopped) {
     device.SetUpdateInterval(0);
     device.SetCommand("Stop");
   }
@@ -118,7 +119,7 @@ void Playback::Preview(double xTwips) {
   device.SetTo(length);
   DrawColumnIn(view_, kBlack, ClampToSong(ClickedStep(xTwips, first), length));
   const int32_t current = view_.CurrentSong().Lyrics.Current;
-  if (first <= current && static_cast<int64_t>(current) <= static_cast<int64_t>(first) + 12)
+  if (CursorColumnOnPage(first, current, view_.Score().PageSteps))
     DrawColumnIn(view_, kLightRed, current);
 }
 

@@ -10,7 +10,10 @@ namespace cantorelle {
 class Playback {
  public:
   explicit Playback(EditorView& view) : view_(view) {}
-  void StatusUpdate();
+  // pictureTouched: something may have drawn over the picture since the last update. When it
+  // did not, an update at the step and page of the last one draws nothing: the column is green
+  // already, and status updates come every millisecond.
+  void StatusUpdate(bool pictureTouched = true);
   void UpdatesOn();
   void UpdatesOff();
   void Rewind(bool& cancel);
@@ -22,6 +25,10 @@ class Playback {
   // update, on the same page: the picture on screen needs no refresh for it. True after every
   // other reaction.
   bool PictureChanged() const { return pictureChanged_; }
+  // The step the last status update painted green, and the first visible step it painted it on
+  // (-1 when none since the last other reaction).
+  int32_t GreenStep() const { return greenStep_; }
+  int32_t GreenFirst() const { return greenFirst_; }
 
  private:
   // Forgets the last green step, so that the next status update counts as a change.

@@ -200,7 +200,7 @@ void TapCommands::TakeBackTap() {
   // beside it, which it may have overlapped, are printed again.
   PrintLyricOnPage(taken.Step, taken.Text, kBrightWhite);
   const int32_t first = window_.FirstVisibleStep();
-  for (int32_t s = first; s < first + kStepsPerPage; ++s) {
+  for (int32_t s = first; s < first + window_.PageSteps(); ++s) {
     if (s < static_cast<int32_t>(song.Lyrics.Text.size()) && !song.Lyrics.Text[size_t(s)].empty())
       PrintLyricOnPage(s, song.Lyrics.Text[size_t(s)], ColumnColour(s, heard));
   }
@@ -289,7 +289,7 @@ int TapCommands::ColumnColour(int32_t step, int32_t heard) const {
 
 void TapCommands::PrintLyricOnPage(int32_t step, const std::string& text, int color) {
   const int32_t first = window_.FirstVisibleStep();
-  if (step < first || step >= first + kStepsPerPage || step > window_.Device().Length())
+  if (step < first || step >= first + window_.PageSteps() || step > window_.Device().Length())
     return;
   Surface& picture = window_.Picture();
   picture.SetForeColor(color);

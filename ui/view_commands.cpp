@@ -21,8 +21,6 @@ namespace {
 constexpr std::array<int, 3> kZoomPercents = {100, 150, 200};
 constexpr const char* kZoomKey = "View/Zoom";
 
-constexpr double kTwipsPerPixel = 15;  // at 100 %
-
 // How often the preview looks at the edit cursor while it shows and the song does not play.
 constexpr int kCursorWatchMs = 100;
 

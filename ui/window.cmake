@@ -29,7 +29,8 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tap_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tap_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/view_commands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/view_commands.h)
+  ${CMAKE_CURRENT_LIST_DIR}/view_commands.h
+  ${CMAKE_CURRENT_LIST_DIR}/window_input.cpp)
 set_target_properties(cantorelle_ui PROPERTIES AUTOMOC ON)
 target_include_directories(cantorelle_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(cantorelle_ui PUBLIC Qt6::Widgets cantorelle_ui_core cantorelle_ui_editing

@@ -2,6 +2,10 @@
 // every millisecond: the processor time the window thread (and the whole process) uses, and how
 // far the green column trails the sound.
 //
+// It follows once in the smallest window (14 steps on the page) and once at 1920 x 1080 pixels,
+// where the page holds far more steps: there the whole process must stay under 5 % of a core
+// and the green column never trail by more than 15 ms.
+//
 // Trail: the device's clock starts when "Play" is sent and runs in real time, so step b is heard
 // from T0 + b x (the step's duration). Each time the picture is painted on screen with a new
 // green step, the trail of that step is the paint time less the time it began to sound.
@@ -121,7 +125,7 @@ double Percentile(std::vector<double> values, double p) {
   return values[index];
 }
 
-bool Run(double seconds, Wiring wiring) {
+bool Run(double seconds, Wiring wiring, QSize size = {}) {
   QTemporaryDir dir;
   const QString path = dir.filePath("dense.mid");
   {
@@ -140,6 +144,9 @@ bool Run(double seconds, Wiring wiring) {
   device.SetListener(&probe);
   transport->SetListener(&probe);
   window.show();
+  if (size.isValid())
+    window.resize(size);
+  QApplication::processEvents();
   if (!window.OpenFromCommandLine(path)) {
     std::fprintf(stderr, "bench_following: the song does not load\n");
     return false;
@@ -170,9 +177,13 @@ bool Run(double seconds, Wiring wiring) {
   QApplication::exec();
 
   const double threadShare = 100.0 * threadCpu / wall;
-  std::printf("%s\n", wiring == Wiring::kWindow
-                          ? "-- the window as built: the picture shown after every update"
-                          : "-- the picture shown only when an update changed it");
+  if (size.isValid())
+    std::printf("-- the window at %d x %d: %d steps on the page\n", window.width(), window.height(),
+                window.PageSteps());
+  else
+    std::printf("%s\n", wiring == Wiring::kWindow
+                            ? "-- the window as built: the picture shown after every update"
+                            : "-- the picture shown only when an update changed it");
   std::printf("device: %s, update interval 1 ms\n",
               device.HasAudioOutput() ? "audio output" : "silent clock");
   std::printf("followed %.2f s to step %d: %lld status updates, %lld paints\n", wall, reached,
@@ -188,7 +199,14 @@ bool Run(double seconds, Wiring wiring) {
       "green column behind the sound over %zu steps: median %.1f ms, 95th %.1f ms, "
       "worst %.1f ms (goal < 15 ms)\n",
       watch.trailsMs.size(), median, p95, worst);
-  const bool met = threadShare < 10.0 && p95 < 15.0 && !watch.trailsMs.empty();
+  const double processShare = 100.0 * processCpu / wall;
+  const bool met = threadShare < 10.0 && p95 < 15.0 && !watch.trailsMs.empty() &&
+                   (!size.isValid() || (processShare < 5.0 && worst <= 15.0));
+  if (size.isValid())
+    std::printf(
+        "wide window: whole process %.1f %% of one core (goal < 5 %%), worst trail %.1f ms "
+        "(goal <= 15 ms)\n",
+        processShare, worst);
   std::printf("%s\n\n", met ? "goals met" : "GOALS NOT MET");
   return met;
 }
@@ -208,5 +226,6 @@ int main(int argc, char* argv[]) {
   const double run = seconds > 0 ? seconds : 8.0;
   const bool window = cantorelle::Run(run, Wiring::kWindow);
   cantorelle::Run(run, Wiring::kRefreshOnChange);
-  return window ? 0 : 1;
+  const bool wide = cantorelle::Run(run, Wiring::kWindow, QSize(1920, 1080));
+  return window && wide ? 0 : 1;
 }

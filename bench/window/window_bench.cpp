@@ -1,6 +1,11 @@
 // Measures the main window:
 //   start-up   the cantorelle program from its start to the first paint of the score picture
 //              (it reports the moment itself), and the window built, shown and painted here;
+//              then the program given an 11 MB song: from its start to the first paint (the
+//              old measure, an empty staff) and to the moment its picture's own pixels show
+//              the song's notes (a grab of the picture after the paint that drew them);
+//   resize     the window resized so that the page's width changes, until the picture has been
+//              painted anew (goal: within 16 ms, a frame);
 //   repaint    one scroll-form page repaint (the page scrolled by one step) of a dense page:
 //              15 note tracks, a 4-note chord in every track on every step;
 //   undo/redo  the Edit menu's Undo and Redo in that window, each with its repaint, its scroll
@@ -12,14 +17,17 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/midi_load/big_midi_file.h"
 #include "platform/fluid_sequencer.h"
 #include "ui/main_window.h"
 
@@ -81,15 +89,62 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The settings the spawned programs read (the window's size): a folder of their own.
+QProcessEnvironment ProgramEnvironment(const QTemporaryDir& config) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("CANTORELLE_AUDIO_DRIVERS", "none");
+  env.insert("XDG_CONFIG_HOME", config.path());
+  return env;
+}
+
+double Reported(const QByteArray& out, const char* key) {
+  const int at = out.indexOf(key);
+  if (at < 0)
+    return -1;
+  return out.mid(at + static_cast<int>(std::strlen(key)) + 1).split('\n').value(0).toDouble();
+}
+
+// The program given an 11 MB song: the first paint, and the song's notes on its pixels.
+void ProgramStartUpWithSong() {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("big.mid");
+  {
+    const Bytes song = cantorelle::bench::MakeBigMidiFile(15, 100'000);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(reinterpret_cast<const char*>(song.data()), static_cast<qint64>(song.size()));
+  }
+  const double megabytes = static_cast<double>(QFileInfo(path).size()) / 1e6;
+  std::vector<double> firstPaint, songShown;
+  for (int run = 0; run < 7; ++run) {
+    QProcess program;
+    QProcessEnvironment env = ProgramEnvironment(folder);
+    env.insert("CANTORELLE_REPORT_FIRST_PAINT", "song");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(CANTORELLE_PROGRAM), {path});
+    if (!program.waitForFinished(60000)) {
+      std::printf("start-up with a song: the program did not end\n");
+      return;
+    }
+    const QByteArray out = program.readAllStandardOutput();
+    firstPaint.push_back(Reported(out, "first-paint-ms"));
+    songShown.push_back(Reported(out, "song-shown-ms"));
+  }
+  std::printf(
+      "start-up with a %.1f MB song, program: first paint (the empty staff) %.1f ms; the song's "
+      "notes on the picture's pixels %.1f ms after main (medians of 7)\n",
+      megabytes, Median(firstPaint), Median(songShown));
+}
+
 // The program, from its start until it reports the first paint of its picture and ends.
 void ProgramStartUp() {
   std::vector<double> wall;
   std::vector<double> reported;
   for (int run = 0; run < 7; ++run) {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir config;
+    QProcessEnvironment env = ProgramEnvironment(config);
     env.insert("CANTORELLE_REPORT_FIRST_PAINT", "exit");
-    env.insert("CANTORELLE_AUDIO_DRIVERS", "none");
     program.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
@@ -130,6 +185,32 @@ void Report(const char* what, std::vector<double> each) {
   std::sort(each.begin(), each.end());
   std::printf("%s: median %.3f ms, 99th percentile %.3f ms, slowest %.3f ms (goal: under 5 ms)\n",
               what, each[each.size() / 2], each[each.size() * 99 / 100], each.back());
+}
+
+// Resizes the window so that the page's width changes each time, and times each until the
+// picture has been painted at its new size.
+void Resizes(cantorelle::MainWindow& window) {
+  PaintSeen paint;
+  window.Picture1()->installEventFilter(&paint);
+  std::vector<double> each;
+  QElapsedTimer timer;
+  for (int i = 0; i < 200; ++i) {
+    const int width = 1000 + (i % 2 == 0 ? 0 : 600) + (i % 7) * 40;
+    const int32_t steps = window.PageSteps();
+    paint.seen = false;
+    timer.restart();
+    window.resize(width, 900);
+    while (!paint.seen && timer.elapsed() < 2000)
+      QCoreApplication::processEvents();
+    if (window.PageSteps() != steps)
+      each.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  window.Picture1()->removeEventFilter(&paint);
+  std::sort(each.begin(), each.end());
+  std::printf(
+      "resize that changes the page's width, until the picture is painted (%zu resizes): median "
+      "%.2f ms, 99th percentile %.2f ms, slowest %.2f ms (goal: within 16 ms)\n",
+      each.size(), each[each.size() / 2], each[each.size() * 99 / 100], each.back());
 }
 
 // Times the window's Undo and Redo commands, repaint and scroll included.
@@ -221,6 +302,7 @@ void InProcessStartUpAndRepaint() {
       "mean %.3f ms, median %.3f ms, 99th percentile %.3f ms (goal: under 5 ms)\n",
       sum / static_cast<double>(each.size()), each[each.size() / 2], each[each.size() * 99 / 100]);
   UndoAndRedo(window);
+  Resizes(window);
 }
 
 }  // namespace
@@ -231,6 +313,7 @@ int main(int argc, char* argv[]) {
   qputenv("CANTORELLE_AUDIO_DRIVERS", "none");
   QApplication app(argc, argv);
   ProgramStartUp();
+  ProgramStartUpWithSong();
   InProcessStartUpAndRepaint();
   return 0;
 }

@@ -1,9 +1,12 @@
 // Measures opening a big song in the window against the tool on the same file:
 //   tool     cantorelle-kar inspect --summary FILE, as a whole process (wall time, peak memory);
 //   window   the window built in a process of its own (offscreen, the device on its silent
-//            clock), the song opened as from the command line: the time until the song is shown,
-//            then until the device's playback schedule is ready too, and the process's peak
-//            memory with both.
+//            clock), the song opened as from the command line: the time until the song is shown
+//            (the open has returned), until the window's own pixels show the song's notes (a
+//            grab of the score picture after the paint that drew them differs from the empty
+//            staff), then until the device's playback schedule is ready too, and the process's
+//            peak memory with both; and the longest stall of the window thread meanwhile (the
+//            longest gap between the ticks of a 1 ms timer), which must stay under 100 ms.
 // On two generated files (bench/midi_load's generator): 1.5 million notes, and about 100 MB.
 // Goal: the window's load within 2 times the tool's time and 3 times its peak memory (medians of
 // five runs).
@@ -15,6 +18,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -81,23 +86,62 @@ Run MedianRun(const std::vector<Run>& runs) {
   return {Median(seconds), static_cast<long>(Median(peaks))};
 }
 
-// The window process: opens the song, writes "load-seconds ready-seconds" to `report`.
+QImage PictureOnScreen(cantorelle::MainWindow& window) {
+  return window.Picture1()->grab().toImage();
+}
+
+// The longest gap between two ticks of a 1 ms timer on the window thread: how long the window
+// could not paint or take input.
+class StallWatch : public QObject {
+ public:
+  StallWatch() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    timer_.start(1);
+    clock_.start();
+  }
+  double LongestMs() const { return longest_ / 1e6; }
+
+ private:
+  void Tick() {
+    const qint64 now = clock_.nsecsElapsed();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
+
+// The window process: opens the song, writes "shown-seconds notes-seconds ready-seconds length
+// stall-ms" to `report`.
 int WindowMain(int argc, char** argv) {
   QApplication app(argc, argv);
   cantorelle::FluidSequencer device(cantorelle::SoundfontFromEnvironment(), {});
   cantorelle::MainWindow window(device);
   window.show();
   QApplication::processEvents();
+  const QImage emptyStaff = PictureOnScreen(window);
   QElapsedTimer clock;
   clock.start();
+  StallWatch stalls;
   if (!window.OpenFromCommandLine(QString::fromLocal8Bit(argv[2])))
     return 1;
-  QApplication::processEvents();
   const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  // The paint that shows the notes comes from the event loop; each paint is then grabbed.
+  double notes = 0;
+  while (notes == 0 && clock.elapsed() < 60000) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (PictureOnScreen(window) != emptyStaff)
+      notes = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  }
+  const double stall = stalls.LongestMs();
   device.SetCommand("Stop");  // waits for the device's playback schedule
   const int32_t length = device.Length();
   const double ready = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  std::ofstream(argv[3]) << shown << ' ' << ready << ' ' << length << '\n';
+  std::ofstream(argv[3]) << shown << ' ' << notes << ' ' << ready << ' ' << length << ' ' << stall
+                         << '\n';
   return 0;
 }
 
@@ -146,24 +190,28 @@ int main(int argc, char** argv) {
     const double megabytes = static_cast<double>(sized.tellg()) / 1e6;
     // The median of five runs of each: the machine's load moves single runs by a factor of two.
     std::vector<Run> tools, windows;
-    std::vector<double> shownRuns, readyRuns;
+    std::vector<double> shownRuns, notesRuns, readyRuns, stallRuns;
     int length = 0;
     for (int k = 0; k < kRuns; ++k) {
       tools.push_back(Spawn({CANTORELLE_KAR_TOOL, "inspect", "--summary", path}));
       windows.push_back(Spawn({exe, "--window", path, report}));
-      double shownRun = 0, readyRun = 0;
-      std::ifstream(report) >> shownRun >> readyRun >> length;
+      double shownRun = 0, notesRun = 0, readyRun = 0, stallRun = 0;
+      std::ifstream(report) >> shownRun >> notesRun >> readyRun >> length >> stallRun;
       shownRuns.push_back(shownRun);
+      notesRuns.push_back(notesRun);
       readyRuns.push_back(readyRun);
+      stallRuns.push_back(stallRun);
     }
     const Run tool = MedianRun(tools);
     const Run window = MedianRun(windows);
     const double shown = Median(shownRuns);
     const double ready = Median(readyRuns);
+    const double notes = Median(notesRuns);
+    const double stall = Median(stallRuns);
     const double timeRatio = shown / tool.Seconds;
     const double memoryRatio =
         static_cast<double>(window.PeakKilobytes) / static_cast<double>(tool.PeakKilobytes);
-    const bool met = timeRatio <= 2.0 && memoryRatio <= 3.0;
+    const bool met = timeRatio <= 2.0 && memoryRatio <= 3.0 && stall < 100.0 && notes > 0;
     ok = ok && met;
     std::printf(
         "%s (%.1f MB, %d steps): inspect --summary %.2f s, %.0f MB peak; window: song shown in "
@@ -171,6 +219,10 @@ int main(int argc, char** argv) {
         file.name, megabytes, length, tool.Seconds, tool.PeakKilobytes / 1024.0, shown, timeRatio,
         ready, window.Seconds, window.PeakKilobytes / 1024.0, memoryRatio,
         met ? "goal met" : "GOAL MISSED");
+    std::printf(
+        "  notes on screen (a grab of the picture) in %.2f s; the window thread's longest "
+        "stall %.0f ms (goal < 100 ms)\n",
+        notes, stall);
     std::remove(path.c_str());
     std::remove(report.c_str());
   }

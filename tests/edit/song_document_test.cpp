@@ -49,6 +49,7 @@ std::vector<EditCase> EditCases() {
       {"add lyric", SetLyric{3, "star"}, "Add Lyric", {3}},
       {"add lyric over one", SetLyric{1, "kles"}, "Add Lyric", {1}},
       {"clear lyric", ClearLyric{4}, "Clear Lyric", {4}},
+      {"move lyric", MoveLyric{4, 3}, "Move Lyric", {3, 4}},
       {"file info", SetFileInfo{{"Entered by hand", "Checked"}, 1}, "File Info", {}},
       {"song info", SetSongInfo{{"", "Traditional", "Sung"}, 2}, "Song Info", {}},
       // A step given twice keeps its last text, and a lyric set to what it holds is untouched.
@@ -107,6 +108,32 @@ TEST_F(DocumentTest, EveryEditIsUndoneToTheSavedBytesAndRedoneToItsOwn) {
     EXPECT_TRUE(told[2].LyricsChanged == !c.steps.empty()) << c.name;
     document.RemoveObserver(id);
   }
+}
+
+// A lyric moves onto an empty step only: onto another syllable, or from or to a step outside the
+// song, the edit fails with a message and the song stays as it was; from an empty step or onto
+// itself nothing changes.
+TEST_F(DocumentTest, AMoveNeverOverwritesASyllable) {
+  const std::vector<std::string> before = Lyrics();
+  ASSERT_FALSE(before[1].empty());
+  ASSERT_FALSE(before[4].empty());
+  ASSERT_TRUE(before[3].empty());
+  for (const MoveLyric move :
+       {MoveLyric{4, 1}, MoveLyric{4, -1}, MoveLyric{4, static_cast<int32_t>(before.size())}}) {
+    auto applied = document.Apply(move);
+    EXPECT_FALSE(applied.Ok()) << move.From << " to " << move.To;
+    EXPECT_FALSE(applied.Message().empty());
+  }
+  for (const MoveLyric move : {MoveLyric{3, 5}, MoveLyric{4, 4}}) {
+    auto applied = document.Apply(move);
+    ASSERT_TRUE(applied.Ok());
+    EXPECT_EQ(applied.Value(), EditEffect::Unchanged);
+  }
+  EXPECT_EQ(Lyrics(), before);
+  EXPECT_FALSE(document.CanUndo());
+  Apply(MoveLyric{4, 3});
+  EXPECT_EQ(Lyrics()[3], before[4]);
+  EXPECT_EQ(Lyrics()[4], "");
 }
 
 TEST_F(DocumentTest, ABulkEditIsOneStepThatStoresTheLastTextOfEachStep) {

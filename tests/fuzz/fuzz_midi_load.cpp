@@ -1,5 +1,6 @@
 // Any bytes: LoadMidiFile in both modes and SongLengthSteps stay inside the buffer and agree on
-// the song length of every file that loads; the text codec round-trips every byte string.
+// the song length of every file that loads; the song's meter (tempo map and bars) reads any
+// bytes and counts bars and beats from 1; the text codec round-trips every byte string.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "model/midi_reader.h"
 #include "model/song_length.h"
+#include "model/song_meter.h"
 #include "model/text_codec.h"
 
 namespace {
@@ -40,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (layer.Ok()) {
       CheckLayer(layer.Value(), length);
     }
+  }
+  const cantorelle::SongMeter meter = cantorelle::ReadSongMeter(bytes);
+  Require(!meter.Bars.Changes().empty() && meter.Bars.Changes().front().Tick == 0);
+  for (const int64_t tick : {int64_t{0}, int64_t{1} << 20, int64_t{1} << 40}) {
+    const cantorelle::BarBeat place = meter.Bars.AtTick(tick);
+    Require(place.Bar >= 1 && place.Beat >= 1);
   }
   const std::string utf8 = cantorelle::Cp1252ToUtf8(bytes);
   Require(cantorelle::Utf8Length(utf8) == size);

@@ -135,6 +135,27 @@ TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
   EXPECT_EQ(device.Mode(), kModeStopped);  // nothing to play
 }
 
+// A length the caller read already is the song's length from the "Open" on (the song plays whole
+// from the transport buttons); once the device has read the song its own reading gives the same.
+// SetSong forgets it: the next song's length is the device's own again.
+TEST_F(DeviceTest, AKnownLengthIsTheSongsLengthAtOnce) {
+  Result<std::vector<uint8_t>> read = ReadFileBytes(path_, kSongFileLimit);
+  ASSERT_TRUE(read) << read.Message();
+  device.SetSong(read.Value());
+  device.SetKnownLength(32);
+  device.SetCommand("Open");
+  EXPECT_TRUE(device.CanPlay());
+  EXPECT_EQ(device.Length(), 32);
+  EXPECT_EQ(device.Range(), (StepRange{0, 32}));
+  device.SetCommand("Play");
+  EXPECT_EQ(device.Mode(), kModePlaying);
+  device.SetCommand("Stop");
+  EXPECT_EQ(device.Length(), 32);
+  OpenBytes(read.Value());
+  EXPECT_EQ(device.Length(), 32);
+  EXPECT_TRUE(device.CanPlay());
+}
+
 // Bytes that are no MIDI file are refused at the "Open", with a message for the window to show,
 // and leave no song open: not even the one open before.
 TEST_F(DeviceTest, SongsItCannotOpenAreReported) {

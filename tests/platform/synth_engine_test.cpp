@@ -252,6 +252,44 @@ TEST_F(EngineTest, NotesSoundAtTheirTimeThroughATempoChange) {
   }
 }
 
+// Keeping time only (the silent clock), the engine plays the same range in the same frames,
+// tells every event at its frame and ends the range, but no voice sounds and the buffers stay
+// silent; turned back, it sounds again.
+TEST_F(EngineTest, KeepingTimeOnlyPlaysTheRangeWithoutSynthesizing) {
+  Open(TempoChange());
+  std::vector<int64_t> frames;
+  engine.SetEventObserver([&](const ScheduledEvent& e, int64_t frame) {
+    if ((e.Status & 0xF0) == 0x90)
+      frames.push_back(frame);
+  });
+  engine.RenderRange(6, 12);
+  const std::vector<int64_t> sounding = frames;
+  ASSERT_EQ(sounding.size(), 6u);
+
+  frames.clear();
+  engine.SetTimeOnly(true);
+  engine.Play(6, 12);
+  std::vector<float> left(512, 1.0f), right(512, 1.0f);
+  int64_t played = 0;
+  float loudest = 0;
+  while (engine.State() == EngineState::Playing) {
+    played += engine.Render(left.data(), right.data(), 512);
+    EXPECT_EQ(engine.ActiveVoices(), 0);
+    for (size_t i = 0; i < left.size(); ++i)
+      loudest = std::max({loudest, std::abs(left[i]), std::abs(right[i])});
+  }
+  EXPECT_EQ(frames, sounding);
+  EXPECT_NEAR(static_cast<double>(played), 2 * kFramesPerStep + 4 * kFramesPerStep / 2, 1.0);
+  EXPECT_EQ(loudest, 0.0f);
+  EXPECT_EQ(engine.PositionStep(), 12);
+
+  engine.SetTimeOnly(false);
+  engine.Play(0, 4);
+  for (int i = 0; i < 4; ++i)
+    engine.Render(left.data(), right.data(), 512);
+  EXPECT_GT(engine.ActiveVoices(), 0);
+}
+
 TEST_F(EngineTest, PositionFollowsTheFramesRenderedLessTheLatency) {
   Open(TempoChange());
   std::vector<float> left(70000), right(70000);

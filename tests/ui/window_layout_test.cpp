@@ -26,7 +26,6 @@ class WindowLayoutTest : public QObject {
     MainWindow& w = *h.window;
     QCOMPARE(w.windowTitle(), QString("Cantorelle Creator 1.0"));
     QVERIFY(!w.windowIcon().isNull());
-    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     // 15 twips to a pixel.
     const struct {
       const char* name;
@@ -48,9 +47,13 @@ class WindowLayoutTest : public QObject {
     QVERIFY(w.Command1()->isDefault());
     QCOMPARE(w.Text1()->font().pointSizeF(), 15.75);
     QCOMPARE(w.Text1()->maxLength(), std::numeric_limits<int>::max());  // any lyric of a file
-    // Fixed size: the window cannot be made larger or smaller.
+    // The window opens at its smallest size: it can be made larger, never smaller.
     w.show();
-    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.Client()->size(), QSize(505, 351));
+    QCOMPARE(w.Client()->minimumSize(), QSize(505, 351));
+    QVERIFY(w.maximumSize().width() > w.width() && w.maximumSize().height() > w.height());
+    QCOMPARE(w.PageSteps(), 14);
+    QCOMPARE(w.HScroll1()->pageStep(), 12);
     // The three dialogs exist, hidden, from the start.
     QVERIFY(w.Tracks() && !w.Tracks()->isVisible());
     QVERIFY(w.FileInfo() && !w.FileInfo()->isVisible());
@@ -103,8 +106,9 @@ class WindowLayoutTest : public QObject {
                       }));
   }
 
-  // Every shortcut runs its command, with the focus on the lyric box (which would keep Ctrl+A,
-  // Ctrl+X, Ctrl+K, Ctrl+U and Ctrl+D for its own editing) and on a button.
+  // Every shortcut runs its command, with the focus on the lyric box (which would keep Ctrl+K,
+  // Ctrl+U and Ctrl+D for its own editing) and on a button. Ctrl+A and Ctrl+X in the lyric box
+  // are the box's own (textKeysInTheLyricBoxAreTheBoxs).
   void everyShortcutRunsItsCommandAlsoFromTheLyricBox_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("key");
@@ -118,7 +122,8 @@ class WindowLayoutTest : public QObject {
         {"TransposeDown", Qt::Key_D}, {"TrackView", Qt::Key_T}, {"RefreshWindow", Qt::Key_R},
         {"FileInfo", Qt::Key_F},      {"SongInfo", Qt::Key_I}};
     for (const auto& s : shortcuts) {
-      QTest::addRow("%s in Text1", s.name) << s.name << int(s.key) << true;
+      if (s.key != Qt::Key_A && s.key != Qt::Key_X)
+        QTest::addRow("%s in Text1", s.name) << s.name << int(s.key) << true;
       QTest::addRow("%s on Command2", s.name) << s.name << int(s.key) << false;
     }
   }
@@ -148,6 +153,43 @@ class WindowLayoutTest : public QObject {
     // The lyric box kept its text: the key did not also cut or delete in it.
     QCOMPARE(w.Text1()->text(), QString("la"));
     QCOMPARE(w.isVisible(), action != "Exit");
+  }
+
+  // In the lyric box Ctrl+A selects all, Ctrl+X cuts, Ctrl+V pastes, and the program keeps
+  // running; Ctrl+Shift+S and Ctrl+Q run Save As and Exit from anywhere.
+  void textKeysInTheLyricBoxAreTheBoxs() {
+    WindowHarness h;
+    MainWindow& w = *h.window;
+    ShowActive(w);
+    w.Text1()->setFocus();
+    QTRY_VERIFY(w.Text1()->hasFocus());
+    w.Text1()->setText("hello");
+    w.Text1()->setCursorPosition(0);
+    QSignalSpy saveAs(h.Action("SaveKAR"), &QAction::triggered);
+    QSignalSpy exit(h.Action("Exit"), &QAction::triggered);
+    QTest::keyClick(w.Text1(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w.Text1()->selectedText(), QString("hello"));
+    QTest::keyClick(w.Text1(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(w.Text1()->text(), QString());
+    QVERIFY(w.isVisible());
+    QTest::keyClick(w.Text1(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.Text1()->text(), QString("hello"));
+    QCOMPARE(saveAs.count(), 0);
+    QCOMPARE(exit.count(), 0);
+
+    ModalDriver driver;
+    driver.Then([](QWidget* m) {
+      if (auto* box = qobject_cast<QMessageBox*>(m))
+        box->button(QMessageBox::Ok)->click();
+      else
+        static_cast<QDialog*>(m)->reject();
+    });
+    QTest::keyClick(w.Text1(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(saveAs.count(), 1);
+    ShowActive(w);
+    QTest::keyClick(w.Text1(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(exit.count(), 1);
+    QVERIFY(!w.isVisible());
   }
 
   // Enter in the lyric box presses Add Lyric, the default button.
