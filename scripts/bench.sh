@@ -16,6 +16,9 @@ if ((${#benches[@]} == 0)); then
   echo "no benchmarks were built" >&2
   exit 1
 fi
+# The window benchmarks read and write the editor's settings (the zoom, the recent songs): theirs
+# stay in the build folder, never in the user's configuration.
+export XDG_CONFIG_HOME="$PWD/build-bench/bench-config"
 for bench in "${benches[@]}"; do
   [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"

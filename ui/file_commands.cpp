@@ -158,8 +158,16 @@ void MainWindow::LoadCommand(bool kar) {
 
 bool MainWindow::OpenFromCommandLine(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  lastDialogPath_ = absolute;
-  return LoadFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
+  return LoadSongFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
+}
+
+bool MainWindow::LoadSongFile(const QString& path, bool kar) {
+  lastDialogPath_ = path;
+  return LoadFile(path, kar);
+}
+
+void MainWindow::RememberSong(const QString& path, SongOpener opener) {
+  emit songRemembered(QFileInfo(path).absoluteFilePath(), opener);
 }
 
 // Reads the whole file and runs the readers first, on a worker thread while the window goes on
@@ -210,7 +218,7 @@ QString MainWindow::AskFileToOpen(const QString& filter) {
 // A song read in full opens: the document, the information dialogs, the track boxes, the
 // sequencer and the first page change only now.
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
-                              bool drawLyrics) {
+                              bool drawLyrics, std::optional<SongOpener> opener) {
   document_.Open(std::move(read));
   if (knownMelodyTrack_) {
     document_.SetMelodyTrack(*knownMelodyTrack_);
@@ -220,6 +228,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   knownMelodyTrack_.reset();
   knownMeter_.reset();
   RememberDiskFile(NativePath(path), stamp);
+  RememberSong(path, opener.value_or(drawLyrics ? SongOpener::KaraokeFile : SongOpener::MidiFile));
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
   // stores is cut now, as an edit the user can see and take back, rather than kept whole and
   // refused at the save.

@@ -11,6 +11,7 @@
 #include "lyrics/lyrics_flow.h"
 #include "lyrics/melody_track.h"
 #include "model/text_codec.h"
+#include "ui/feature_commands.h"
 #include "ui/import_lyrics_dialog.h"
 #include "ui/lyrics_shortcuts.h"
 #include "ui/main_window.h"
@@ -38,14 +39,17 @@ FileTextEncoding EncodingOf(const Song& song) {
   return FileTextEncoding{CheckedEncoding(), &HoldsInCheckedEncoding};
 }
 
-QString WaitingMessage(std::size_t waiting) {
-  return waiting == 1 ? QStringLiteral(
-                            "1 syllable did not fit on the melody's notes. It waits as the "
-                            "next syllable to place.")
-                      : QStringLiteral(
-                            "%1 syllables did not fit on the melody's notes. They wait as the "
-                            "next syllables to place.")
-                            .arg(waiting);
+// The dialog counted the syllables that did not fit; the message after it says where they went
+// and how to place them: Tap Sync takes them after the lyrics from the edit cursor on.
+QString WaitingMessage(const MainWindow& window) {
+  const auto* tap = window.findChild<QAction*>(QStringLiteral("TapSync"));
+  const QString keys =
+      tap != nullptr ? tap->shortcut().toString(QKeySequence::NativeText) : QString();
+  return (keys.isEmpty() ? LyricsCommands::tr("The syllables that did not fit wait for Lyrics > "
+                                              "Tap Sync, which places them as you tap.")
+                         : LyricsCommands::tr("The syllables that did not fit wait for Lyrics > "
+                                              "Tap Sync (%1), which places them as you tap.")
+                               .arg(keys));
 }
 
 }  // namespace
@@ -63,6 +67,7 @@ LyricsCommands::LyricsCommands(MainWindow& window) : QObject(&window), window_(w
   melody_ = menu->addMenu(QStringLiteral("&Melody Track"));
   melody_->setObjectName(QStringLiteral("MelodyTrackMenu"));
   melody_->menuAction()->setObjectName(QStringLiteral("MelodyTrack"));
+  melody_->setProperty(kListsDataProperty, true);
   // Filled again each time it opens: the tracks' names and counts are those of the song now.
   connect(melody_, &QMenu::aboutToShow, this, &LyricsCommands::FillMelodyMenu);
 
@@ -157,8 +162,8 @@ void LyricsCommands::ImportLyrics() {
   document.SetEditCursor(start);
   ShowStep(start);
   if (!result->Flow.Waiting.empty()) {
-    ShowMessage(&window_, WaitingMessage(result->Flow.Waiting.size()),
-                QString::fromLatin1(kAppTitle), QMessageBox::Information);
+    ShowMessage(&window_, WaitingMessage(window_), QString::fromLatin1(kAppTitle),
+                QMessageBox::Information);
   }
 }
 

@@ -42,9 +42,6 @@ constexpr int kBelowPictureTwips = 4200;
 
 constexpr const char* kGeometryKey = "Window/Geometry";
 
-// The merge ids of the information boxes: File Info's boxes 1 and 2, Song Info's 11 to 13.
-constexpr int kSongInfoMergeBase = 10;
-
 constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 // The client area asks for no more than its minimum: the window opens at its smallest size.
@@ -246,9 +243,12 @@ void MainWindow::KeepGeometryInSettings() {
 
 // Each control's 100 % font (and icon size) is kept on it the first time, so that zooming back
 // and forth never drifts. Children without a font of their own (the transport's buttons, a
-// feature's box inside its frame) inherit the scaled one.
+// feature's box inside its frame) inherit the scaled one. The menus are windows of their own,
+// which inherit nothing from the menu bar: each is scaled itself.
 void MainWindow::ScaleFonts() {
   std::vector<QWidget*> scaled{menuBar(), statusBar()};
+  for (QMenu* menu : findChildren<QMenu*>())
+    scaled.push_back(menu);
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     if (control->property("twipsRect").isValid())
       scaled.push_back(control);
@@ -278,23 +278,12 @@ void MainWindow::ConnectDialogs() {
     if (!settingTrackBoxes_)
       PageRepaint(RepaintForm::TrackBox);
   });
-  // Typing in one box is one step until the box loses the focus or its dialog closes.
-  connect(fileInfoDialog_, &FileInfoDialog::lineEdited, this,
-          [this](int box) { ApplyInfoLines(box); });
-  connect(songInfoDialog_, &SongInfoDialog::lineEdited, this,
-          [this](int box) { ApplyInfoLines(kSongInfoMergeBase + box); });
-  for (QDialog* dialog :
-       {static_cast<QDialog*>(fileInfoDialog_), static_cast<QDialog*>(songInfoDialog_)})
-    connect(dialog, &QDialog::finished, this, [this] { document_.BreakMerge(); });
-  connect(fileInfoDialog_, &FileInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
-  connect(songInfoDialog_, &SongInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
 }
 
-void MainWindow::ApplyInfoLines(int mergeId) {
-  if (mergeId < kSongInfoMergeBase)
-    document_.Apply(SetFileInfo{fileInfoDialog_->Lines(), mergeId});
-  else
-    document_.Apply(SetSongInfo{songInfoDialog_->Lines(), mergeId});
+void MainWindow::ApplyInfoEdit(Edit edit) {
+  const Result<EditEffect> applied = document_.Apply(std::move(edit));
+  if (!applied)
+    ShowWarning(applied.Error().Message);
 }
 
 // ---- EditorView
@@ -656,13 +645,19 @@ void MainWindow::TrackViewClick() {
   PageRepaint(RepaintForm::Plain);
 }
 
+// The dialogs open on the song's lines; only OK changes them, as one step (none when nothing
+// changed).
 void MainWindow::FileInfoClick() {
-  fileInfoDialog_->exec();
+  fileInfoDialog_->SetLines(document_.CurrentSong().FileInfoLines);
+  if (fileInfoDialog_->exec() == QDialog::Accepted)
+    ApplyInfoEdit(SetFileInfo{fileInfoDialog_->Lines()});
   PageRepaint(RepaintForm::Plain);
 }
 
 void MainWindow::SongInfoClick() {
-  songInfoDialog_->exec();
+  songInfoDialog_->SetLines(document_.CurrentSong().SongInfoLines);
+  if (songInfoDialog_->exec() == QDialog::Accepted)
+    ApplyInfoEdit(SetSongInfo{songInfoDialog_->Lines()});
   PageRepaint(RepaintForm::Plain);
 }
 

@@ -33,6 +33,10 @@
 
 namespace cantorelle {
 
+// How a song file was opened, so that File > Open Recent opens it the same way again: a file
+// saved by the editor is a karaoke file.
+enum class SongOpener { MidiFile, KaraokeFile, Import };
+
 // MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
 // the sequencer's transport control MMControl1, the File, Edit, Options, KAR Info, Lyrics and
@@ -60,6 +64,12 @@ class MainWindow : public QMainWindow,
   // Opens a file given on the command line as Load MID File or Load KAR File would, chosen by the
   // extension (".kar" in any case is a karaoke file, anything else a MIDI file).
   bool OpenFromCommandLine(const QString& path);
+  // Opens the file as Load MID File (kar false) or Load KAR File would once it was chosen in the
+  // file dialog; true when it opened.
+  bool LoadSongFile(const QString& path, bool kar);
+  // Remembers the file as the song opened or saved last, for File > Open Recent. The load path
+  // (OpenReadSong, which every way of opening a song ends in) and the save path call it.
+  void RememberSong(const QString& path, SongOpener opener);
 
   // EditorView
   SongDocument& Document() override { return document_; }
@@ -132,10 +142,12 @@ class MainWindow : public QMainWindow,
   // as Load MID File does: the question whether to save changed lyrics first (false when the
   // command must stop), the open file dialog (empty when cancelled), and the song read from the
   // file at path (stamp: what the file held) opened in the document, the dialogs, the device and
-  // the first page, lyrics included when drawLyrics.
+  // the first page, lyrics included when drawLyrics. The file is remembered as opened by opener,
+  // by default the Load command of its kind (drawLyrics: Load KAR File).
   bool ConfirmUnsavedChangesFirst();
   QString AskFileToOpen(const QString& filter);
-  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics);
+  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
+                    std::optional<SongOpener> opener = std::nullopt);
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -146,6 +158,10 @@ class MainWindow : public QMainWindow,
   TracksDialog* Tracks() const { return tracksDialog_; }
   FileInfoDialog* FileInfo() const { return fileInfoDialog_; }
   SongInfoDialog* SongInfo() const { return songInfoDialog_; }
+
+ signals:
+  // A song file was opened or saved (RememberSong): the path, absolute.
+  void songRemembered(const QString& path, cantorelle::SongOpener opener);
 
  public slots:
   // The menu commands.
@@ -214,8 +230,8 @@ class MainWindow : public QMainWindow,
   void UpdateTitle();
   // After an undo or redo: the page, the edit cursor on the step it changed, the dialogs' boxes.
   void ShowUndoneStep(const DocumentChange& change);
-  // Typing in an information box: one step per box while it keeps the focus.
-  void ApplyInfoLines(int mergeId);
+  // OK in File Info or Song Info: the lines as one step.
+  void ApplyInfoEdit(Edit edit);
   // Shows an error in a message box with the title and icon of its kind.
   void ShowError(const Error& error);
 

@@ -40,6 +40,8 @@ target_link_libraries(test_ui_window_video_export PRIVATE cantorelle_video)
 cantorelle_window_test(import)
 cantorelle_window_test(tap)
 cantorelle_window_test(view)
+cantorelle_window_test(recent_files)
+cantorelle_window_test(help)
 cantorelle_window_test(workspace)
 # The zoom test scales the real transport control.
 target_link_libraries(test_ui_window_view PRIVATE cantorelle_sequencer)
