@@ -7,6 +7,8 @@ scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTORELLE_BENCH=ON \
   -DCANTORELLE_PORTSMF=ON
 cmake --build build-bench --parallel "${JOBS:-$(nproc)}"
+# The karaoke songs bench_flow_accuracy measures the flow on, beside its own (":" between folders).
+export CANTORELLE_KARAOKE_DIR=${CANTORELLE_KARAOKE_DIR:-../shared/real-karaoke}
 status=0
 shopt -s nullglob
 benches=(build-bench/bin/bench_*)

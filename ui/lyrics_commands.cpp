@@ -84,6 +84,12 @@ LyricsCommands::LyricsCommands(MainWindow& window) : QObject(&window), window_(w
   connect(delete_, &QAction::triggered, this, &LyricsCommands::DeleteSyllableHere);
   window_.AddWindowCommand(delete_);
 
+  reflow_ = menu->addAction(tr("Re&flow From Here"));
+  reflow_->setObjectName(QStringLiteral("ReflowFromHere"));
+  reflow_->setShortcut(ReflowFromHereShortcut());
+  connect(reflow_, &QAction::triggered, this, &LyricsCommands::ReflowFromHere);
+  window_.AddWindowCommand(reflow_);
+
   // The document goes with the window's members, before this child: the observer is never
   // called once this object is gone, and needs no removal.
   window_.Document().AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
@@ -97,6 +103,7 @@ void LyricsCommands::UpdateEnabled() {
   melody_->menuAction()->setEnabled(open);
   insert_->setEnabled(open);
   delete_->setEnabled(open);
+  reflow_->setEnabled(open);
 }
 
 void LyricsCommands::FillMelodyMenu() {
@@ -202,6 +209,24 @@ void LyricsCommands::DeleteSyllableHere() {
     return;
   if (!ApplyStep(kDeleteSyllableCaption, std::move(reflow.Changes.Changes),
                  document.WaitingSyllables()))
+    return;
+  ShowStep(cursor);
+}
+
+void LyricsCommands::ReflowFromHere() {
+  SongDocument& document = window_.Document();
+  if (!document.HasSong())
+    return;
+  const Song& song = document.CurrentSong();
+  const int32_t cursor = song.Lyrics.Current;
+  const LyricsText text = TextOfLyrics(song.Lyrics, cursor, document.WaitingSyllables());
+  if (text.Items.empty())
+    return;
+  const LyricsFlow flow = FlowLyrics(song.Lyrics, MelodyNotes(song, document.MelodyTrack()),
+                                     song.Division, cursor, text, FlowRule::Aligned);
+  if (flow.Changes.Empty() && flow.Waiting == document.WaitingSyllables())
+    return;
+  if (!ApplyStep(kReflowCaption, flow.Changes.Changes, flow.Waiting))
     return;
   ShowStep(cursor);
 }

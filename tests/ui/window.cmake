@@ -13,9 +13,11 @@ function(cantorelle_window_test name)
   target_compile_definitions(test_ui_window_${name} PRIVATE
                              CANTORELLE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
   add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
-  # XDG_CONFIG_HOME: the window reads its settings (the zoom); the tests never see the user's.
+  # XDG_CONFIG_HOME: the window reads its settings (the zoom), XDG_DATA_HOME: the user's
+  # hyphenation splits; the tests never see the user's.
   set(environment "QT_QPA_PLATFORM=offscreen"
-      "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+      "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config"
+      "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-data")
   if(arg_DEVICE)
     target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_sequencer)
     list(APPEND environment "CANTORELLE_AUDIO_DRIVERS=none")

@@ -357,6 +357,39 @@ class WindowLyricsTest : public QObject {
     QCOMPARE(MessagesSeen(driver), QStringList{});
   }
 
+  // Reflow From Here (Ctrl+Shift+R) keeps the lyrics before the cursor and lays the cursor's
+  // lyric, the later ones and the waiting syllables again from the cursor's step, as one step.
+  void reflowFromHereIsOneStepOfUndo() {
+    WindowHarness h;
+    ModalDriver driver;
+    std::vector<std::string> lyrics(31);
+    // The user moved " b" onto the note of step 4; the rest is to follow it.
+    lyrics[0] = "a";
+    lyrics[4] = " b";
+    lyrics[20] = " c";
+    lyrics[28] = " d";
+    h.Load(driver,
+           h.Put("song.kar", KarFile(MidiFile(96, {kMelody, kAccompaniment}, 40), lyrics, {"", ""},
+                                     {"", "", ""})),
+           true);
+    ShowActive(*h.window);
+    QCOMPARE(h.Action("ReflowFromHere")->shortcut(), QKeySequence("Ctrl+Shift+R"));
+    QVERIFY(h.window->LyricsMenu()->actions().contains(h.Action("ReflowFromHere")));
+    h.window->Document().SetWaitingSyllables({" e"});
+    h.window->Document().SetEditCursor(4);
+    const Lyrics before = LyricsOf(*h.window);
+    QTest::keyClick(h.window->Text1(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    const Lyrics reflowed{{0, "a"}, {4, " b"}, {8, " c"}, {12, " d"}, {16, " e"}};
+    QCOMPARE(LyricsOf(*h.window), reflowed);
+    QVERIFY(h.window->Document().WaitingSyllables().empty());
+    QCOMPARE(LyricsOnPage(h), OnPage(reflowed, h.window->FirstVisibleStep()));
+    QCOMPARE(h.Action("Undo")->text(), QString("&Undo Reflow From Here"));
+    h.Action("Undo")->trigger();
+    QCOMPARE(LyricsOf(*h.window), before);
+    QCOMPARE(h.window->Document().WaitingSyllables(), (std::vector<std::string>{" e"}));
+    QCOMPARE(MessagesSeen(driver), QStringList{});
+  }
+
   // A syllable pushed past the last note is not lost: it waits, and the undo takes it back.
   void aSyllablePushedPastTheLastNoteWaits() {
     WindowHarness h;

@@ -37,6 +37,9 @@ class WindowTapDeviceTest : public QObject {
     transport->SetListener(&window);
     window.show();
     QVERIFY(window.OpenFromCommandLine(path));
+    // Neither track is in a singer's range: the pick is a guess; without a melody track the
+    // taps stay where they fall.
+    window.Document().SetMelodyTrack(0);
     QCOMPARE(window.Document().MelodyTrack(), 0);
     window.Document().SetWaitingSyllables({"la", "li"});
     window.Document().SetEditCursor(8);
