@@ -1,5 +1,6 @@
 #include "cli/play_program.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -30,6 +31,32 @@ std::string ProgramBeside(const std::string& name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
+// Starts program as a child that is stopped (by the same signal) should this program be ended
+// by SIGTERM, SIGINT or SIGHUP while it waits for it. Those signals are held back from before the
+// child exists until it is named to the handler, so that none can end this program in between
+// and leave the child running on; the child starts with this program's own signal mask.
+int SpawnStoppedWithUs(const std::string& program, std::vector<char*>& argv, pid_t& pid) {
+  sigset_t terminating;
+  sigset_t previous;
+  sigemptyset(&terminating);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    sigaddset(&terminating, signal);
+  }
+  ::pthread_sigmask(SIG_BLOCK, &terminating, &previous);
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setsigmask(&attributes, &previous);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  const int error =
+      ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  if (error == 0) {
+    StopChildOnTermination(pid);
+  }
+  ::posix_spawnattr_destroy(&attributes);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
 }  // namespace
 
 std::string PlayProgramPath() {
@@ -46,19 +73,19 @@ Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
   }
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error =
-          ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-      error != 0) {
+  if (const int error = SpawnStoppedWithUs(program, argv, pid); error != 0) {
     return Result<int>::Failure(ErrorKind::General,
                                 "cannot start " + program + ": " + std::strerror(error));
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      StopChildOnTermination(0);
       return Result<int>::Failure(ErrorKind::General,
                                   "lost the video program: " + std::string(std::strerror(errno)));
     }
   }
+  StopChildOnTermination(0);
   if (WIFSIGNALED(status)) {
     return Result<int>::Failure(ErrorKind::General, "the video program ended on signal " +
                                                         std::to_string(WTERMSIG(status)));
@@ -77,15 +104,12 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
   }
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error =
-          ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-      error != 0) {
+  // Ended by a signal meanwhile, this program stops the render too (which then removes its
+  // temporary file), rather than leave it to write a WAV that no song text will name.
+  if (const int error = SpawnStoppedWithUs(program, argv, pid); error != 0) {
     return Result<Done>::Failure(ErrorKind::General,
                                  "cannot start " + program + ": " + std::strerror(error));
   }
-  // Ended by a signal meanwhile, this program stops the render too (which then removes its
-  // temporary file), rather than leave it to write a WAV that no song text will name.
-  StopChildOnTermination(pid);
   int status = 0;
   const auto waited = [] { StopChildOnTermination(0); };
   while (::waitpid(pid, &status, 0) < 0) {
