@@ -118,8 +118,7 @@ class KaraokeDiscTest : public ::testing::Test {
   Result<std::string> Render(const std::string& path,
                              const std::function<bool(double)>& keepGoing = {}) {
     song_ = Song();
-    return RenderKaraokeDisc(KaraokeVideoSong{song_, LyricTexts(), "Test Song"}, path,
-                             keepGoing);
+    return RenderKaraokeDisc(KaraokeVideoSong{song_, LyricTexts(), "Test Song"}, path, keepGoing);
   }
 
   std::filesystem::path dir_;
