@@ -120,6 +120,7 @@ bool Run(const char* name, double seconds, VideoFormat format, double goal) {
   const double speed = seconds / took;
   std::printf("%-34s %6.1f s of song in %6.2f s: %5.1fx real time (goal %.0fx)\n", name, seconds,
               took, speed, goal);
+  std::fflush(stdout);
   return speed >= goal;
 }
 
@@ -144,6 +145,7 @@ bool RunDisc(const char* name, double seconds, double goal) {
   const double speed = seconds / took;
   std::printf("%-34s %6.1f s of song in %6.2f s: %5.1fx real time (goal %.0fx)\n", name, seconds,
               took, speed, goal);
+  std::fflush(stdout);
   return speed >= goal;
 }
 
@@ -155,14 +157,16 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
-  bool ok = cantorelle::Run("1280x720 30 fps, 10-minute song", 600 * scale,
-                            cantorelle::VideoFormat{1280, 720, 30}, 4.0);
+  // The pair first, quick, before the long video renders.
+  bool ok = cantorelle::RunDisc("CD+G and MP3, 3-minute song", 180 * scale, 20.0);
+  ok = cantorelle::Run("1280x720 30 fps, 10-minute song", 600 * scale,
+                       cantorelle::VideoFormat{1280, 720, 30}, 4.0) &&
+       ok;
   const double peak = cantorelle::PeakMegabytes();
   std::printf("%-34s %6.0f MB (goal under 500 MB)\n", "peak memory", peak);
   ok = peak < 500 && ok;
   ok = cantorelle::Run("1920x1080 60 fps, 3-minute song", 180 * scale,
                        cantorelle::VideoFormat{1920, 1080, 60}, 1.0) &&
        ok;
-  ok = cantorelle::RunDisc("CD+G and MP3, 3-minute song", 180 * scale, 20.0) && ok;
   return ok ? 0 : 1;
 }
