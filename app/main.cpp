@@ -10,6 +10,7 @@
 #include "model/error.h"
 #include "platform/fluid_sequencer.h"
 #include "platform/font_files.h"
+#include "platform/karaoke_disc.h"
 #include "platform/karaoke_video.h"
 #include "platform/song_wav.h"
 #include "platform/temporary_files.h"
@@ -36,7 +37,8 @@ int main(int argc, char* argv[]) {
   // file beside its target.
   cantorelle::RemoveTemporaryFilesOnTermination();
   QApplication app(argc, argv);
-  // The settings (the window's size and zoom, the options) live in ~/.config/Cantorelle/Cantorelle Creator.conf.
+  // The settings (the window's size and zoom, the options) live in ~/.config/Cantorelle/Cantorelle
+  // Creator.conf.
   QApplication::setOrganizationName(QStringLiteral("Cantorelle"));
   QApplication::setApplicationName(QStringLiteral("Cantorelle Creator"));
 
@@ -65,6 +67,7 @@ int main(int argc, char* argv[]) {
   cantorelle::ExportCommands::Of(window)->SetWavRenderer(&cantorelle::RenderSongBytesToWav);
   // File > Export > Karaoke Video renders the preview's pictures with the synthesizer's sound.
   cantorelle::ExportCommands::Of(window)->SetVideoRenderer(&cantorelle::RenderKaraokeVideo);
+  cantorelle::ExportCommands::Of(window)->SetDiscRenderer(&cantorelle::RenderKaraokeDisc);
   cantorelle::FirstPaintReport::WatchIfRequested(window.Picture1(), sinceStart);
 
   // The window opens where and as large as it was last closed.

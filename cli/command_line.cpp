@@ -106,7 +106,8 @@ std::string UsageText() {
          "                             [--track N] [--force]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4\n"
          "                             [--size 1280x720|1920x1080] [--fps 30|60]\n"
-         "                             [--background IMAGE] [--force]\n" +
+         "                             [--background IMAGE] [--force]\n"
+         "       cantorelle-kar export [--kar|--import] FILE OUT.cdg --cdg [--force]\n" +
          std::string(kBatchUsage) +
          "\n"
          "inspect  loads FILE as a MIDI file (as a karaoke file with --kar) and prints the song\n"
@@ -133,8 +134,9 @@ std::string UsageText() {
          "         file, an UltraStar song text (with the song rendered beside it as a WAV\n"
          "         file, its notes' pitches from track N) or ASS subtitles; --mp4 renders\n"
          "         the karaoke video (H.264 and AAC) with the words wiping in time, on the\n"
-         "         dark background or IMAGE scaled to cover. Existing files are replaced\n"
-         "         only with --force.\n"
+         "         dark background or IMAGE scaled to cover; --cdg writes the MP3+G pair, the\n"
+         "         CD+G graphics OUT.cdg and the song as OUT.mp3 beside it. Existing files are\n"
+         "         replaced only with --force.\n"
          "tap      places the syllables at the times of TIMES (seconds since a play from STEP\n"
          "         at PERCENT speed, one a line), snapped to the notes of track N, and writes\n"
          "         the karaoke file TARGET. A syllable that finds no note is an error, unless\n"
@@ -238,18 +240,15 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   bool ultraStar = false;
   bool ass = false;
   bool mp4 = false;
+  bool cdg = false;
   std::optional<std::string> track;
   std::optional<std::string> size;
   std::optional<std::string> fps;
   std::optional<std::string> background;
   OptionTable table;
-  table.Flags = {{"--kar", &kar},
-                 {"--import", &import},
-                 {"--lrc", &lrc},
-                 {"--ultrastar", &ultraStar},
-                 {"--ass", &ass},
-                 {"--mp4", &mp4},
-                 {"--force", &options.Force}};
+  table.Flags = {
+      {"--kar", &kar}, {"--import", &import}, {"--lrc", &lrc}, {"--ultrastar", &ultraStar},
+      {"--ass", &ass}, {"--mp4", &mp4},       {"--cdg", &cdg}, {"--force", &options.Force}};
   table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }},
                   {"--size", [&](std::string v) { size = std::move(v); }},
                   {"--fps", [&](std::string v) { fps = std::move(v); }},
@@ -265,15 +264,16 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   if (kar && import) {
     return UsageFailure<ExportOptions>("export: --kar and --import cannot be given together");
   }
-  if (int(lrc) + int(ultraStar) + int(ass) + int(mp4) != 1) {
+  if (int(lrc) + int(ultraStar) + int(ass) + int(mp4) + int(cdg) != 1) {
     return UsageFailure<ExportOptions>(
-        "export: expected one of --lrc, --ultrastar, --ass and --mp4");
+        "export: expected one of --lrc, --ultrastar, --ass, --mp4 and --cdg");
   }
   options.Load = kar ? ExportLoad::Kar : import ? ExportLoad::Import : ExportLoad::Mid;
   options.Format = lrc         ? ExportFormat::Lrc
                    : ultraStar ? ExportFormat::UltraStar
                    : ass       ? ExportFormat::Ass
-                               : ExportFormat::Mp4;
+                   : mp4       ? ExportFormat::Mp4
+                               : ExportFormat::Cdg;
   if ((size || fps || background) && !mp4) {
     return UsageFailure<ExportOptions>("export: --size, --fps and --background go with --mp4");
   }

@@ -46,11 +46,12 @@ struct WriteOptions {
 // How export loads its FILE: as Load MID File, as Load KAR File, or through the import of files
 // made by other tools.
 enum class ExportLoad : uint8_t { Mid, Kar, Import };
-enum class ExportFormat : uint8_t { Lrc, UltraStar, Ass, Mp4 };
+enum class ExportFormat : uint8_t { Lrc, UltraStar, Ass, Mp4, Cdg };
 
 // cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass [--track N]
 // cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4 [--size 1280x720|1920x1080]
 //   [--fps 30|60] [--background IMAGE]
+// cantorelle-kar export [--kar|--import] FILE OUT.cdg --cdg (OUT.cdg and the OUT.mp3 beside it)
 struct ExportOptions {
   ExportLoad Load = ExportLoad::Mid;
   ExportFormat Format = ExportFormat::Lrc;
@@ -62,7 +63,7 @@ struct ExportOptions {
   int32_t Height = 720;
   int32_t Fps = 30;
   std::string Background;
-  bool Force = false;  // replace existing files (OUT, the WAV beside it)
+  bool Force = false;  // replace existing files (OUT, the WAV or MP3 beside it)
 };
 
 // The options of one command: flags without a value, and options that take one.

@@ -1,6 +1,6 @@
 // cantorelle-kar export: the song's lyrics as an LRC file, an UltraStar song text or ASS
-// subtitles, timed by the song's tempo map, or the karaoke video (rendered by the video
-// program, cantorelle-kar-video).
+// subtitles, timed by the song's tempo map, or the karaoke video and the MP3+G pair (rendered by
+// the video program, cantorelle-kar-video).
 //
 // An UltraStar song text names the song's audio in its #MP3 line: the export renders the song
 // into a WAV file beside OUT (OUT's name with ".wav" in place of its extension), with the
@@ -35,6 +35,12 @@
 namespace cantorelle {
 namespace {
 
+// The MP3 beside the CD+G graphics: OUT with ".mp3" for its extension (as Mp3Beside of
+// platform/karaoke_disc.h names it; the tool does not link the renderer).
+std::string Mp3Beside(const std::string& out) {
+  return std::filesystem::path(out).replace_extension(".mp3").string();
+}
+
 // The WAV beside the UltraStar text: OUT with ".wav" for its extension.
 std::string WavBeside(const std::string& out) {
   return std::filesystem::path(out).replace_extension(".wav").string();
@@ -51,6 +57,7 @@ Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
       return exports::ExportAss(song, tempo, melody);
     case ExportFormat::UltraStar:
     case ExportFormat::Mp4:
+    case ExportFormat::Cdg:
       break;
   }
   const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
@@ -79,6 +86,12 @@ Result<Done> CheckTargets(const ExportOptions& options) {
         ErrorKind::Input,
         "export: " + options.Out + " is the song itself; give the exported file another name");
   }
+  if (options.Format == ExportFormat::Cdg && Mp3Beside(options.Out) == options.Out) {
+    return Result<Done>::Failure(ErrorKind::Input,
+                                 "export: " + options.Out +
+                                     " is the name of the song's MP3 file beside the CD+G "
+                                     "graphics; give the graphics another name, such as song.cdg");
+  }
   if (options.Format == ExportFormat::UltraStar && WavBeside(options.Out) == options.Out) {
     return Result<Done>::Failure(ErrorKind::Input,
                                  "export: " + options.Out +
@@ -89,6 +102,9 @@ Result<Done> CheckTargets(const ExportOptions& options) {
   std::vector<std::string> targets{options.Out};
   if (options.Format == ExportFormat::UltraStar) {
     targets.push_back(WavBeside(options.Out));
+  }
+  if (options.Format == ExportFormat::Cdg) {
+    targets.push_back(Mp3Beside(options.Out));
   }
   for (const std::string& target : targets) {
     if (!options.Force && PathExists(target)) {
@@ -124,8 +140,9 @@ int RunExportCommand(const std::vector<std::string>& args) {
   if (auto checked = CheckTargets(options.Value()); !checked) {
     return ReportFailure(checked.Error());
   }
-  // The video is rendered by a program of its own, which links the painting and the encoders.
-  if (options->Format == ExportFormat::Mp4) {
+  // The video and the disc are rendered by a program of its own, which links the painting and
+  // the encoders.
+  if (options->Format == ExportFormat::Mp4 || options->Format == ExportFormat::Cdg) {
     const Result<int> rendered = RunVideoProgram(args);
     return rendered ? rendered.Value() : ReportFailure(rendered.Error());
   }

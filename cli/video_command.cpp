@@ -12,6 +12,7 @@
 #include "exports/timed_lines.h"
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
+#include "platform/karaoke_disc.h"
 #include "platform/karaoke_video.h"
 
 namespace cantorelle {
@@ -31,7 +32,8 @@ class ProgressLine {
  public:
   explicit ProgressLine(std::string out) : out_(std::move(out)), shown_(::isatty(2) == 1) {}
 
-  bool operator()(const VideoProgress& progress) {
+  // unit names what is counted ("frame"); empty for a share in tenths of a percent.
+  bool operator()(const VideoProgress& progress, const char* unit = "frame") {
     if (!shown_) {
       return true;
     }
@@ -43,9 +45,15 @@ class ProgressLine {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double left = elapsed * double(progress.Total - progress.Frames) /
                         double(std::max<int64_t>(1, progress.Frames));
-    std::fprintf(stderr, "\r\x1b[Kexport: rendering %s: frame %lld of %lld, %s left", out_.c_str(),
-                 static_cast<long long>(progress.Frames), static_cast<long long>(progress.Total),
-                 Clock(left).c_str());
+    if (*unit != '\0') {
+      std::fprintf(stderr, "\r\x1b[Kexport: rendering %s: %s %lld of %lld, %s left", out_.c_str(),
+                   unit, static_cast<long long>(progress.Frames),
+                   static_cast<long long>(progress.Total), Clock(left).c_str());
+    } else {
+      std::fprintf(stderr, "\r\x1b[Kexport: rendering %s: %lld%%, %s left", out_.c_str(),
+                   static_cast<long long>(progress.Frames * 100 / progress.Total),
+                   Clock(left).c_str());
+    }
     // The line is cleared once the render is done, as the tool's other progress lines are.
     if (progress.Frames == progress.Total) {
       std::fputs("\r\x1b[K", stderr);
@@ -60,6 +68,22 @@ class ProgressLine {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_{};
 };
+
+// The MP3+G pair, with a progress line of the share done.
+int RunDiscExport(const KaraokeVideoSong& song, const std::string& out) {
+  constexpr int64_t kSteps = 1000;
+  ProgressLine progress(out);
+  const Result<std::string> rendered = RenderKaraokeDisc(song, out, [&](double share) {
+    return progress(VideoProgress{int64_t(share * kSteps), kSteps}, "");
+  });
+  if (!rendered) {
+    return ReportFailure(Error{rendered.Kind(), "export: " + rendered.Message()});
+  }
+  if (!rendered.Value().empty()) {
+    PrintMessage("export: " + out + ": " + rendered.Value());
+  }
+  return kExitOk;
+}
 
 }  // namespace
 
@@ -88,6 +112,9 @@ int RunVideoExportCommand(const std::vector<std::string>& args) {
         Error{ErrorKind::Input, "export: " + options->File + ": " + lines.Message()});
   }
   KaraokeVideoSong video{loaded.SourceBytes, loaded.Lyrics.Text, loaded.SongInfoLines[0]};
+  if (options->Format == ExportFormat::Cdg) {
+    return RunDiscExport(video, options->Out);
+  }
   KaraokeVideoOptions settings;
   settings.Format = VideoFormat{options->Width, options->Height, options->Fps};
   settings.Background = options->Background;

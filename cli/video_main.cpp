@@ -1,7 +1,7 @@
-// cantorelle-kar-video: the export of a karaoke video in a program of its own. The painting
-// (Qt's GUI library, on its offscreen platform: no display is needed) and FFmpeg's encoders
-// would slow every start of cantorelle-kar; cantorelle-kar starts this program only for
-// "export --mp4".
+// cantorelle-kar-video: the export of a karaoke video or an MP3+G pair in a program of its own.
+// The painting (Qt's GUI library, on its offscreen platform: no display is needed), FFmpeg's
+// and LAME's encoders would slow every start of cantorelle-kar; cantorelle-kar starts this
+// program only for "export --mp4" and "export --cdg".
 #include <QGuiApplication>
 #include <exception>
 #include <new>

@@ -57,6 +57,16 @@ foreach(entry "libavcodec|libavcodec-dev" "libavformat|libavformat-dev"
   endif()
 endforeach()
 
+# LAME encodes the MP3 of the karaoke disc export (MP3+G) at 192 kbit/s.
+find_path(CANTORELLE_LAME_INCLUDE lame/lame.h)
+find_library(CANTORELLE_LAME_LIBRARY mp3lame)
+if(NOT CANTORELLE_LAME_INCLUDE OR NOT CANTORELLE_LAME_LIBRARY)
+  cantorelle_missing("LAME (lame/lame.h, libmp3lame)" libmp3lame-dev)
+endif()
+add_library(Cantorelle::Lame INTERFACE IMPORTED GLOBAL)
+target_include_directories(Cantorelle::Lame INTERFACE ${CANTORELLE_LAME_INCLUDE})
+target_link_libraries(Cantorelle::Lame INTERFACE ${CANTORELLE_LAME_LIBRARY})
+
 # The files the editor opens at every start (the language models when Import Lyrics opens). The
 # programs look for them where the packages put them; CANTORELLE_FONT_DIR and
 # CANTORELLE_SOUNDFONT point elsewhere at run time.

@@ -1,5 +1,5 @@
-// File > Export: LRC lyrics, an UltraStar song, ASS subtitles and the karaoke video of the open
-// song.
+// File > Export: LRC lyrics, an UltraStar song, ASS subtitles, the karaoke video and the MP3+G
+// pair of the open song.
 //
 // Every export starts from the document's current song, so unsaved lyrics and information lines
 // are exported as they stand, and from the tempo map of the song's bytes. The UltraStar song
@@ -7,7 +7,8 @@
 // name with ".wav") first, on a worker thread, and the text is written only once that file is
 // complete, so a song text never names audio that is missing. Both files are written
 // atomically, as saves are: a failure leaves the old file as it was and says why. The karaoke
-// video is rendered on a worker thread with a progress dialog whose Cancel leaves no file.
+// video and the MP3+G pair are rendered on a worker thread with a progress dialog whose Cancel
+// leaves no file.
 #include "ui/export_commands.h"
 
 #include <QDir>
@@ -51,6 +52,8 @@ FormatInfo InfoOf(ExportCommands::Format format) {
       return {"txt", "UltraStar Song (*.txt)", "Export UltraStar Song"};
     case ExportCommands::Format::Video:
       return {"mp4", "MP4 Video (*.mp4)", "Export Karaoke Video"};
+    case ExportCommands::Format::Disc:
+      return {"cdg", "CD+G Graphics (*.cdg)", "Export CD+G"};
     case ExportCommands::Format::Ass:
       break;
   }
@@ -61,6 +64,12 @@ FormatInfo InfoOf(ExportCommands::Format format) {
 QString WavBeside(const QString& text) {
   const QFileInfo info(text);
   return info.dir().filePath(info.completeBaseName() + QStringLiteral(".wav"));
+}
+
+// The MP3 beside the CD+G graphics.
+QString Mp3Beside(const QString& cdg) {
+  const QFileInfo info(cdg);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral(".mp3"));
 }
 
 }  // namespace
@@ -77,6 +86,7 @@ ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), window_(w
   AddCommand("ExportUltraStar", QStringLiteral("&UltraStar Song (.txt)..."), Format::UltraStar);
   AddCommand("ExportAss", QStringLiteral("&ASS Subtitles (.ass)..."), Format::Ass);
   AddCommand("ExportVideo", tr("Karaoke &Video (.mp4)..."), Format::Video);
+  AddCommand("ExportCdg", tr("&CD+G (.cdg + .mp3)..."), Format::Disc);
 }
 
 ExportCommands* ExportCommands::Of(MainWindow& window) {
@@ -129,6 +139,25 @@ void ExportCommands::Export(Format format) {
     RenderVideo(path, videoOptions_);
     return;
   }
+  if (format == Format::Disc) {
+    const QString mp3 = Mp3Beside(path);
+    if (QDir::cleanPath(mp3) == QDir::cleanPath(path)) {
+      Fail(path, tr("It is the name of the song's MP3 file beside the CD+G graphics; give the "
+                    "graphics another name, such as song.cdg.")
+                     .toStdString());
+      return;
+    }
+    if (isTheSong(mp3)) {
+      Fail(path, tr("%1, the MP3 file beside the CD+G graphics, is the song itself; give the "
+                    "graphics another name.")
+                     .arg(DisplayPath(mp3))
+                     .toStdString());
+      return;
+    }
+    if (ConfirmReplacing(format, path, mp3))
+      RenderDisc(path, mp3);
+    return;
+  }
   Result<std::string> text = Result<std::string>::Failure();
   QString wav;
   switch (format) {
@@ -139,6 +168,7 @@ void ExportCommands::Export(Format format) {
       text = exports::ExportAss(song, tempo.Value(), document.MelodyTrack());
       break;
     case Format::Video:
+    case Format::Disc:
       return;
     case Format::UltraStar:
       wav = WavBeside(path);
@@ -154,7 +184,7 @@ void ExportCommands::Export(Format format) {
                        "text another name.");
         return;
       }
-      if (!ConfirmReplacing(path, wav))
+      if (!ConfirmReplacing(format, path, wav))
         return;
       text = exports::ExportUltraStar(song, tempo.Value(), document.MelodyTrack(),
                                       NativePath(QFileInfo(wav).fileName()));
@@ -189,7 +219,7 @@ QString ExportCommands::AskTarget(Format format) {
   // A name typed without an extension gets the format's; replacing a file is asked first: by the
   // dialog, or for an UltraStar song, which is two files, by ConfirmReplacing.
   dialog.setDefaultSuffix(QString::fromLatin1(info.extension));
-  if (format == Format::UltraStar)
+  if (format == Format::UltraStar || format == Format::Disc)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.selectFile(songFile.dir().filePath(songFile.completeBaseName() + QLatin1Char('.') +
                                             QString::fromLatin1(info.extension)));
@@ -198,9 +228,9 @@ QString ExportCommands::AskTarget(Format format) {
   return dialog.selectedFiles().constFirst();
 }
 
-bool ExportCommands::ConfirmReplacing(const QString& text, const QString& wav) {
+bool ExportCommands::ConfirmReplacing(Format format, const QString& first, const QString& second) {
   QStringList existing;
-  for (const QString& file : {text, wav}) {
+  for (const QString& file : {first, second}) {
     if (PathExists(NativePath(file)))
       existing << DisplayPath(file);
   }
@@ -210,11 +240,15 @@ bool ExportCommands::ConfirmReplacing(const QString& text, const QString& wav) {
       (existing.size() == 2 ? tr("%1 and %2 already exist.").arg(existing[0], existing[1])
                             : tr("%1 already exists.").arg(existing[0])) +
       QLatin1Char('\n') +
-      tr("The UltraStar song is written as two files: the song text %1 and its audio %2.\n"
-         "Do you want to replace %3?")
-          .arg(DisplayPath(text), DisplayPath(wav), existing.size() == 2 ? tr("them") : tr("it"));
-  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(InfoOf(Format::UltraStar).title),
-                  question, QMessageBox::Yes | QMessageBox::No, &window_);
+      (format == Format::Disc
+           ? tr("The CD+G export writes two files: the graphics %1 and the song's audio %2.\n"
+                "Do you want to replace %3?")
+           : tr("The UltraStar song is written as two files: the song text %1 and its audio "
+                "%2.\nDo you want to replace %3?"))
+          .arg(DisplayPath(first), DisplayPath(second),
+               existing.size() == 2 ? tr("them") : tr("it"));
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(InfoOf(format).title), question,
+                  QMessageBox::Yes | QMessageBox::No, &window_);
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
@@ -292,6 +326,43 @@ void ExportCommands::RenderVideo(const QString& path, const KaraokeVideoOptions&
     Fail(path, WriteFailureReason(outcome.Message(), native));
     return;
   }
+  if (!outcome->empty())
+    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + outcome.Value());
+}
+
+void ExportCommands::RenderDisc(const QString& path, const QString& mp3) {
+  if (!discRenderer_) {
+    Fail(path, tr("This build of the editor cannot render CD+G.").toStdString());
+    return;
+  }
+  // Whatever the worker touches it owns.
+  struct Job {
+    std::vector<uint8_t> bytes;
+    KaraokeVideoSong song;
+    std::optional<Result<std::string>> outcome;
+  };
+  auto job = std::make_shared<Job>();
+  const Song& song = window_.Document().CurrentSong();
+  job->bytes = song.SourceBytes;
+  job->song = KaraokeVideoSong{job->bytes, song.Lyrics.Text, song.SongInfoLines[0]};
+  const std::string native = NativePath(path);
+  constexpr int64_t kPermille = 1000;
+  const bool finished = RunRenderWithProgress(
+      &window_, tr("Rendering %1 and %2...").arg(DisplayPath(path), DisplayPath(mp3)),
+      [job, native, renderer = discRenderer_](const RenderReport& report) {
+        job->outcome = renderer(job->song, native, [&report](double share) {
+          return report(int64_t(share * kPermille), kPermille);
+        });
+      },
+      RenderCount::Permille);
+  if (!finished || !job->outcome)
+    return;
+  const Result<std::string>& outcome = *job->outcome;
+  if (!outcome) {
+    Fail(path, WriteFailureReason(outcome.Message(), native));
+    return;
+  }
+  window_.ShowStatus(tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(mp3)));
   if (!outcome->empty())
     window_.ShowWarning(DisplayPath(path).toStdString() + ": " + outcome.Value());
 }

@@ -33,15 +33,22 @@ using VideoRenderer = std::function<Result<std::string>(
     const KaraokeVideoSong& song, const KaraokeVideoOptions& options, const std::string& path,
     const std::function<bool(const VideoProgress&)>& keepGoing)>;
 
+// Renders the MP3+G pair of a song into path (the .cdg) and the .mp3 beside it, atomically,
+// asking keepGoing with the share done (RenderKaraokeDisc's contract). Runs on a worker thread;
+// the program gives it.
+using DiscRenderer =
+    std::function<Result<std::string>(const KaraokeVideoSong& song, const std::string& path,
+                                      const std::function<bool(double)>& keepGoing)>;
+
 // File > Export: the song's lyrics, timed by its tempo map, as an LRC file, an UltraStar song
-// text (with the song rendered beside it as a WAV file), ASS subtitles or a karaoke video. Each
-// asks for the target in a file dialog and writes the current song, unsaved edits included,
-// atomically.
+// text (with the song rendered beside it as a WAV file), ASS subtitles, a karaoke video or an MP3+G
+// pair (CD+G graphics and an MP3). Each asks for the target in a file dialog and writes the current
+// song, unsaved edits included, atomically.
 class ExportCommands : public QObject {
   Q_OBJECT
 
  public:
-  enum class Format { Lrc, UltraStar, Ass, Video };
+  enum class Format { Lrc, UltraStar, Ass, Video, Disc };
 
   explicit ExportCommands(MainWindow& window);
 
@@ -50,6 +57,7 @@ class ExportCommands : public QObject {
   // Without a renderer the UltraStar export says that this build cannot render audio.
   void SetWavRenderer(WavRenderer renderer) { renderer_ = std::move(renderer); }
   void SetVideoRenderer(VideoRenderer renderer) { videoRenderer_ = std::move(renderer); }
+  void SetDiscRenderer(DiscRenderer renderer) { discRenderer_ = std::move(renderer); }
 
   // The whole command: the checks, the dialog, the render and the write.
   void Export(Format format);
@@ -58,20 +66,24 @@ class ExportCommands : public QObject {
   QAction* AddCommand(const char* name, const QString& caption, Format format);
   // The target chosen in the dialog; empty when cancelled.
   QString AskTarget(Format format);
-  // An UltraStar song is two files, the text and the WAV beside it: replacing either is asked
-  // first, in one question naming both. True when nothing is there or the user agreed.
-  bool ConfirmReplacing(const QString& text, const QString& wav);
+  // An UltraStar song is two files, the text and the WAV beside it, and an MP3+G pair the .cdg
+  // and the .mp3: replacing either is asked first, in one question naming both. True when
+  // nothing is there or the user agreed.
+  bool ConfirmReplacing(Format format, const QString& first, const QString& second);
   // Renders the song into wav on a worker thread with a progress dialog: the renderer's remark
   // (empty when none), or nullopt after a message or when the user cancelled.
   std::optional<std::string> RenderWav(const QString& wav, const QString& text);
   bool WriteText(const QString& path, const std::string& content);
   // Renders the video into path with a progress dialog; the message of a failure.
   void RenderVideo(const QString& path, const KaraokeVideoOptions& options);
+  // Renders the MP3+G pair with a progress dialog; the message of a failure.
+  void RenderDisc(const QString& path, const QString& mp3);
   void Fail(const QString& path, const std::string& reason);
 
   MainWindow& window_;
   WavRenderer renderer_;
   VideoRenderer videoRenderer_;
+  DiscRenderer discRenderer_;
   KaraokeVideoOptions videoOptions_;  // the last chosen, offered again
 };
 

@@ -29,7 +29,7 @@ QString TimeLeft(double seconds) {
 }  // namespace
 
 bool RunRenderWithProgress(QWidget* window, const QString& label,
-                           std::function<void(const RenderReport&)> render) {
+                           std::function<void(const RenderReport&)> render, RenderCount count) {
   auto share = std::make_shared<RenderShare>();
   QProgressDialog dialog(label, QObject::tr("Cancel"), 0, 1, window);
   dialog.setWindowTitle(window->windowTitle());
@@ -66,7 +66,10 @@ bool RunRenderWithProgress(QWidget* window, const QString& label,
       return;
     dialog.setMaximum(int(std::min<int64_t>(total, 1 << 30)));
     dialog.setValue(int(std::min<int64_t>(done, 1 << 30)));
-    QString text = label + QLatin1Char('\n') + QObject::tr("Frame %1 of %2").arg(done).arg(total);
+    QString text =
+        label + QLatin1Char('\n') +
+        (count == RenderCount::Frames ? QObject::tr("Frame %1 of %2").arg(done).arg(total)
+                                      : QObject::tr("%1% done").arg(done * 100 / total));
     if (done > 0) {
       const double left = clock.elapsed() / 1000.0 * double(total - done) / double(done);
       text += QStringLiteral(", ") + QObject::tr("%1 left").arg(TimeLeft(left));

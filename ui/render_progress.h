@@ -15,8 +15,11 @@ using RenderReport = std::function<bool(int64_t done, int64_t total)>;
 // frames done, the time left and Cancel, while the window keeps painting. Cancel asks the
 // render to stop (its report returns false) and waits for it to end, so that whatever the
 // render leaves behind (nothing, for an atomic write) is settled when this returns. True when
-// the render ran to its end; false when the user cancelled.
+// the render ran to its end; false when the user cancelled. The count is of frames, or of
+// tenths of a percent for a render that reports its share done.
+enum class RenderCount { Frames, Permille };
 bool RunRenderWithProgress(QWidget* window, const QString& label,
-                           std::function<void(const RenderReport&)> render);
+                           std::function<void(const RenderReport&)> render,
+                           RenderCount count = RenderCount::Frames);
 
 }  // namespace cantorelle

@@ -2,7 +2,9 @@
 // a song of a melody, a bass and chords on three channels):
 // - a 10-minute song at 1280 x 720, 30 frames a second: the render against real time (goal at
 //   least 4 times faster) and the process's peak memory (goal under 500 MB);
-// - a 3-minute song at 1920 x 1080, 60 frames a second (goal at least real time).
+// - a 3-minute song at 1920 x 1080, 60 frames a second (goal at least real time);
+// - the MP3+G pair (CD+G graphics and the MP3) of a 3-minute song (goal at least 20 times
+//   faster than real time).
 //
 //   bench_video [SCALE]   (the songs' lengths times SCALE, default 1)
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/karaoke_disc.h"
 #include "platform/karaoke_video.h"
 
 namespace cantorelle {
@@ -117,6 +120,32 @@ bool Run(const char* name, double seconds, VideoFormat format, double goal) {
   const double speed = seconds / took;
   std::printf("%-34s %6.1f s of song in %6.2f s: %5.1fx real time (goal %.0fx)\n", name, seconds,
               took, speed, goal);
+  std::fflush(stdout);
+  return speed >= goal;
+}
+
+// Renders the MP3+G pair of a song of `seconds` and prints the speed; false when below goal.
+bool RunDisc(const char* name, double seconds, double goal) {
+  const int steps = int(seconds * 8);
+  const std::vector<uint8_t> bytes = Song(steps);
+  const KaraokeVideoSong song{bytes, Lyrics(steps), "Bench Song"};
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("bench_disc_" + std::to_string(::getpid()) + ".cdg"))
+                               .string();
+  const auto start = std::chrono::steady_clock::now();
+  const Result<std::string> rendered = RenderKaraokeDisc(song, path, [](double) { return true; });
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::filesystem::remove(path);
+  std::filesystem::remove(Mp3Beside(path));
+  if (!rendered) {
+    std::printf("%s: %s\n", name, rendered.Message().c_str());
+    return false;
+  }
+  const double speed = seconds / took;
+  std::printf("%-34s %6.1f s of song in %6.2f s: %5.1fx real time (goal %.0fx)\n", name, seconds,
+              took, speed, goal);
+  std::fflush(stdout);
   return speed >= goal;
 }
 
@@ -128,8 +157,11 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
-  bool ok = cantorelle::Run("1280x720 30 fps, 10-minute song", 600 * scale,
-                            cantorelle::VideoFormat{1280, 720, 30}, 4.0);
+  // The pair first, quick, before the long video renders.
+  bool ok = cantorelle::RunDisc("CD+G and MP3, 3-minute song", 180 * scale, 20.0);
+  ok = cantorelle::Run("1280x720 30 fps, 10-minute song", 600 * scale,
+                       cantorelle::VideoFormat{1280, 720, 30}, 4.0) &&
+       ok;
   const double peak = cantorelle::PeakMegabytes();
   std::printf("%-34s %6.0f MB (goal under 500 MB)\n", "peak memory", peak);
   ok = peak < 500 && ok;

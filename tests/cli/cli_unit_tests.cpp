@@ -270,7 +270,7 @@ TEST(CommandLine, ReadsTheFlowAndExportOptions) {
       {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--from", "99999999999"})),
        "write: --from needs a step number, not \"99999999999\""},
       {FailureOf(ParseExportArgs({"a", "b"})),
-       "export: expected one of --lrc, --ultrastar, --ass and --mp4"},
+       "export: expected one of --lrc, --ultrastar, --ass, --mp4 and --cdg"},
       {FailureOf(ParseExportArgs({"a", "b", "--ass", "--track", "1"})),
        "export: --track goes with --ultrastar"},
       {FailureOf(ParseExportArgs({"--import", "--kar", "a", "b", "--lrc"})),

@@ -406,7 +406,9 @@ TEST_F(ExportToolTest, WhatCannotBeExportedIsRefusedAndNothingWritten) {
   };
   const std::string out = folder_.File("out.lrc");
   std::vector<Case> cases = {
-      {{"export", "--kar", kar_, out}, 2, "expected one of --lrc, --ultrastar, --ass and --mp4"},
+      {{"export", "--kar", kar_, out},
+       2,
+       "expected one of --lrc, --ultrastar, --ass, --mp4 and --cdg"},
       {{"export", "--kar", kar_, out, "--lrc", "--ass"}, 2, "expected one of"},
       {{"export", "--kar", kar_, "--lrc"}, 2, "expected FILE and OUT"},
       {{"export", "--kar", "--import", kar_, out, "--lrc"}, 2, "cannot be given together"},

@@ -1,7 +1,11 @@
-// export --mp4: the karaoke video written by the built tool (through its video program), read
-// back by ffprobe; the settings, an imported song, and what is refused before anything is
-// rendered.
+// export --mp4 and --cdg: the karaoke video and the MP3+G pair written by the built tool
+// (through its video program), read back by ffprobe; the settings, an imported song, and what is
+// refused before anything is rendered.
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,52 @@ TEST_F(VideoToolTest, WhatCannotBeRenderedIsRefusedAndNothingWritten) {
             std::string::npos)
       << run.Err;
   EXPECT_EQ(ReadBytes(out), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(VideoToolTest, TheDiscIsThePairOfTheSongsLengthAndReplacesFilesOnlyWhenTold) {
+  const std::string cdg = folder_.File("song.cdg");
+  const std::string mp3 = folder_.File("song.mp3");
+  for (const std::vector<std::string>& load :
+       {std::vector<std::string>{"--kar"}, std::vector<std::string>{"--import", "--force"}}) {
+    std::vector<std::string> args{"export", kar_, cdg, "--cdg"};
+    args.insert(args.end(), load.begin(), load.end());
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    // 7,200 bytes a second of song, the MP3 as long as the song.
+    EXPECT_EQ(ReadBytes(cdg).size(), std::size_t(std::llround(kSongSeconds * 300)) * 24);
+    const std::string probe = Probe(mp3);
+    EXPECT_EQ(probe.substr(0, probe.find('\n') + 1), "mp3,0/0\n") << probe;
+    EXPECT_NEAR(std::stod(probe.substr(probe.find('\n') + 1)), kSongSeconds, 0.1) << probe;
+  }
+  // Either file already there is refused without --force, and neither is touched.
+  WriteString(mp3, "old");
+  const ToolRun refused = RunTool({"export", "--kar", kar_, cdg, "--cdg"});
+  EXPECT_EQ(refused.ExitCode, 1) << refused.Err;
+  EXPECT_NE(refused.Err.find("export: " + cdg + " already exists; give --force"), std::string::npos)
+      << refused.Err;
+  ::unlink(cdg.c_str());
+  const ToolRun mp3Refused = RunTool({"export", "--kar", kar_, cdg, "--cdg"});
+  EXPECT_EQ(mp3Refused.ExitCode, 1) << mp3Refused.Err;
+  EXPECT_NE(mp3Refused.Err.find("export: " + mp3 + " already exists; give --force"),
+            std::string::npos)
+      << mp3Refused.Err;
+  EXPECT_EQ(ReadBytes(mp3), (Bytes{'o', 'l', 'd'}));
+  EXPECT_FALSE(std::filesystem::exists(cdg));
+  // The graphics cannot take the MP3's name, nor the video's options.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> usage = {
+      {{"export", "--kar", kar_, folder_.File("song.mp3"), "--cdg", "--force"},
+       "is the name of the song's MP3 file beside the CD+G graphics"},
+      {{"export", "--kar", kar_, cdg, "--cdg", "--fps", "60"}, "go with --mp4"},
+      {{"export", "--kar", kar_, cdg, "--cdg", "--mp4"}, "expected one of"},
+  };
+  for (const auto& [args, message] : usage) {
+    SCOPED_TRACE(message);
+    const ToolRun run = RunTool(args);
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(ReadBytes(mp3), (Bytes{'o', 'l', 'd'}));
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
 # The karaoke video is rendered by the real renderer, as the program does, and read by ffprobe.
 cantorelle_window_test(video_export)
 target_link_libraries(test_ui_window_video_export PRIVATE cantorelle_video)
+# The MP3+G pair likewise, read by ffmpeg and ffprobe.
+cantorelle_window_test(disc_export)
+target_link_libraries(test_ui_window_disc_export PRIVATE cantorelle_video)
 cantorelle_window_test(import)
 cantorelle_window_test(tap)
 cantorelle_window_test(view)

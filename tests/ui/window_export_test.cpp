@@ -285,10 +285,12 @@ class WindowExportTest : public QObject {
     QStringList captions;
     for (const QAction* a : menu->actions())
       captions << a->objectName() + '=' + a->text() + '=' + a->shortcut().toString();
-    QCOMPARE(captions, (QStringList{"ExportLrc=&LRC Lyrics (.lrc)...=Ctrl+E",
-                                    "ExportUltraStar=&UltraStar Song (.txt)...=",
-                                    "ExportAss=&ASS Subtitles (.ass)...=",
-                                    "ExportVideo=Karaoke &Video (.mp4)...="}));
+    QCOMPARE(
+        captions,
+        (QStringList{
+            "ExportLrc=&LRC Lyrics (.lrc)...=Ctrl+E",
+            "ExportUltraStar=&UltraStar Song (.txt)...=", "ExportAss=&ASS Subtitles (.ass)...=",
+            "ExportVideo=Karaoke &Video (.mp4)...=", "ExportCdg=&CD+G (.cdg + .mp3)...="}));
   }
 
   // The dialog names the format, filters its files and offers the song's name with the format's
