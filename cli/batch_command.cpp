@@ -28,7 +28,8 @@ const char* const kBatchUsage =
     "       cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass|mp4 [--out DIR]\n"
     "                                  [--jobs N] [--dry-run] [--force]\n"
     "                                  [--text-encoding NAME] [--lyric-events]\n"
-    "                                  [--size WxH] [--fps N] [--background IMAGE]\n";
+    "                                  [--size 1280x720|1920x1080] [--fps 30|60]\n"
+    "                                  [--background IMAGE]\n";
 
 namespace {
 
@@ -190,9 +191,10 @@ struct VideoArgs {
   std::optional<std::string> Background;
 };
 
-// Renders each song as "export --import SONG OUT.mp4 --mp4" does, through the same video program
-// (which writes OUT.mp4 atomically and prints its own messages). The targets have been checked
-// already, so the program may replace one.
+// Renders each song as "export --import SONG OUT.mp4 --mp4" does, through the same video program,
+// which writes OUT.mp4 atomically. Its messages become the song's reason, said beside the song
+// rather than mixed with the other renders'. The targets have been checked already, so the
+// program may replace one.
 library::FileRenderer VideoRenderer(const VideoArgs& video) {
   std::vector<std::string> settings{"--mp4", "--force"};
   if (video.Size) {
@@ -208,14 +210,35 @@ library::FileRenderer VideoRenderer(const VideoArgs& video) {
     std::vector<std::string> args = settings;
     // "--" ends the options: a song or target whose name starts with "-" is still a file name.
     args.insert(args.end(), {"--import", "--", source, target});
-    const Result<int> ran = RunVideoProgram(args);
+    std::string messages;
+    const Result<int> ran = RunVideoProgramQuietly(args, messages);
     if (!ran) {
       return Result<Done>::Failure(ran.Error());
     }
+    // The program's lines start with the tool's name, which the song's line has already.
+    std::string said;
+    for (std::size_t at = 0; at < messages.size();) {
+      std::size_t end = messages.find('\n', at);
+      end = end == std::string::npos ? messages.size() : end;
+      std::string line = messages.substr(at, end - at);
+      for (const char* prefix : {"cantorelle-kar: ", "export: "}) {
+        if (line.starts_with(prefix)) {
+          line.erase(0, std::strlen(prefix));
+        }
+      }
+      if (!line.empty()) {
+        said += (said.empty() ? "" : "; ") + line;
+      }
+      at = end + 1;
+    }
     if (ran.Value() != 0) {
-      return Result<Done>::Failure(ErrorKind::General, "the video program failed (exit code " +
-                                                           std::to_string(ran.Value()) +
-                                                           "; its message is above)");
+      return Result<Done>::Failure(
+          ErrorKind::General,
+          said.empty() ? "the video program exited with status " + std::to_string(ran.Value())
+                       : said);
+    }
+    if (!said.empty()) {
+      PrintMessage("batch convert: " + target + ": " + said);
     }
     return Done{};
   };

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -36,7 +38,11 @@ std::string PlayProgramPath() {
   return ProgramBeside(CANTORELLE_PLAY_PROGRAM);
 }
 
-Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
+namespace {
+
+// Starts the video program on the export's arguments, its standard error on errorFd when that
+// is not negative, and waits for it; messages gets what it wrote there.
+Result<int> StartVideoProgram(const std::vector<std::string>& exportArgs, std::string* messages) {
   const std::string program = ProgramBeside(CANTORELLE_VIDEO_PROGRAM);
   std::vector<std::string> args{"cantorelle-kar export"};
   args.insert(args.end(), exportArgs.begin(), exportArgs.end());
@@ -45,12 +51,42 @@ Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
+  // Close-on-exec, so that a render started at the same time on another thread does not hold
+  // the pipe open (its end would never come); dup2 gives the child a descriptor without it.
+  int pipeFds[2] = {-1, -1};
+  if (messages && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    return Result<int>::Failure(ErrorKind::General,
+                                "cannot start " + program + ": " + std::strerror(errno));
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (messages) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  }
   pid_t pid = 0;
-  if (const int error =
-          ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-      error != 0) {
+  const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (messages) {
+    ::close(pipeFds[1]);
+  }
+  if (error != 0) {
+    if (messages) {
+      ::close(pipeFds[0]);
+    }
     return Result<int>::Failure(ErrorKind::General,
                                 "cannot start " + program + ": " + std::strerror(error));
+  }
+  if (messages) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+      if (n > 0) {
+        messages->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    ::close(pipeFds[0]);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -64,6 +100,17 @@ Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
                                                         std::to_string(WTERMSIG(status)));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
+  return StartVideoProgram(exportArgs, nullptr);
+}
+
+Result<int> RunVideoProgramQuietly(const std::vector<std::string>& exportArgs,
+                                   std::string& messages) {
+  return StartVideoProgram(exportArgs, &messages);
 }
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {

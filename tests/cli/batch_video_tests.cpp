@@ -160,5 +160,20 @@ TEST_F(BatchVideoTest, EachSongBecomesAVideoOfItsLengthAndExistingVideosNeedForc
   EXPECT_EQ(ModifiedNs(longOut_), written);
 }
 
+TEST_F(BatchVideoTest, ARenderThatFailsIsReportedWithTheVideoProgramsReason) {
+  // A file, so accepted at the start, that the render cannot read as an image.
+  const std::string background = folder_.File("background.png");
+  WriteString(background, "not an image");
+  const ToolRun run = Convert({"--background", background});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("failed " + long_ + ": " + longOut_ +
+                         " could not be rendered: cannot read the background image " + background),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("3 songs: 0 written, 0 skipped, 3 failed"), std::string::npos);
+  EXPECT_FALSE(fs::exists(longOut_));
+  EXPECT_FALSE(fs::exists(shortOut_));
+}
+
 }  // namespace
 }  // namespace cantorelle::testing
