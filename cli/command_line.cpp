@@ -91,10 +91,12 @@ std::string UsageText() {
          "       cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar write [--kar] SOURCE TARGET --flow TEXT [--track N]\n"
-         "                            [--from STEP] [--hyphenate LANG] [--file-info TEXT]...\n"
-         "                            [--song-info TEXT]...\n"
+         "                            [--from STEP] [--hyphenate LANG] [--strict]\n"
+         "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar write --import SOURCE TARGET [--encoding NAME]\n"
          "                            [--text-encoding NAME] [--lyric-events] [--lyrics TSV]\n"
+         "                            [--flow TEXT [--track N] [--from STEP] [--hyphenate LANG]\n"
+         "                            [--strict]]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav [--force]]\n"
          "       cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT]\n"
@@ -121,7 +123,9 @@ std::string UsageText() {
          "         --flow clears the lyrics from STEP (0) on\n"
          "         and flows the syllables of the lyrics text TEXT onto the note starts of\n"
          "         track N (the melody the editor picks), splitting its words first with the\n"
-         "         hyphenation of LANG (such as en_US) when --hyphenate is given.\n"
+         "         hyphenation of LANG (such as en_US) when --hyphenate is given. The\n"
+         "         syllables follow the melody's phrases (melismas, fills between lines);\n"
+         "         --strict lays them one a note start.\n"
          "play     plays FILE, or renders it to a WAV file; an existing WAV file is replaced\n"
          "         only with --force.\n"
          "export   loads FILE as a MIDI file (as a karaoke file with --kar, through the import\n"
@@ -174,7 +178,7 @@ Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args) {
   std::optional<std::string> track;
   std::optional<std::string> from;
   OptionTable table;
-  table.Flags = {{"--kar", &options.Kar}};
+  table.Flags = {{"--kar", &options.Kar}, {"--strict", &options.FlowStrict}};
   table.Valued = {
       {"--lyrics", [&](std::string v) { options.LyricsPath = std::move(v); }},
       {"--file-info", [&](std::string v) { options.FileInfo.push_back(std::move(v)); }},
@@ -203,8 +207,9 @@ Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args) {
   if (options.FlowPath && options.LyricsPath) {
     return UsageFailure<WriteOptions>("write: --flow and --lyrics cannot be given together");
   }
-  if (!options.FlowPath && (track || from || options.Hyphenate)) {
-    return UsageFailure<WriteOptions>("write: --track, --from and --hyphenate go with --flow");
+  if (!options.FlowPath && (track || from || options.Hyphenate || options.FlowStrict)) {
+    return UsageFailure<WriteOptions>(
+        "write: --track, --from, --hyphenate and --strict go with --flow");
   }
   if (track) {
     auto number = TrackNumber("write", *track);

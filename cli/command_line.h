@@ -40,6 +40,7 @@ struct WriteOptions {
   std::optional<int32_t> FlowTrack;  // 1 to 15; none: the melody the editor picks
   int32_t FlowFrom = 0;
   std::optional<std::string> Hyphenate;  // a language such as "en_US"
+  bool FlowStrict = false;               // one syllable a note start, no alignment
 };
 
 // How export loads its FILE: as Load MID File, as Load KAR File, or through the import of files

@@ -11,6 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "cli/lyrics_flow_edit.h"
 #include "cli/lyrics_tsv.h"
 #include "cli/tool_save.h"
 #include "edit/song_document.h"
@@ -86,6 +87,32 @@ bool SetLyricsFromFile(Song& song, const std::string& path, std::string_view enc
   return true;
 }
 
+// The encoding of the target's texts as the lyrics text's check needs it: the tool flows one
+// text a run, so the name can wait in a static for the plain function that the check calls.
+std::string& FlowEncoding() {
+  static std::string name;
+  return name;
+}
+bool HoldsInFlowEncoding(std::string_view character) {
+  return EncodeText(character, FlowEncoding()).Bytes.has_value();
+}
+
+// Flows the lyrics text onto the imported song as write --flow does on a loaded one.
+bool FlowInto(Song& song, const WriteOptions& flow, const std::string& encoding) {
+  FlowEncoding() = encoding;
+  std::vector<std::string> notes;
+  auto edit = FlowEdit(song, flow, FileTextEncoding{FlowEncoding(), &HoldsInFlowEncoding}, notes);
+  PrintMessages(notes);
+  if (!edit) {
+    PrintError(edit.Message());
+    return false;
+  }
+  for (LyricChange& change : edit->Changes) {
+    song.Lyrics.Text[static_cast<std::size_t>(change.Step)] = std::move(change.Text);
+  }
+  return true;
+}
+
 // What the import repaired and remarked, and the information lines it had to cut, as notes.
 void PrintNotes(const songimport::ImportedSong& imported, const std::vector<std::string>& cut) {
   for (const std::string& repair : imported.Repairs) {
@@ -132,14 +159,28 @@ Result<ImportWriteOptions> ParseImportWriteArgs(const std::vector<std::string>& 
   using R = Result<ImportWriteOptions>;
   ImportWriteOptions options;
   bool import = false;
+  // The flow's options, parsed again as write --flow parses them.
+  std::vector<std::string> flowArgs;
+  bool strict = false;
+  const auto flowOption = [&](const char* name) {
+    return [&flowArgs, name](std::string v) {
+      flowArgs.push_back(name);
+      flowArgs.push_back(std::move(v));
+    };
+  };
   OptionTable table;
-  table.Flags = {{"--import", &import}, {"--lyric-events", &options.LyricEvents}};
+  table.Flags = {
+      {"--import", &import}, {"--lyric-events", &options.LyricEvents}, {"--strict", &strict}};
   table.Valued = {
       {"--encoding", [&](std::string v) { options.Encoding = std::move(v); }},
       {"--text-encoding", [&](std::string v) { options.TextEncoding = std::move(v); }},
       {"--lyrics", [&](std::string v) { options.LyricsPath = std::move(v); }},
       {"--file-info", [&](std::string v) { options.FileInfo.push_back(std::move(v)); }},
       {"--song-info", [&](std::string v) { options.SongInfo.push_back(std::move(v)); }},
+      {"--flow", flowOption("--flow")},
+      {"--track", flowOption("--track")},
+      {"--from", flowOption("--from")},
+      {"--hyphenate", flowOption("--hyphenate")},
   };
   auto positional = ParseOptions(args, table);
   if (!positional) {
@@ -169,6 +210,21 @@ Result<ImportWriteOptions> ParseImportWriteArgs(const std::vector<std::string>& 
   }
   options.Source = positional.Value()[0];
   options.Target = positional.Value()[1];
+  if (!flowArgs.empty() || strict) {
+    std::vector<std::string> write = {"--", options.Source, options.Target};
+    write.insert(write.begin(), flowArgs.begin(), flowArgs.end());
+    if (strict) {
+      write.insert(write.begin(), "--strict");
+    }
+    auto flow = ParseWriteArgs(write);
+    if (!flow) {
+      return R::Failure(flow.Message());
+    }
+    if (flow->FlowPath && options.LyricsPath) {
+      return R::Failure("write: --flow and --lyrics cannot be given together");
+    }
+    options.Flow = std::move(flow.Value());
+  }
   return options;
 }
 
@@ -198,6 +254,9 @@ int RunImportWriteCommand(const std::vector<std::string>& args) {
   const std::string textEncoding(
       ListedEncoding(options->TextEncoding.value_or(imported->Encoding)).value_or("UTF-8"));
   if (options->LyricsPath && !SetLyricsFromFile(song, *options->LyricsPath, textEncoding)) {
+    return kExitFailure;
+  }
+  if (options->Flow && !FlowInto(song, *options->Flow, textEncoding)) {
     return kExitFailure;
   }
   if (!SetInfoLines(song.FileInfoLines, options->FileInfo, "--file-info") ||

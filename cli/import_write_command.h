@@ -2,6 +2,7 @@
 
 // cantorelle-kar write --import SOURCE TARGET [--encoding NAME] [--text-encoding NAME]
 //                      [--lyric-events] [--lyrics TSV] [--file-info TEXT]... [--song-info TEXT]...
+//                      [--flow TEXT [--track N] [--from STEP] [--hyphenate LANG] [--strict]]
 // SOURCE is read through the import of files from other tools, as File > Import Song reads it,
 // and TARGET written as Save As writes it.
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "model/result.h"
 
 namespace cantorelle {
@@ -22,6 +24,9 @@ struct ImportWriteOptions {
   std::optional<std::string> LyricsPath;
   std::vector<std::string> FileInfo;  // at most 2
   std::vector<std::string> SongInfo;  // at most 3
+  // The lyrics flow, as write --flow takes it (its FlowPath set), checked against the
+  // target's text encoding.
+  std::optional<WriteOptions> Flow;
 };
 
 // Whether the arguments of "write" ask for the import: "--import" before any "--".

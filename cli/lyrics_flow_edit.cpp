@@ -10,6 +10,7 @@
 #include "lyrics/lyrics_text.h"
 #include "lyrics/melody_track.h"
 #include "platform/file_store.h"
+#include "platform/user_splits_file.h"
 
 namespace cantorelle {
 namespace {
@@ -35,21 +36,33 @@ Result<std::string> ReadLyricsText(const std::string& path) {
   return std::string(text);
 }
 
+// The track the editor's pick takes; a pick that is a guess adds a note saying so.
+int32_t PickedTrack(const Song& song, const std::string& source, std::vector<std::string>& notes) {
+  const MelodyPick pick = PickMelody(song);
+  if (pick.Guess) {
+    const std::string& name = song.Tracks[static_cast<std::size_t>(pick.Track - 1)].Name;
+    notes.push_back("note: no track of " + source + " looks much like a sung melody; track " +
+                    std::to_string(pick.Track) + (name.empty() ? "" : " (" + name + ")") +
+                    " is a guess (name another with --track)");
+  }
+  return pick.Track;
+}
+
 // The melody's note starts: those of the track given, or of the editor's pick.
-Result<std::vector<int32_t>> MelodyOf(const Song& song, const WriteOptions& options) {
-  using R = Result<std::vector<int32_t>>;
-  const int32_t track = options.FlowTrack.value_or(PickMelodyTrack(song));
+Result<std::vector<MelodyNote>> MelodyOf(const Song& song, const WriteOptions& options,
+                                         std::vector<std::string>& notes) {
+  using R = Result<std::vector<MelodyNote>>;
+  const int32_t track =
+      options.FlowTrack ? *options.FlowTrack : PickedTrack(song, options.Source, notes);
   if (track == 0) {
-    return R::Failure(ErrorKind::Input, options.Source +
-                                            ": no track of the song looks like a melody; "
-                                            "name the one to flow the lyrics onto with --track");
+    return R::Failure(ErrorKind::Input, options.Source + " has no notes to flow the lyrics onto");
   }
   if (track > song.TrackCount) {
     return R::Failure(ErrorKind::Input, options.Source + " has " + std::to_string(song.TrackCount) +
                                             " note tracks; there is no track " +
                                             std::to_string(track));
   }
-  std::vector<int32_t> steps = MelodySteps(song, track);
+  std::vector<MelodyNote> steps = MelodyNotes(song, track);
   if (steps.empty()) {
     return R::Failure(ErrorKind::Input,
                       "track " + std::to_string(track) + " of " + options.Source + " has no notes");
@@ -59,12 +72,13 @@ Result<std::vector<int32_t>> MelodyOf(const Song& song, const WriteOptions& opti
 
 }  // namespace
 
-Result<SetLyrics> FlowEdit(const Song& song, const WriteOptions& options) {
+Result<SetLyrics> FlowEdit(const Song& song, const WriteOptions& options,
+                           const FileTextEncoding& encoding, std::vector<std::string>& notes) {
   if (options.FlowFrom > song.Length) {
     return Refused("--from " + std::to_string(options.FlowFrom) +
                    " lies past the song's end at step " + std::to_string(song.Length));
   }
-  auto melody = MelodyOf(song, options);
+  auto melody = MelodyOf(song, options, notes);
   if (!melody) {
     return FlowResult::Failure(melody.Error());
   }
@@ -73,18 +87,21 @@ Result<SetLyrics> FlowEdit(const Song& song, const WriteOptions& options) {
     return FlowResult::Failure(text.Error());
   }
   // The text is checked as the user wrote it first, so that a message names their word.
-  auto parsed = ParseLyricsText(text.Value(), Windows1252Text());
+  auto parsed = ParseLyricsText(text.Value(), encoding);
   if (parsed && options.Hyphenate) {
     auto hyphenator = Hyphenator::Load(*options.Hyphenate);
     if (!hyphenator) {
       return Refused("--hyphenate: " + hyphenator.Message());
     }
-    parsed = ParseLyricsText(hyphenator->HyphenateText(text.Value()), Windows1252Text());
+    hyphenator->UseSplits(ReadUserSplits(*options.Hyphenate));
+    parsed = ParseLyricsText(hyphenator->HyphenateText(text.Value()), encoding);
   }
   if (!parsed) {
     return Refused(*options.FlowPath + ": " + parsed.Message());
   }
-  LyricsFlow flow = FlowLyrics(song.Lyrics, melody.Value(), options.FlowFrom, parsed.Value());
+  const FlowRule rule = options.FlowStrict ? FlowRule::OneSyllablePerNote : FlowRule::Aligned;
+  LyricsFlow flow = FlowLyrics(song.Lyrics, melody.Value(), song.Division, options.FlowFrom,
+                               parsed.Value(), rule);
   if (!flow.Waiting.empty()) {
     return Refused(*options.FlowPath + ": " + FlowSummary(flow) + ": " +
                    std::to_string(flow.Waiting.size()) + " of them do not fit");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "lyrics/lyrics_text.h"
 #include "model/text_codec.h"
 
 namespace cantorelle {
@@ -54,6 +55,9 @@ Result<LyricLine> ParseLine(std::string_view line, std::size_t lineNumber, int32
                       std::to_string(length));
   }
   LyricLine lyric{static_cast<int32_t>(*step), std::string(line.substr(tab + 1))};
+  if (const std::string reason = UnstorableLyricReason(lyric.Text); !reason.empty()) {
+    return R::Failure(at + ": " + reason);
+  }
   const bool encoded = EncodeText(lyric.Text, encoding).Bytes.has_value();
   if (!encoded) {
     return R::Failure(at + ": the text is not valid UTF-8 or holds a character that " +

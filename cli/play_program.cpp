@@ -1,11 +1,11 @@
 #include "cli/play_program.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +32,34 @@ std::string ProgramBeside(const std::string& name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
+// Starts program as a child that is stopped (by the same signal) should this program be ended
+// by SIGTERM, SIGINT or SIGHUP while it waits for it. Those signals are held back from before the
+// child exists until it is named to the handler, so that none can end this program in between
+// and leave the child running on; the child starts with this program's own signal mask.
+// actions, when given, are applied in the child (its standard error on a pipe).
+int SpawnStoppedWithUs(const std::string& program, std::vector<char*>& argv, pid_t& pid,
+                       const posix_spawn_file_actions_t* actions = nullptr) {
+  sigset_t terminating;
+  sigset_t previous;
+  sigemptyset(&terminating);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    sigaddset(&terminating, signal);
+  }
+  ::pthread_sigmask(SIG_BLOCK, &terminating, &previous);
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setsigmask(&attributes, &previous);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  const int error =
+      ::posix_spawn(&pid, program.c_str(), actions, &attributes, argv.data(), environ);
+  if (error == 0) {
+    StopChildOnTermination(pid);
+  }
+  ::posix_spawnattr_destroy(&attributes);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
 }  // namespace
 
 std::string PlayProgramPath() {
@@ -40,8 +68,8 @@ std::string PlayProgramPath() {
 
 namespace {
 
-// Starts the video program on the export's arguments, its standard error on errorFd when that
-// is not negative, and waits for it; messages gets what it wrote there.
+// Starts the video program on the export's arguments and waits for it; with messages, its
+// standard error goes to a pipe read into them.
 Result<int> StartVideoProgram(const std::vector<std::string>& exportArgs, std::string* messages) {
   const std::string program = ProgramBeside(CANTORELLE_VIDEO_PROGRAM);
   std::vector<std::string> args{"cantorelle-kar export"};
@@ -64,7 +92,7 @@ Result<int> StartVideoProgram(const std::vector<std::string>& exportArgs, std::s
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
   }
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int error = SpawnStoppedWithUs(program, argv, pid, messages ? &actions : nullptr);
   posix_spawn_file_actions_destroy(&actions);
   if (messages) {
     ::close(pipeFds[1]);
@@ -91,10 +119,12 @@ Result<int> StartVideoProgram(const std::vector<std::string>& exportArgs, std::s
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
+      ForgetChildOnTermination(pid);
       return Result<int>::Failure(ErrorKind::General,
                                   "lost the video program: " + std::string(std::strerror(errno)));
     }
   }
+  ForgetChildOnTermination(pid);
   if (WIFSIGNALED(status)) {
     return Result<int>::Failure(ErrorKind::General, "the video program ended on signal " +
                                                         std::to_string(WTERMSIG(status)));
@@ -124,17 +154,14 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
   }
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error =
-          ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-      error != 0) {
+  // Ended by a signal meanwhile, this program stops the render too (which then removes its
+  // temporary file), rather than leave it to write a WAV that no song text will name.
+  if (const int error = SpawnStoppedWithUs(program, argv, pid); error != 0) {
     return Result<Done>::Failure(ErrorKind::General,
                                  "cannot start " + program + ": " + std::strerror(error));
   }
-  // Ended by a signal meanwhile, this program stops the render too (which then removes its
-  // temporary file), rather than leave it to write a WAV that no song text will name.
-  StopChildOnTermination(pid);
   int status = 0;
-  const auto waited = [] { StopChildOnTermination(0); };
+  const auto waited = [pid] { ForgetChildOnTermination(pid); };
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
       waited();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "lyrics/melody_track.h"
@@ -144,8 +145,16 @@ std::string SongToJson(const Song& song, bool summary) {
   AppendNumber(out, song.Division);
   out += ", \"length\": ";
   AppendNumber(out, song.Length);
+  const MelodyPick pick = PickMelody(song);
   out += ", \"melodyTrack\": ";
-  AppendNumber(out, PickMelodyTrack(song));
+  AppendNumber(out, pick.Track);
+  out += ", \"melodyScore\": [";
+  for (std::size_t i = 0; i < pick.Scores.size(); ++i) {
+    char score[16];
+    std::snprintf(score, sizeof score, "%s%.3f", i == 0 ? "" : ", ", pick.Scores[i]);
+    out += score;
+  }
+  out += ']';
   out += ", ";
   AppendTracks(out, song, summary);
   out += ", \"fileInfo\": ";

@@ -11,8 +11,11 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/video_command.h"
+#include "platform/temporary_files.h"
 
 int main(int argc, char** argv) {
+  // A video being written is not left behind half-done when the render is interrupted.
+  cantorelle::RemoveTemporaryFilesOnTermination();
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -89,8 +89,11 @@ Result<SetLyrics> LyricsFileEdit(const Song& song, const std::string& path) {
 Result<Done> ApplyEdits(SongDocument& document, const WriteOptions& options) {
   std::vector<Edit> edits;
   if (options.LyricsPath || options.FlowPath) {
-    auto lyrics = options.FlowPath ? FlowEdit(document.CurrentSong(), options)
-                                   : LyricsFileEdit(document.CurrentSong(), *options.LyricsPath);
+    std::vector<std::string> notes;
+    auto lyrics = options.FlowPath
+                      ? FlowEdit(document.CurrentSong(), options, Windows1252Text(), notes)
+                      : LyricsFileEdit(document.CurrentSong(), *options.LyricsPath);
+    PrintMessages(notes);
     if (!lyrics) {
       return Result<Done>::Failure(lyrics.Error());
     }

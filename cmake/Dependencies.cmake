@@ -57,12 +57,14 @@ foreach(entry "libavcodec|libavcodec-dev" "libavformat|libavformat-dev"
   endif()
 endforeach()
 
-# The files the editor opens at every start. The programs look for them where the packages put
-# them; CANTORELLE_FONT_DIR and CANTORELLE_SOUNDFONT point elsewhere at run time.
+# The files the editor opens at every start (the language models when Import Lyrics opens). The
+# programs look for them where the packages put them; CANTORELLE_FONT_DIR and
+# CANTORELLE_SOUNDFONT point elsewhere at run time.
 set(CANTORELLE_RUNTIME_FILES
   "share/fonts/truetype/noto/NotoMusic-Regular.ttf|the music font Noto Music|fonts-noto-core"
   "share/fonts/truetype/liberation/LiberationSans-Regular.ttf|the font Liberation Sans|fonts-liberation"
-  "share/sounds/sf2/default-GM.sf2|the General MIDI soundfont|timgm6mb-soundfont")
+  "share/sounds/sf2/default-GM.sf2|the General MIDI soundfont|timgm6mb-soundfont"
+  "share/libexttextcat/fpdb.conf|the language guesser's models|libexttextcat-data")
 foreach(entry ${CANTORELLE_RUNTIME_FILES})
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 relative)

@@ -76,7 +76,7 @@ class SongDocument {
   // View state, not edits: no step, no change of the modified state.
   void SetEditCursor(int32_t step) { song_.Lyrics.Current = step; }
   void SetOctaveShift(int32_t shift) { song_.OctaveShift = shift; }
-  // The song for the drawing passes, which move the tracks' drawing cursors and nothing else.
+  // The song itself, for tap sync's live lyric row, which shows taps before they become one edit.
   Song& SongForDrawing() { return song_; }
 
   // The melody: the note track (1-based; 0 for none) whose note starts receive the syllables of

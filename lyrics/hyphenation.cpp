@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "model/text_codec.h"
@@ -27,9 +30,104 @@ constexpr std::string_view kPrefix = "hyph_";
 constexpr std::string_view kSuffix = ".dic";
 // libhyphen's patterns work on words of up to this many bytes; longer ones stay whole.
 constexpr std::size_t kLongestWord = 100;
+// The largest dictionary read: Debian's largest is below 2 MB.
+constexpr std::streamsize kLargestDictionary = 32 << 20;
 
-bool IsContinuation(char c) {
-  return (static_cast<uint8_t>(c) & 0xC0) == 0x80;
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t LowerCase(char32_t c) {
+  const auto in = [c](char32_t low, char32_t high) { return c >= low && c <= high; };
+  if (in('A', 'Z') || (in(0xC0, 0xDE) && c != 0xD7) || in(0x391, 0x3AB) || in(0x410, 0x42F)) {
+    return c + 0x20;  // ASCII, Latin-1, Greek, Cyrillic
+  }
+  if (in(0x400, 0x40F)) {
+    return c + 0x50;  // Cyrillic with marks: Ѐ..Џ
+  }
+  // Latin Extended-A and the Cyrillic supplement pair capitals and small letters.
+  if ((in(0x100, 0x137) || in(0x14A, 0x177) || in(0x460, 0x481) || in(0x48A, 0x4BF) ||
+       in(0x4D0, 0x52F)) &&
+      c % 2 == 0) {
+    return c + 1;
+  }
+  if ((in(0x139, 0x148) || in(0x179, 0x17E) || in(0x4C1, 0x4CE)) && c % 2 == 1) {
+    return c + 1;
+  }
+  return c == 0x178 ? 0xFF : c;
+}
+
+// The name that text_codec lists for the encoding a dictionary's first line names.
+std::optional<std::string_view> DictionaryEncoding(std::string name) {
+  while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t')) {
+    name.pop_back();
+  }
+  constexpr std::string_view kMicrosoft = "microsoft-";
+  if (LowerCaseLatin(name).starts_with(kMicrosoft)) {
+    name = "windows-" + name.substr(kMicrosoft.size() + 2);  // microsoft-cp1251
+  }
+  return ListedEncoding(name);
+}
+
+// The dictionary's text in UTF-8, its first line "UTF-8", or the message why there is none.
+Result<std::string> DictionaryText(const std::string& path) {
+  using R = Result<std::string>;
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes;
+  if (file) {
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  if (!file.good() && !file.eof()) {
+    return R::Failure("The hyphenation dictionary " + path + " cannot be read.");
+  }
+  if (static_cast<std::streamsize>(bytes.size()) > kLargestDictionary) {
+    return R::Failure("The hyphenation dictionary " + path + " is too large to be one.");
+  }
+  const std::size_t lineEnd = std::min(bytes.find('\n'), bytes.size());
+  const std::string named = bytes.substr(0, lineEnd);
+  const auto encoding = DictionaryEncoding(named);
+  if (!encoding) {
+    return R::Failure("The hyphenation dictionary " + path + " is in \"" + named +
+                      "\" text, which this program cannot read.");
+  }
+  const std::string_view rest = std::string_view(bytes).substr(lineEnd);
+  if (*encoding == "UTF-8") {
+    return "UTF-8" + std::string(rest);
+  }
+  return "UTF-8" + DecodeText(std::span(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()),
+                              *encoding);
+}
+
+// The hyphenation of the letters as `split` (lower case, "-" between syllables) gives it, in
+// the letters' own case; empty when split does not spell the letters.
+std::string AsSplit(std::string_view letters, std::string_view split) {
+  std::string out;
+  std::size_t at = 0;
+  for (const char c : split) {
+    if (c == '-') {
+      out += '-';
+      continue;
+    }
+    if (at >= letters.size()) {
+      return {};
+    }
+    out += letters[at++];
+  }
+  return at == letters.size() ? out : std::string();
 }
 
 // The characters that are not letters: ASCII other than A-Z and a-z, and the quotes, dashes and
@@ -70,6 +168,52 @@ bool IsSpace(char c) {
 
 }  // namespace
 
+std::string LowerCaseLetters(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto character = Utf8CharacterAt(utf8, i);
+    if (!character) {
+      out += utf8[i++];
+      continue;
+    }
+    AppendUtf8(out, LowerCase(character->CodePoint));
+    i += character->Length;
+  }
+  return out;
+}
+
+UserSplits ParseUserSplits(std::string_view text) {
+  UserSplits splits;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string line(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    while (!line.empty() && (line.back() == '\r' || IsSpace(line.back()))) {
+      line.pop_back();
+    }
+    if (!IsValidUtf8(line) || line.find('-') == std::string::npos ||
+        line.find("--") != std::string::npos || line.front() == '-' || line.back() == '-' ||
+        std::any_of(line.begin(), line.end(), IsSpace)) {
+      continue;
+    }
+    line = LowerCaseLetters(line);
+    std::string word = line;
+    word.erase(std::remove(word.begin(), word.end(), '-'), word.end());
+    splits[word] = line;
+  }
+  return splits;
+}
+
+std::string UserSplitsText(const UserSplits& splits) {
+  std::string text;
+  for (const auto& [word, split] : splits) {
+    text += split + '\n';
+  }
+  return text;
+}
+
 std::vector<std::string> HyphenationLanguages(std::string_view folder) {
   std::vector<std::string> languages;
   std::error_code error;
@@ -96,15 +240,18 @@ Result<Hyphenator> Hyphenator::Load(std::string_view language, std::string_view 
   const std::string path = (std::filesystem::path(folder) /
                             (std::string(kPrefix) + std::string(language) + std::string(kSuffix)))
                                .string();
+  auto text = DictionaryText(path);
+  if (!text) {
+    return R::Failure(text.Message());
+  }
   auto dictionary = std::make_unique<Dictionary>();
-  dictionary->dict = hnj_hyphen_load(path.c_str());
+  // libhyphen reads from a stream: the dictionary converted to UTF-8 is handed over in memory.
+  if (FILE* stream = fmemopen(text->data(), text->size(), "r"); stream != nullptr) {
+    dictionary->dict = hnj_hyphen_load_file(stream);
+    std::fclose(stream);
+  }
   if (dictionary->dict == nullptr) {
     return R::Failure("The hyphenation dictionary " + path + " cannot be read.");
-  }
-  if (dictionary->dict->utf8 == 0) {
-    return R::Failure("The hyphenation dictionary " + path + " is in " +
-                      std::string(dictionary->dict->cset) +
-                      " text; only UTF-8 dictionaries are supported.");
   }
   return Hyphenator(std::move(dictionary));
 }
@@ -116,11 +263,23 @@ Hyphenator& Hyphenator::operator=(Hyphenator&&) noexcept = default;
 Hyphenator::~Hyphenator() = default;
 
 std::string Hyphenator::HyphenateLetters(std::string_view letters) const {
-  if (letters.size() > kLongestWord || letters.empty()) {
+  if (!splits_.empty()) {
+    if (const auto found = splits_.find(LowerCaseLetters(letters)); found != splits_.end()) {
+      if (std::string split = AsSplit(letters, found->second); !split.empty()) {
+        return split;
+      }
+    }
+  }
+  return DictionaryHyphenation(letters);
+}
+
+std::string Hyphenator::DictionaryHyphenation(std::string_view letters) const {
+  if (letters.size() > kLongestWord || letters.empty() || !IsValidUtf8(letters)) {
     return std::string(letters);
   }
-  // The patterns are written in lower case; the lower-case letters keep the byte positions.
-  const std::string lower = LowerCaseLatin(letters);
+  // The patterns are written in lower case. With a UTF-8 dictionary, libhyphen gives one
+  // digit a character of the word, not a byte.
+  const std::string lower = LowerCaseLetters(letters);
   std::vector<char> hyphens(lower.size() + 5, '0');
   char** rep = nullptr;
   int* pos = nullptr;
@@ -130,16 +289,19 @@ std::string Hyphenator::HyphenateLetters(std::string_view letters) const {
                             hyphens.data(), nullptr, &rep, &pos, &cut);
   std::string out;
   out.reserve(letters.size() * 2);
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    out += letters[i];
-    // An odd digit allows a break after byte i. Breaks that change the spelling (rep) are for
-    // languages with non-standard hyphenation; a syllable must keep the word's letters, so
-    // those breaks are left out.
-    const bool allowed =
-        failed == 0 && (hyphens[i] & 1) != 0 && (rep == nullptr || rep[i] == nullptr);
-    if (allowed && i + 1 < letters.size() && !IsContinuation(letters[i + 1])) {
+  std::size_t character = 0;
+  for (std::size_t i = 0; i < letters.size(); ++character) {
+    const std::size_t next = Utf8CharacterEnd(letters, i);
+    out.append(letters.substr(i, next - i));
+    // An odd digit allows a break after the character. Breaks that change the spelling (rep)
+    // are for languages with non-standard hyphenation; a syllable must keep the word's
+    // letters, so those breaks are left out.
+    const bool allowed = failed == 0 && (hyphens[character] & 1) != 0 &&
+                         (rep == nullptr || rep[character] == nullptr);
+    if (allowed && next < letters.size()) {
       out += '-';
     }
+    i = next;
   }
   if (rep != nullptr) {
     for (std::size_t i = 0; i < lower.size(); ++i) {
@@ -150,6 +312,39 @@ std::string Hyphenator::HyphenateLetters(std::string_view letters) const {
   std::free(pos);
   std::free(cut);
   return out;
+}
+
+UserSplits Hyphenator::SplitsByHand(std::string_view text) const {
+  UserSplits splits;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsSpace(text[i])) {
+      ++i;
+    }
+    const std::size_t begin = i;
+    while (i < text.size() && !IsSpace(text[i])) {
+      ++i;
+    }
+    const std::string_view word = text.substr(begin, i - begin);
+    if (word.find('-') == std::string_view::npos || word.find("--") != std::string_view::npos) {
+      continue;
+    }
+    // The letters of the word: a split word of one run of letters only.
+    std::string letters(word);
+    letters.erase(std::remove(letters.begin(), letters.end(), '-'), letters.end());
+    std::size_t at = 0;
+    while (at < letters.size() && IsLetter(letters.substr(at, CharacterLength(letters, at)))) {
+      at += CharacterLength(letters, at);
+    }
+    if (at != letters.size() || word.front() == '-' || word.back() == '-') {
+      continue;
+    }
+    const std::string split = LowerCaseLetters(word);
+    if (LowerCaseLetters(DictionaryHyphenation(letters)) != split) {
+      splits[LowerCaseLetters(letters)] = split;
+    }
+  }
+  return splits;
 }
 
 std::string Hyphenator::HyphenateWord(std::string_view word) const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lyrics/syllable_alignment.h"
+
 namespace cantorelle {
 namespace {
 
@@ -110,6 +112,67 @@ LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const int32_t> melodySt
   }
   flow.Changes = ReplaceFrom(lyrics, flow.StartStep, placed);
   return flow;
+}
+
+LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody, int32_t division,
+                      int32_t startStep, const LyricsText& text, FlowRule rule) {
+  LyricsFlow flow;
+  flow.StartStep = std::max(startStep, 0);
+  flow.SyllableCount = text.SyllableCount;
+  const auto begin =
+      std::lower_bound(melody.begin(), melody.end(), flow.StartStep,
+                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
+  const auto end =
+      std::lower_bound(begin, melody.end(), GridSize(lyrics),
+                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
+  const std::span<const MelodyNote> notes(begin, end);
+  flow.NoteCount = static_cast<int32_t>(notes.size());
+  const std::vector<int32_t> onto =
+      rule == FlowRule::Aligned && text.Roles.size() == text.Items.size()
+          ? AlignSyllables(text.Roles, notes, division)
+          : AlignStrictly(text.Items.size(), notes.size());
+  std::vector<LyricChange> placed;
+  placed.reserve(onto.size());
+  for (std::size_t item = 0; item < onto.size(); ++item) {
+    if (!text.Items[item].empty()) {
+      placed.push_back({notes[static_cast<std::size_t>(onto[item])].Step, text.Items[item]});
+    }
+  }
+  for (std::size_t item = onto.size(); item < text.Items.size(); ++item) {
+    if (!text.Items[item].empty()) {
+      flow.Waiting.push_back(text.Items[item]);
+    }
+  }
+  flow.Changes = ReplaceFrom(lyrics, flow.StartStep, placed);
+  return flow;
+}
+
+LyricsText TextOfLyrics(const LyricGrid& lyrics, int32_t from, const WaitingSyllables& waiting) {
+  LyricsText text;
+  const auto add = [&](const std::string& lyric) {
+    ItemRole role;
+    role.ParagraphStart = lyric.starts_with('\\');
+    role.LineStart = role.ParagraphStart || lyric.starts_with('/') || text.Items.empty();
+    if (!text.Roles.empty() && (role.LineStart || lyric.starts_with(' '))) {
+      text.Roles.back().WordEnd = true;
+    }
+    role.WordEnd = lyric.ends_with(' ');
+    text.Items.push_back(lyric);
+    text.Roles.push_back(role);
+    ++text.SyllableCount;
+  };
+  for (int32_t step = std::max(from, 0); step < GridSize(lyrics); ++step) {
+    if (const std::string& lyric = lyrics.Text[static_cast<std::size_t>(step)]; !lyric.empty()) {
+      add(lyric);
+    }
+  }
+  for (const std::string& lyric : waiting) {
+    add(lyric);
+  }
+  if (!text.Roles.empty()) {
+    text.Roles.back().WordEnd = true;
+  }
+  return text;
 }
 
 std::string FlowSummary(const LyricsFlow& flow) {

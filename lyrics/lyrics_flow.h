@@ -8,6 +8,7 @@
 
 #include "lyrics/lyric_changes.h"
 #include "lyrics/lyrics_text.h"
+#include "lyrics/melody_track.h"
 #include "model/song.h"
 
 namespace cantorelle {
@@ -29,6 +30,22 @@ struct LyricsFlow {
 // melodySteps: ascending distinct steps (MelodySteps); steps outside the grid are not used.
 LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const int32_t> melodySteps,
                       int32_t startStep, const LyricsText& text);
+
+// How the flow lays the syllables: aligned to the phrases of the melody (melismas and fills
+// found where the text and the music say so), or strictly one syllable a note start.
+enum class FlowRule { Aligned, OneSyllablePerNote };
+
+// Flows the text onto the melody's note starts (MelodyNotes) from startStep on, as the rule
+// says: the lyrics from startStep on are cleared, the first item takes the first note start
+// there, and the items follow in order, never two on one note start (see AlignSyllables). The
+// syllables that do not fit wait, in order. division: the song's ticks per quarter note.
+LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody, int32_t division,
+                      int32_t startStep, const LyricsText& text, FlowRule rule);
+
+// The lyrics of the grid from step `from` on, then the waiting syllables, as a text to flow
+// again: each lyric one item as it is stored, its roles read from the marks it carries ("/" a
+// line, "\\" a paragraph, a leading space a new word).
+LyricsText TextOfLyrics(const LyricGrid& lyrics, int32_t from, const WaitingSyllables& waiting);
 
 // The live line of the import: "212 syllables for 230 notes from step 16 on".
 std::string FlowSummary(const LyricsFlow& flow);

@@ -51,8 +51,10 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-// The syllables of one word: "-" separates and goes, "--" leaves a "-" on the syllable before.
-// Empty syllables (a word that begins or ends with "-", or "---") are left out.
+// The syllables of one word: "-" separates and goes, "--" leaves a "-" on the syllable before,
+// "~" joins two words into one syllable with a space between them (a "~" with no letters on
+// one side joins nothing and goes). Empty syllables (a word that begins or ends with "-", or
+// "---") are left out.
 std::vector<std::string> Syllables(std::string_view word) {
   std::vector<std::string> syllables;
   std::string current;
@@ -63,7 +65,13 @@ std::vector<std::string> Syllables(std::string_view word) {
     current.clear();
   };
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (word[i] != '-') {
+    if (word[i] == '~') {
+      const bool joins = !current.empty() && current.back() != ' ' && i + 1 < word.size() &&
+                         word[i + 1] != '-' && word[i + 1] != '~';
+      if (joins) {
+        current += ' ';
+      }
+    } else if (word[i] != '-') {
       current += word[i];
     } else if (i + 1 < word.size() && word[i + 1] == '-') {
       current += '-';
@@ -105,6 +113,22 @@ std::optional<std::string> CheckWord(std::size_t line, std::string_view word,
   return std::nullopt;
 }
 
+// A syllable as the user wrote it, before the marks are added.
+std::optional<std::string> CheckWritten(std::size_t line, std::string_view word,
+                                        std::string_view syllable) {
+  if (syllable.starts_with('/') || syllable.starts_with('\\')) {
+    return Where(line, word) + ": a syllable beginning with \"" +
+           std::string(syllable.substr(0, 1)) +
+           "\" is read by karaoke players as a line or paragraph mark; the text's own line " +
+           "breaks and blank lines make those.";
+  }
+  if (const std::string reason = UnstorableLyricReason(syllable); !reason.empty()) {
+    return Where(line, word) + ": " + reason;
+  }
+  return std::nullopt;
+}
+
+// A syllable as it is stored, its marks added.
 std::optional<std::string> CheckSyllable(std::size_t line, std::string_view word,
                                          std::string_view syllable) {
   static constexpr std::array<std::string_view, 3> kTags = {"@T", "@L", "@W"};
@@ -118,6 +142,14 @@ std::optional<std::string> CheckSyllable(std::size_t line, std::string_view word
 }
 
 }  // namespace
+
+std::string UnstorableLyricReason(std::string_view lyric) {
+  if (lyric.starts_with('@')) {
+    return "a syllable beginning with \"@\" is read by karaoke players as information, not "
+           "as a lyric.";
+  }
+  return {};
+}
 
 FileTextEncoding Windows1252Text() {
   return FileTextEncoding{"windows-1252", &HoldsInCp1252};
@@ -149,13 +181,21 @@ Result<LyricsText> ParseLyricsText(std::string_view text, const FileTextEncoding
     for (const std::string_view word : words) {
       if (word == "_") {
         parsed.Items.emplace_back();
+        parsed.Roles.push_back(ItemRole{.Hold = true});
         continue;
       }
       if (auto message = CheckWord(lineNumber, word, encoding)) {
         return R::Failure(std::move(*message));
       }
       bool firstOfWord = true;
-      for (std::string& syllable : Syllables(word)) {
+      std::vector<std::string> syllables = Syllables(word);
+      for (std::string& syllable : syllables) {
+        if (auto message = CheckWritten(lineNumber, word, syllable)) {
+          return R::Failure(std::move(*message));
+        }
+        ItemRole role;
+        role.LineStart = !lineStarted;
+        role.ParagraphStart = !lineStarted && pending == Break::Paragraph;
         std::string stored;
         if (!lineStarted) {
           stored = pending == Break::Paragraph ? "\\" : pending == Break::Line ? "/" : "";
@@ -167,9 +207,13 @@ Result<LyricsText> ParseLyricsText(std::string_view text, const FileTextEncoding
           return R::Failure(std::move(*message));
         }
         parsed.Items.push_back(std::move(stored));
+        parsed.Roles.push_back(role);
         ++parsed.SyllableCount;
         lineStarted = true;
         firstOfWord = false;
+      }
+      if (!syllables.empty()) {
+        parsed.Roles.back().WordEnd = true;
       }
     }
     if (lineStarted || pending != Break::None) {

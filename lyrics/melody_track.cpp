@@ -20,7 +20,7 @@ const TrackNotes* TrackOf(const Song& song, int32_t track) {
 
 bool NamesMelody(const std::string& name) {
   static constexpr std::array<std::string_view, 8> kWords = {"vocal", "voice", "vox",   "melody",
-                                                             "lead",  "sing",  "lyric", "words"};
+                                                             "sing",  "lyric", "words", "solo"};
   const std::string lower = LowerCaseLatin(name);
   return std::any_of(kWords.begin(), kWords.end(),
                      [&](std::string_view word) { return lower.find(word) != std::string::npos; });
@@ -30,52 +30,95 @@ bool IsDrum(const NoteEvent& note) {
   return (note.Status & 0x0F) == kDrumChannel;
 }
 
-// Whether the notes of the track outside channel 10 rarely overlap and mostly lie in the voice
-// range. The walk stops as soon as the answer is no for any count of drum notes: the pick runs
-// on every load, over every note of the song.
-bool SingsLikeAMelody(const TrackNotes& track, int32_t division) {
-  const auto total = static_cast<double>(track.Notes.size());
-  const auto mostOutOfRange = static_cast<int64_t>((1.0 - kMelodyInRangeShare) * total);
-  const auto mostOverlapping = static_cast<int64_t>(kMelodyOverlapShare * total);
-  const int64_t tolerance = division / 8;  // a 32nd note
-  int64_t notes = 0;
-  int64_t outOfRange = 0;
-  int64_t overlapping = 0;
-  int64_t soundingUntil = -1;  // the latest end of the notes so far
-  int64_t lastStart = -1;
+// Whether every track with notes carries one name (a sequencer's own name written into all of
+// them): then the names tell nothing.
+bool NamesAllAlike(const Song& song) {
+  const std::string* first = nullptr;
+  int tracks = 0;
+  for (const TrackNotes& track : song.Tracks) {
+    if (track.Notes.empty()) {
+      continue;
+    }
+    ++tracks;
+    if (first == nullptr) {
+      first = &track.Name;
+    } else if (LowerCaseLatin(track.Name) != LowerCaseLatin(*first)) {
+      return false;
+    }
+  }
+  return tracks > 1;
+}
+
+// 1 inside [low, high], falling linearly to 0 at lowest and highest.
+double Within(double value, double lowest, double low, double high, double highest) {
+  if (value < low) {
+    return std::clamp((value - lowest) / (low - lowest), 0.0, 1.0);
+  }
+  if (value > high) {
+    return std::clamp((highest - value) / (highest - high), 0.0, 1.0);
+  }
+  return 1.0;
+}
+
+// The score of the notes, in one pass over them: the pick runs on every load.
+double ScoreNotes(const TrackNotes& track, int32_t division) {
+  const int64_t tolerance = division / 8;  // legato leaves a note sounding into the next
+  int64_t notes = 0, overlapping = 0, together = 0, inRange = 0, steps = 0, moves = 0, rests = 0;
+  int64_t first = -1, last = 0, soundingUntil = -1, lastStart = -1;
+  int lastPitch = -1;
   for (const NoteEvent& note : track.Notes) {
     if (IsDrum(note)) {
       continue;
     }
     ++notes;
-    outOfRange += note.Pitch < kMelodyLowestPitch || note.Pitch > kMelodyHighestPitch;
     const int64_t start = note.StartTick;
-    overlapping += start == lastStart || start < soundingUntil - tolerance;
-    if (outOfRange > mostOutOfRange || overlapping > mostOverlapping) {
-      return false;
+    // Notes that start together are a chord, or a melody doubled in thirds: less of a voice
+    // than one note, far less than notes that start while others sound.
+    together += start == lastStart;
+    overlapping += start != lastStart && start < soundingUntil - tolerance;
+    inRange += note.Pitch >= kMelodyLowestPitch && note.Pitch <= kMelodyHighestPitch;
+    if (start != lastStart && lastPitch >= 0) {
+      ++moves;
+      steps += std::abs(int{note.Pitch} - lastPitch) <= 2;
+      // A rest of at least half a beat: a sung line breathes between its phrases.
+      rests += start - soundingUntil >= division / 2;
     }
+    if (first < 0) {
+      first = start;
+    }
+    last = start;
     lastStart = start;
+    lastPitch = note.Pitch;
     soundingUntil = std::max(soundingUntil, start + std::max<int64_t>(note.Duration, 0));
   }
-  // The shares of the notes that do count.
-  const auto counted = static_cast<double>(notes);
-  return notes > 0 && static_cast<double>(overlapping) <= kMelodyOverlapShare * counted &&
-         static_cast<double>(notes - outOfRange) >= kMelodyInRangeShare * counted;
+  if (notes == 0) {
+    return 0.0;
+  }
+  const auto share = [&](int64_t count, int64_t of) {
+    return of > 0 ? static_cast<double>(count) / static_cast<double>(of) : 0.0;
+  };
+  const double single = std::max(
+      0.0, 1.0 - 3.0 * share(overlapping, notes) - 0.5 * std::min(1.0, share(together, notes)));
+  const double range = share(inRange, notes);
+  const double stepwise = std::min(1.0, share(steps, moves) / 0.5);
+  const double beats = std::max(1.0, static_cast<double>(last - first) / division);
+  const double density = Within(static_cast<double>(notes) / beats, 0.1, 0.5, 2.5, 6.0);
+  const double phrased = std::min(1.0, share(rests, moves) / 0.06);
+  // Notes outside a singer's range are no sung line however they move: the range weighs on the
+  // whole.
+  return (0.3 * single + 0.2 * range + 0.2 * stepwise + 0.15 * density + 0.15 * phrased) *
+         (0.5 + 0.5 * range);
 }
 
-// The distinct steps of the notes outside channel 10.
-int64_t NoteStarts(const TrackNotes& track, int32_t division) {
-  int64_t starts = 0;
-  int64_t lastStep = -1;
-  for (const NoteEvent& note : track.Notes) {
-    if (IsDrum(note)) {
-      continue;
-    }
-    const int64_t step = int64_t{note.StartTick} * 4 / division;
-    starts += step != lastStep;
-    lastStep = step;
+constexpr double kNameWeight = 0.5;
+
+double ScoreTrack(const Song& song, std::size_t index, bool namesCount) {
+  const TrackNotes& track = song.Tracks[index];
+  const double notes = ScoreNotes(track, song.Division);
+  if (notes <= 0.0) {
+    return 0.0;
   }
-  return starts;
+  return notes + (namesCount && NamesMelody(track.Name) ? kNameWeight : 0.0);
 }
 
 }  // namespace
@@ -97,6 +140,25 @@ std::vector<int32_t> MelodySteps(const Song& song, int32_t track) {
   return steps;
 }
 
+std::vector<MelodyNote> MelodyNotes(const Song& song, int32_t track) {
+  std::vector<MelodyNote> notes;
+  const TrackNotes* found = TrackOf(song, track);
+  if (found == nullptr || song.Division <= 0) {
+    return notes;
+  }
+  for (const NoteEvent& note : found->Notes) {
+    const int32_t step = static_cast<int32_t>(int64_t{note.StartTick} * 4 / song.Division);
+    const int64_t end = int64_t{note.StartTick} + std::max(note.Duration, 0);
+    if (notes.empty() || notes.back().Step != step) {
+      notes.push_back({step, note.StartTick, end, note.Pitch});
+    } else {
+      notes.back().EndTick = std::max(notes.back().EndTick, end);
+      notes.back().Pitch = std::max(notes.back().Pitch, note.Pitch);
+    }
+  }
+  return notes;
+}
+
 std::vector<MelodyTrackChoice> MelodyTrackChoices(const Song& song) {
   std::vector<MelodyTrackChoice> choices;
   for (std::size_t i = 0; i < song.Tracks.size(); ++i) {
@@ -107,40 +169,35 @@ std::vector<MelodyTrackChoice> MelodyTrackChoices(const Song& song) {
   return choices;
 }
 
-int32_t PickMelodyTrack(const Song& song) {
-  for (std::size_t i = 0; i < song.Tracks.size(); ++i) {
-    if (!song.Tracks[i].Notes.empty() && NamesMelody(song.Tracks[i].Name)) {
-      return static_cast<int32_t>(i + 1);
-    }
+double ScoreMelodyTrack(const Song& song, int32_t track) {
+  if (TrackOf(song, track) == nullptr || song.Division <= 0) {
+    return 0.0;
   }
+  return ScoreTrack(song, static_cast<std::size_t>(track - 1), !NamesAllAlike(song));
+}
+
+MelodyPick PickMelody(const Song& song) {
+  MelodyPick pick;
   if (song.Division <= 0) {
-    return 0;
+    pick.Scores.assign(song.Tracks.size(), 0.0);
+    return pick;
   }
-  // The tracks with the most notes first: a track of no more notes than the best one's note
-  // starts cannot have more starts.
-  std::vector<std::size_t> order(song.Tracks.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return song.Tracks[a].Notes.size() > song.Tracks[b].Notes.size();
-  });
-  std::size_t best = order.size();
-  int64_t bestStarts = 0;
-  for (const std::size_t i : order) {
-    const TrackNotes& track = song.Tracks[i];
-    if (static_cast<int64_t>(track.Notes.size()) < bestStarts ||
-        !SingsLikeAMelody(track, song.Division)) {
-      continue;
-    }
-    const int64_t starts = NoteStarts(track, song.Division);
-    // On a tie the first track.
-    if (starts > bestStarts || (starts == bestStarts && starts > 0 && i < best)) {
-      best = i;
-      bestStarts = starts;
+  const bool namesCount = !NamesAllAlike(song);
+  double best = 0.0;
+  for (std::size_t i = 0; i < song.Tracks.size(); ++i) {
+    const double score = ScoreTrack(song, i, namesCount);
+    pick.Scores.push_back(score);
+    if (score > best) {  // on a tie the first track
+      best = score;
+      pick.Track = static_cast<int32_t>(i + 1);
     }
   }
-  return bestStarts > 0 ? static_cast<int32_t>(best + 1) : 0;
+  pick.Guess = pick.Track != 0 && best < kMelodyWellScored;
+  return pick;
+}
+
+int32_t PickMelodyTrack(const Song& song) {
+  return PickMelody(song).Track;
 }
 
 }  // namespace cantorelle

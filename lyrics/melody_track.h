@@ -16,6 +16,19 @@ namespace cantorelle {
 // track number outside the song.
 std::vector<int32_t> MelodySteps(const Song& song, int32_t track);
 
+// One note start of the melody, as the flow's alignment reads it: the notes that start on one
+// step are one note start, which sounds from the first of them until the last of them ends.
+struct MelodyNote {
+  int32_t Step = 0;
+  int64_t StartTick = 0;
+  int64_t EndTick = 0;  // the latest end of the notes that start on this step
+  uint8_t Pitch = 0;    // the highest of them: the sung line lies on top of a chord
+};
+
+// The note starts of track `track` (one-based), ascending by step; empty for a track number
+// outside the song or a song without a division.
+std::vector<MelodyNote> MelodyNotes(const Song& song, int32_t track);
+
 // One line of the Melody Track choice.
 struct MelodyTrackChoice {
   int32_t Number = 0;  // one-based, the score's track number
@@ -25,22 +38,31 @@ struct MelodyTrackChoice {
 
 std::vector<MelodyTrackChoice> MelodyTrackChoices(const Song& song);
 
-// The thresholds of the pick by the notes (see PickMelodyTrack).
-inline constexpr int32_t kMelodyLowestPitch = 48;   // C3
-inline constexpr int32_t kMelodyHighestPitch = 84;  // C6
-inline constexpr double kMelodyInRangeShare = 0.8;  // "mostly": at least 80 % of the notes
-inline constexpr double kMelodyOverlapShare = 0.1;  // "rarely": at most 10 % of the notes
+// The melody pick: every track is scored for how much it looks like a sung line (see
+// ScoreMelodyTrack) and the best one is taken. A track of drums only scores 0.
+struct MelodyPick {
+  int32_t Track = 0;           // one-based; 0 only when no track has a note outside channel 10
+  bool Guess = false;          // no track scored well: the best was taken all the same
+  std::vector<double> Scores;  // Scores[t - 1] of track t, 0 to 1.5
+};
 
-// The track the editor takes for the melody when a song loads, one-based; 0 when no track fits.
-//  1. The first track with notes whose name contains "vocal", "voice", "vox", "melody",
-//     "lead", "sing", "lyric" or "words", in any case.
-//  2. Else, of the tracks whose notes outside MIDI channel 10 (the drums) rarely overlap and
-//     mostly lie between C3 and C6, the one with the most note starts (the first on a tie).
-//     Only the notes outside channel 10 count. A note overlaps when it starts while an earlier
-//     note of the track still sounds, by more than a 32nd note (legato playing leaves the
-//     previous note sounding a little into the next one); the notes of a chord overlap each
-//     other. "Rarely" is at most 10 % of the notes, "mostly" at least 80 % within MIDI notes
-//     48 to 84.
+// A singer's range, as melody tracks write it: C3 to E6.
+inline constexpr int32_t kMelodyLowestPitch = 48;
+inline constexpr int32_t kMelodyHighestPitch = 88;
+
+// Below this score the pick is a guess.
+inline constexpr double kMelodyWellScored = 0.6;
+
+// How much track `track` (one-based) looks like the sung line, from 0 to 1 by its notes
+// outside channel 10 (one note at a time, in a singer's range, moving mostly by step, with the
+// density of note starts of a sung line and rests between phrases), plus 0.5 when its name
+// says so (vocal, voice, vox, melody, sing, lyric, words or solo, in any case) unless every
+// track with notes carries the same name.
+double ScoreMelodyTrack(const Song& song, int32_t track);
+
+MelodyPick PickMelody(const Song& song);
+
+// The track PickMelody takes.
 int32_t PickMelodyTrack(const Song& song);
 
 }  // namespace cantorelle

@@ -14,7 +14,7 @@ namespace cantorelle {
 struct MidiLayer {
   int32_t TrackCount = 0;
   int32_t Division = 0;
-  std::vector<TrackNotes> Tracks;  // TrackCount tracks, cursors at 1, with their chunks' extents
+  std::vector<TrackNotes> Tracks;  // TrackCount tracks, with their chunks' extents
   int32_t Length = 0;              // song length in steps (SongLengthSteps of the same bytes)
 };
 

@@ -24,10 +24,7 @@ struct NoteEvent {
 };
 
 // One note track. Notes are in the order of their note-on events, so StartTick never decreases.
-// DrawFrom and ColumnFrom are the one-based resume points of the range pass and the column pass.
 struct TrackNotes {
-  int32_t DrawFrom = 1;
-  int32_t ColumnFrom = 1;
   int32_t NoteCount = 0;         // == Notes.size()
   std::vector<NoteEvent> Notes;  // note i (one-based) is Notes[i - 1]
   // The text of the track's first track-name meta event (type 0x03), as UTF-8; empty when the

@@ -58,7 +58,7 @@ ImageSurface::ImageSurface(double devicePixelRatio)
     : ratio_(ValidRatio(devicePixelRatio)),
       width_(kPictureWidth),
       height_(kPictureHeight),
-      image_(BlankPicture(ratio_, width_, height_)),
+      image_(BlankPicture(ratio_, width_, height_ + headroom_)),
       music_(ratio_) {
   UpdateTextFont();
 }
@@ -71,7 +71,7 @@ void ImageSurface::SetDevicePixelRatio(double devicePixelRatio) {
     return;
   }
   ratio_ = ratio;
-  image_ = BlankPicture(ratio_, width_, height_);
+  image_ = BlankPicture(ratio_, width_, height_ + headroom_);
   music_ = MusicFont(ratio_);
   UpdateTextFont();
 }
@@ -84,10 +84,17 @@ void ImageSurface::SetSizeInTwips(int32_t width, int32_t height) {
   }
   width_ = width;
   height_ = height;
-  image_ = BlankPicture(ratio_, width_, height_);
+  image_ = BlankPicture(ratio_, width_, height_ + headroom_);
+  bandWidth_ = 0;
 }
 
 ImageSurface::~ImageSurface() = default;
+
+void ImageSurface::SetHeadroom(int32_t twips) {
+  headroom_ = std::max(twips, 0);
+  image_ = BlankPicture(ratio_, width_, height_ + headroom_);
+  bandWidth_ = 0;
+}
 
 QRgb ImageSurface::PaletteColour(int paletteIndex) {
   return kPalette[static_cast<size_t>(paletteIndex & 15)];
@@ -97,6 +104,43 @@ void ImageSurface::Clear() {
   image_.fill(kPalette[kBrightWhite]);
   x_ = 0;
   y_ = 0;
+  bandWidth_ = 0;
+}
+
+// Twips to device pixels, as the music font places its glyphs: rounded to the nearest pixel.
+static int DevicePixel(double twips, double ratio) {
+  return static_cast<int>(std::lround(twips / kTwipsPerPixelF * ratio));
+}
+
+void ImageSurface::FillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0)
+    return;
+  const int x0 = std::max(DevicePixel(x, ratio_), 0);
+  const int y0 = std::max(DevicePixel(double(y) + headroom_, ratio_), 0);
+  // At least one pixel each way: a rule a pixel thick at 100 % stays visible at any ratio.
+  const int x1 = std::min(std::max(DevicePixel(double(x) + width, ratio_), x0 + 1), image_.width());
+  const int y1 = std::min(std::max(DevicePixel(double(y) + headroom_ + height, ratio_), y0 + 1),
+                          image_.height());
+  for (int row = y0; row < y1; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+    std::fill(line + x0, line + std::max(x0, x1), rgb_);
+  }
+}
+
+void ImageSurface::SetCursorBand(int32_t x, int32_t width) {
+  bandX_ = x;
+  bandWidth_ = std::max(width, 0);
+}
+
+QRectF ImageSurface::CursorBand() const {
+  if (bandWidth_ == 0)
+    return {};
+  return QRectF(bandX_ / kTwipsPerPixelF, 0, bandWidth_ / kTwipsPerPixelF,
+                image_.height() / ratio_);
+}
+
+QRgb ImageSurface::CursorBandColour() {
+  return 0xffffd6d6;
 }
 
 bool ImageSurface::IsMusicFont() const {
@@ -146,7 +190,7 @@ int32_t ImageSurface::TextWidth(std::string_view text) const {
 
 void ImageSurface::Print(std::string_view text) {
   if (IsMusicFont()) {
-    music_.Paint(image_, x_, y_, text, fontSize_, rgb_);
+    music_.Paint(image_, x_, y_ + headroom_, text, fontSize_, rgb_);
     y_ += music_.LineHeight(fontSize_);
   } else {
     PrintText(text);
@@ -163,7 +207,7 @@ void ImageSurface::PrintText(std::string_view text) {
   painter.setFont(textFont_);
   painter.setPen(QColor::fromRgb(rgb_));
   // Logical pixels: the painter applies the device pixel ratio itself.
-  painter.drawText(QPointF(x_ / kTwipsPerPixelF, (y_ + textAscent_) / kTwipsPerPixelF),
+  painter.drawText(QPointF(x_ / kTwipsPerPixelF, (y_ + headroom_ + textAscent_) / kTwipsPerPixelF),
                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 

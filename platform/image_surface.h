@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/music_font.h"
+#include "score/score_layout.h"
 #include "score/surface.h"
 
 namespace cantorelle {
@@ -32,6 +33,10 @@ class ImageSurface : public Surface {
   // Draws from now on at another ratio (a zoomed window: the screen's ratio times the zoom):
   // the image is made again at its new size, blank, and must be drawn again.
   void SetDevicePixelRatio(double devicePixelRatio);
+  // Room above the classic picture's top, in twips, where the highest notes print: the image
+  // grows by it upwards and every print moves down by it. The image is made again, blank.
+  void SetHeadroom(int32_t twips);
+  int32_t Headroom() const { return headroom_; }
   // The RGB value of a palette index of the 16-colour palette (index taken modulo 16).
   static QRgb PaletteColour(int paletteIndex);
 
@@ -48,6 +53,13 @@ class ImageSurface : public Surface {
   int32_t TextWidth(std::string_view text) const override;
   void SetForeColor(int paletteIndex) override;
   int ForeColor() const override { return foreColor_; }
+  void FillRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void SetCursorBand(int32_t x, int32_t width) override;
+  // The cursor band in logical pixels of the picture; empty when there is none. It is no part of
+  // the image: the picture's widget lays it under the image's ink as it shows it.
+  QRectF CursorBand() const;
+  // The band's colour: a light red that black ink and the staff lines show through.
+  static QRgb CursorBandColour();
 
  private:
   bool IsMusicFont() const;
@@ -57,6 +69,7 @@ class ImageSurface : public Surface {
   double ratio_;
   int32_t width_;
   int32_t height_;
+  int32_t headroom_ = 0;
   QImage image_;
   MusicFont music_;
   QFont textFont_;
@@ -68,6 +81,8 @@ class ImageSurface : public Surface {
   QRgb rgb_ = 0xff000000;
   int32_t x_ = 0;
   int32_t y_ = 0;
+  int32_t bandX_ = 0;
+  int32_t bandWidth_ = 0;
 };
 
 }  // namespace cantorelle

@@ -37,9 +37,10 @@ int MouseButtonCode(Qt::MouseButton button) {
 
 // The widget's size in logical pixels at a zoom: twips / 15 x zoom, cut to whole pixels as the
 // window places its controls.
-QSize ZoomedSize(double zoom) {
+QSize ZoomedSize(double zoom, int32_t headroom = 0, int32_t footroom = 0) {
   return QSize(static_cast<int>(std::floor(kPictureWidth / kTwipsPerPixelF * zoom + 1e-9)),
-               static_cast<int>(std::floor(kPictureHeight / kTwipsPerPixelF * zoom + 1e-9)));
+               static_cast<int>(std::floor(
+                   (kPictureHeight + headroom + footroom) / kTwipsPerPixelF * zoom + 1e-9)));
 }
 
 }  // namespace
@@ -76,13 +77,24 @@ void PictureBox::SetExtraPixels(QSize extra) {
 // The smallest picture keeps its twips exactly at every zoom; extra pixels add their twips at
 // the zoom, cut to whole twips.
 void PictureBox::ApplySize() {
-  setFixedSize(ZoomedSize(zoom_) + extra_);
+  setFixedSize(ZoomedSize(zoom_, headroom_, footroom_) + extra_);
   const auto twips = [this](int pixels) {
     return static_cast<int32_t>(std::floor(pixels * kTwipsPerPixelF / zoom_ + 1e-9));
   };
   surface_.SetSizeInTwips(kPictureWidth + twips(extra_.width()),
-                          kPictureHeight + twips(extra_.height()));
+                          kPictureHeight + footroom_ + twips(extra_.height()));
   update();
+}
+
+void PictureBox::SetHeadroom(int32_t twips) {
+  headroom_ = std::max(twips, 0);
+  surface_.SetHeadroom(headroom_);
+  ApplySize();
+}
+
+void PictureBox::SetFootroom(int32_t twips) {
+  footroom_ = std::max(twips, 0);
+  ApplySize();
 }
 
 // The image has the screen's ratio times the zoom in pixels per twips / 15, the widget the
@@ -92,6 +104,14 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   const QImage& image = surface_.Image();
   const QRectF source(event->rect().topLeft() * screenRatio_, event->rect().size() * screenRatio_);
   painter.drawImage(QRectF(event->rect()), image, source);
+  // The cursor band lies under the ink: multiplied over the picture, white turns light red and
+  // black stays black.
+  const QRectF band = surface_.CursorBand();
+  if (!band.isEmpty()) {
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.fillRect(QRectF(band.topLeft() * zoom_, band.size() * zoom_) & QRectF(event->rect()),
+                     QColor::fromRgb(ImageSurface::CursorBandColour()));
+  }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

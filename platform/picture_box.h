@@ -30,6 +30,15 @@ class PictureBox : public QWidget {
   // 1 for 100 %. The image is made again, blank: the caller draws the page again.
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
+  // Twips of room above the classic picture for the song's highest notes: the widget grows by
+  // them upwards (its classic part lies below them) and presses keep their twips from the
+  // classic top. The image is made again, blank.
+  void SetHeadroom(int32_t twips);
+  int32_t Headroom() const { return surface_.Headroom(); }
+  // Twips of room below the classic picture for the song's lowest notes and the lyric row under
+  // them: the widget and its image grow downwards by them. The image is made again, blank.
+  void SetFootroom(int32_t twips);
+  int32_t Footroom() const { return footroom_; }
   // Pixels beyond the picture's smallest size at the zoom, which the window's extra room gives:
   // the picture grows by that many logical pixels, its twips by as many at the zoom. A change
   // makes the image again, blank: the caller draws the page again.
@@ -50,6 +59,8 @@ class PictureBox : public QWidget {
 
   double zoom_ = 1.0;
   QSize extra_{0, 0};
+  int32_t headroom_ = 0;  // twips above the classic picture
+  int32_t footroom_ = 0;  // twips below it
   ImageSurface surface_;
 };
 

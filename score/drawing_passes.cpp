@@ -1,147 +1,123 @@
 #include "score/drawing_passes.h"
 
-#include "model/lyric_events.h"
-
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 
-#include "score/scan_counter.h"
+#include "score/page_layout.h"
 #include "score/score_layout.h"
 
 namespace cantorelle {
 
 namespace {
 
-// There are sixteen track boxes; no song has more note tracks than that.
-constexpr size_t kTrackBoxes = 16;
-
-// Tracks 1..N that the note passes walk: TrackCount, bounded by the tracks the song really holds
-// (a failed load can leave the two apart) and by the track boxes.
-size_t TracksToWalk(const Song& song) {
-  if (song.TrackCount < 1)
-    return 0;
-  return std::min({static_cast<size_t>(song.TrackCount), song.Tracks.size(), kTrackBoxes});
-}
-
-// Notes 1..N of a track that exist.
-int32_t NotesInTrack(const TrackNotes& track) {
-  const auto held = static_cast<int64_t>(track.Notes.size());
-  return static_cast<int32_t>(std::clamp<int64_t>(track.NoteCount, 0, held));
-}
-
-// The step of a note: StartTick * 4 / Division, truncating. 64-bit, as StartTick * 4 overflows
-// 32 bits for ticks from 2^29 on. Only called with a Division of at least 1.
-int64_t NoteStep(const NoteEvent& note, int32_t division) {
-  return static_cast<int64_t>(note.StartTick) * 4 / division;
-}
-
-void PrintNote(ScoreContext& ctx, const NoteEvent& note, int32_t x) {
-  ctx.picture.SetCurrentX(x);
-  ctx.picture.SetCurrentY(NoteY(note.Pitch, ctx.song.OctaveShift));
-  ctx.picture.Print(NoteGlyph(note.Pitch, note.Duration, ctx.song.Division));
-}
-
-// Prints the lyric of step s at X in the lyric font, then makes the music font current again.
-// Steps that are no index of the lyric grid print nothing.
-// A step whose syllables keep their own ticks shows them joined with a thin space.
-void PrintLyric(ScoreContext& ctx, int64_t s, int32_t x) {
-  const LyricGrid& lyrics = ctx.song.Lyrics;
-  if (s < 0 || s >= static_cast<int64_t>(lyrics.Text.size()))
-    return;
-  if (!lyrics.Timed.empty() && lyrics.Timed.contains(static_cast<int32_t>(s))) {
-    PrintLyricText(ctx.picture, x, ScoreLyric(lyrics, s));
-    return;
-  }
-  PrintLyricText(ctx.picture, x, lyrics.Text[static_cast<size_t>(s)]);
-}
-
-// Start of a track's scan: the stopped sequencer sends the pass back to the first note, also
-// for a hidden track. Returns whether the track is drawn at all.
-bool BeginTrack(ScoreContext& ctx, size_t t, int32_t& cursor) {
-  if (ctx.sequencer.State() == SequencerMode::Stopped)
-    cursor = 1;
-  if (ctx.trackBoxes.TrackBoxValue(static_cast<int>(t)) == 0)
-    return false;
-  // A song without a division has no note steps: nothing of it is drawn.
-  return ctx.song.Division >= 1;
-}
-
-// Scans the notes of a track from the cursor on, printing those of step s through print(note),
-// up to the first note after step s. While the sequencer plays, the cursor keeps that note, so
-// the next scan of the same pass starts there.
-template <typename PrintFn>
-void ScanStep(ScoreContext& ctx, const TrackNotes& track, int32_t& cursor, int64_t s,
-              PrintFn print) {
-  const int32_t count = NotesInTrack(track);
-  for (int32_t i = std::max(cursor, 1); i <= count; ++i) {
-    scan_counter::CountNoteExamined();
-    const NoteEvent& note = track.Notes[static_cast<size_t>(i - 1)];
-    const int64_t n = NoteStep(note, ctx.song.Division);
-    if (n == s) {
-      print(note);
-    } else if (n > s) {
-      if (ctx.sequencer.State() == SequencerMode::Playing)
-        cursor = i;
-      return;
-    }
-  }
-}
-
-int32_t PageColumnX(int64_t s, int32_t F) {
-  return kFirstColumnX + static_cast<int32_t>(s - F) * kColumnWidth;
-}
-
-}  // namespace
-
-void PrintLyricText(Surface& picture, int32_t x, std::string_view text) {
-  picture.SetFontName(kLyricFontName);
-  picture.SetFontSize(kLyricFontSize);
+void PrintAt(Surface& picture, int32_t x, int32_t y, std::string_view text) {
   picture.SetCurrentX(x);
-  picture.SetCurrentY(kLyricRowY);
+  picture.SetCurrentY(y);
   picture.Print(text);
+}
+
+void PrintInLyricFont(Surface& picture, double size, int32_t x, int32_t y, std::string_view text) {
+  picture.SetFontName(kLyricFontName);
+  picture.SetFontSize(size);
+  PrintAt(picture, x, y, text);
   picture.SetFontName(kMusicFontName);
   picture.SetFontSize(kMusicFontSize);
 }
 
-void DrawNotes(ScoreContext& ctx, int32_t F) {
-  const size_t tracks = TracksToWalk(ctx.song);
-  for (size_t t = 1; t <= tracks; ++t) {
-    TrackNotes& track = ctx.song.Tracks[t - 1];
-    if (!BeginTrack(ctx, t, track.DrawFrom))
-      continue;
-    for (int64_t s = F; s < static_cast<int64_t>(F) + ctx.PageSteps; ++s) {
-      if (s > ctx.sequencer.Length())
-        break;
-      const int32_t x = PageColumnX(s, F);
-      ScanStep(ctx, track, track.DrawFrom, s,
-               [&](const NoteEvent& note) { PrintNote(ctx, note, x); });
-    }
+void PaintPrint(Surface& picture, const PagePrint& print) {
+  switch (print.Kind) {
+    case PrintKind::Glyph:
+      PrintAt(picture, print.X, print.Y, print.Text);
+      break;
+    case PrintKind::Lyric:
+      PrintInLyricFont(picture, kLyricFontSize, print.X, print.Y, print.Text);
+      break;
+    case PrintKind::Rule:
+      picture.FillRect(print.X, print.Y, print.Width, print.Height);
+      break;
+    case PrintKind::BarNumber:
+      PrintInLyricFont(picture, kLabelFontSize, print.X, print.Y, print.Text);
+      break;
   }
+}
+
+// The colour of a print whose ink is not the current colour, if it has one.
+int InkColour(PrintInk ink, int current) {
+  switch (ink) {
+    case PrintInk::Dimmed:
+      return current == kBlack ? kGrey : current;
+    case PrintInk::Background:
+      return kBrightWhite;
+    case PrintInk::Current:
+      break;
+  }
+  return current;
+}
+
+// Lays out with the lyric font's widths at hand, when the syllables are fitted to their columns:
+// the measuring happens in the lyric font, the music font is current again afterwards.
+template <typename LayOut>
+PageLayout LayOutMeasured(ScoreContext& ctx, PageRequest page, LayOut layOut) {
+  if (!ctx.Aids.FitSyllables)
+    return layOut(page);
+  Surface& picture = ctx.picture;
+  picture.SetFontName(kLyricFontName);
+  picture.SetFontSize(kLyricFontSize);
+  page.LyricWidth = [&picture](std::string_view text) { return picture.TextWidth(text); };
+  PageLayout layout = layOut(page);
+  picture.SetFontName(kMusicFontName);
+  picture.SetFontSize(kMusicFontSize);
+  return layout;
+}
+
+}  // namespace
+
+void PaintLayout(Surface& picture, const PageLayout& layout) {
+  const int current = picture.ForeColor();
+  for (const PagePrint& print : layout.Prints) {
+    const int colour = InkColour(print.Ink, current);
+    if (colour != current)
+      picture.SetForeColor(colour);
+    PaintPrint(picture, print);
+    if (colour != current)
+      picture.SetForeColor(current);
+  }
+}
+
+void PrintLyricText(Surface& picture, int32_t x, std::string_view text, int32_t rowY) {
+  PrintInLyricFont(picture, kLyricFontSize, x, rowY, text);
+}
+
+int32_t PageLyricRowY(const ScoreContext& ctx, int32_t F) {
+  return LyricRowY(RequestOf(ctx, F));
+}
+
+void DrawNotes(ScoreContext& ctx, int32_t F) {
+  const PageLayout layout = LayOutPageNotes(RequestOf(ctx, F));
+  PaintLayout(ctx.picture, layout);
 }
 
 void DrawColumn(ScoreContext& ctx, int32_t s) {
-  const size_t tracks = TracksToWalk(ctx.song);
-  for (size_t t = 1; t <= tracks; ++t) {
-    TrackNotes& track = ctx.song.Tracks[t - 1];
-    if (!BeginTrack(ctx, t, track.ColumnFrom))
-      continue;
-    ScanStep(ctx, track, track.ColumnFrom, s, [&](const NoteEvent& note) {
-      PrintNote(ctx, note, ColumnX(s, ctx.scroll.FirstVisibleStep()));
-    });
-  }
-  // The notes of the step are drawn whatever the song length; its lyric only within the song.
-  if (s > ctx.sequencer.Length())
-    return;
-  PrintLyric(ctx, s, ColumnX(s, ctx.scroll.FirstVisibleStep()));
+  const PageRequest page = RequestOf(ctx, ctx.scroll.FirstVisibleStep());
+  const PageLayout layout = LayOutMeasured(
+      ctx, page, [s](const PageRequest& measured) { return LayOutColumn(measured, s); });
+  // The edit cursor's column is the one drawn in light red: the band behind it follows it.
+  if (ctx.Aids.CursorBand && ctx.picture.ForeColor() == kLightRed)
+    ctx.picture.SetCursorBand(ColumnX(s, page.FirstStep), kColumnWidth);
+  PaintLayout(ctx.picture, layout);
 }
 
 void DrawLyrics(ScoreContext& ctx, int32_t F) {
-  for (int64_t s = F; s < static_cast<int64_t>(F) + ctx.PageSteps; ++s) {
-    if (s > ctx.sequencer.Length())
-      continue;
-    PrintLyric(ctx, s, PageColumnX(s, F));
-  }
+  PaintLayout(ctx.picture, LayOutMeasured(ctx, RequestOf(ctx, F), LayOutPageLyrics));
+}
+
+void DrawBarLines(ScoreContext& ctx, int32_t F) {
+  PaintLayout(ctx.picture, LayOutBarLines(RequestOf(ctx, F)));
+}
+
+void DrawPageGround(ScoreContext& ctx, int32_t F) {
+  ctx.picture.Clear();
+  DrawStaff(ctx.picture, ctx.PageSteps);
+  DrawBarLines(ctx, F);
 }
 
 }  // namespace cantorelle

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/song.h"
+#include "score/bar_grid.h"
 #include "score/surface.h"
 
 namespace cantorelle {
@@ -32,16 +33,34 @@ class ScrollPosition {
   virtual int32_t FirstVisibleStep() const = 0;
 };
 
-// Everything a drawing pass reads or prints to. The passes change only the tracks' cursors.
+// The drawing aids of the View menu. All off, a page prints exactly the notes, lyrics and staff
+// of the classic page.
+struct DrawingAids {
+  bool LedgerLines = false;       // short lines through the notes above and below the staves
+  bool LyricsBelowNotes = false;  // the lyric row moves below the lowest note of the page
+  bool HighlightMelody = false;   // the other tracks' notes in mid grey
+  bool BarLines = false;          // a line before each bar's first step, its number above
+  bool CursorBand = false;        // a light red band behind the edit cursor's column
+  bool FitSyllables = false;      // a wide syllable is cut with an ellipsis before a lyric
+  bool operator==(const DrawingAids&) const = default;
+
+  static constexpr DrawingAids AllOn() { return {true, true, true, true, true, true}; }
+};
+
+// Everything a drawing pass reads or prints to. The passes change nothing but the picture.
 struct ScoreContext {
-  Song& song;
+  const Song& song;
   Surface& picture;
   const SequencerState& sequencer;
   const TrackVisibility& trackBoxes;
   const ScrollPosition& scroll;
   // The number of step columns on the page: as many whole columns as the picture's width holds
-  // (14 at the smallest picture).
+  // (14 at the smallest picture); steps F..F+PageSteps-1 are shown.
   int32_t PageSteps = 14;
+  DrawingAids Aids{};
+  int32_t MelodyTrack = 0;        // one-based; 0 for none
+  const BarGrid* Bars = nullptr;  // the song's bars; none: 4/4 throughout
+  int32_t Footroom = 0;           // twips of picture below the classic bottom, for low notes
 };
 
 }  // namespace cantorelle

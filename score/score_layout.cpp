@@ -76,12 +76,51 @@ double RoundHalfToEven(double v) {
 
 }  // namespace
 
+int32_t PageWidth(int32_t pageSteps) {
+  return kPictureWidth + (std::max(pageSteps, 1) - kStepsPerPage) * kColumnWidth;
+}
+
 void DrawStaff(Surface& picture, int32_t pageSteps) {
   const int glyphs = StaffGlyphs(picture, pageSteps);
   PrintStaffRow(picture, kTrebleStaffY, glyphs);
   PrintStaffRow(picture, kBassStaffY, glyphs);
   PrintAt(picture, 0, kTrebleStaffY, "&");
   PrintAt(picture, 0, kBassClefY, "?");
+}
+
+int32_t SongHeadroom(const Song& song, int32_t octaveShift) {
+  // A note's stem reaches this far above the point its glyph is printed at.
+  constexpr int32_t kStemAbovePrint = 90;
+  constexpr int32_t kMostHeadroom = 4 * kPictureHeight;
+  int64_t highest = 0;
+  for (const TrackNotes& track : song.Tracks) {
+    const size_t count =
+        std::min(track.Notes.size(), static_cast<size_t>(std::max(track.NoteCount, 0)));
+    for (size_t i = 0; i < count; ++i)
+      highest = std::max<int64_t>(
+          highest, int64_t{kStemAbovePrint} - NoteY(track.Notes[i].Pitch, octaveShift));
+  }
+  return static_cast<int32_t>(std::min<int64_t>(highest, kMostHeadroom));
+}
+
+int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNotes) {
+  // A head's centre lies 550 below the print point; under it, its lower half and a margin,
+  // or the lyric row (110 below the head) and its line of text.
+  constexpr int32_t kHeadBelowPrint = 550;
+  constexpr int32_t kHeadBottom = 120;
+  constexpr int32_t kRowBottom = 110 + 330;
+  constexpr int32_t kMostFootroom = 4 * kPictureHeight;
+  int64_t lowest = 0;
+  for (const TrackNotes& track : song.Tracks) {
+    const size_t count =
+        std::min(track.Notes.size(), static_cast<size_t>(std::max(track.NoteCount, 0)));
+    for (size_t i = 0; i < count; ++i)
+      lowest = std::max<int64_t>(lowest, NoteY(track.Notes[i].Pitch, octaveShift));
+  }
+  if (lowest == 0)
+    return 0;
+  const int64_t bottom = lowest + kHeadBelowPrint + (lyricsBelowNotes ? kRowBottom : kHeadBottom);
+  return static_cast<int32_t>(std::clamp<int64_t>(bottom - kPictureHeight, 0, kMostFootroom));
 }
 
 int32_t PageStepsForWidth(int32_t widthTwips) {

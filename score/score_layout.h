@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/song.h"
 #include "score/surface.h"
 
 namespace cantorelle {
@@ -15,12 +16,22 @@ inline constexpr int32_t kColumnWidth = 500;
 inline constexpr int32_t kFirstColumnX = 600;
 inline constexpr int32_t kLyricRowY = 3500;
 
+// The width in twips of a page of that many step columns: 7575 for 14, 500 more a column.
+int32_t PageWidth(int32_t pageSteps);
+
 // Draws both staves and both clefs in the current colour (34 prints on a page of 14 steps, more
 // glyphs on a wider page, enough to reach past its last column); does not clear.
 void DrawStaff(Surface& picture, int32_t pageSteps = kStepsPerPage);
 // The whole step columns of a picture width in twips: 14 at the smallest picture (whose last
 // column ends 25 twips past its edge), one more for every further 500 twips.
 int32_t PageStepsForWidth(int32_t widthTwips);
+// The twips the picture needs above its classic top so that the highest note of the song, at
+// the octave shift, prints whole there: 0 when every note's cell starts inside the picture.
+// Bounded, so that an absurd shift asks for no more than a few pictures' height.
+int32_t SongHeadroom(const Song& song, int32_t octaveShift);
+// The twips the picture needs below its classic bottom so that the lowest note of the song
+// prints whole there, and with the lyric row below the notes also that row under it.
+int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNotes);
 // X of step s when F is the first visible step: (s - F) * 500 + 600.
 int32_t ColumnX(int32_t s, int32_t F);
 // Y at which a note's glyph string is printed.

@@ -13,6 +13,7 @@ inline constexpr int kTwipsPerPixel = 15;
 // Palette indexes of the drawing colour.
 enum PaletteIndex : int {
   kBlack = 0,        // normal drawing
+  kGrey = 8,         // prints that stand back: other tracks' notes, bar lines
   kLightGreen = 10,  // the playing step
   kLightRed = 12,    // the edit cursor's column
   kBrightWhite = 15  // erasing: the background colour
@@ -22,6 +23,7 @@ inline constexpr const char* kMusicFontName = "MusicalSymbols";
 inline constexpr double kMusicFontSize = 24;
 inline constexpr const char* kLyricFontName = "Arial";
 inline constexpr double kLyricFontSize = 14;
+inline constexpr double kLabelFontSize = 8;  // bar numbers, in the lyric font
 
 // The score picture (Picture1) as the drawing passes see it: coordinates in twips, a current
 // point, strings printed with the top-left corner of their text cell at the current point.
@@ -46,6 +48,11 @@ class Surface {
   virtual int32_t TextWidth(std::string_view text) const = 0;
   virtual void SetForeColor(int paletteIndex) = 0;
   virtual int ForeColor() const = 0;
+  // Fills the rectangle (twips) in the current colour.
+  virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  // The light band behind the edit cursor's column, from X over Width twips and the whole
+  // picture's height; Width 0 for none. It lies under the prints, and Clear removes it.
+  virtual void SetCursorBand(int32_t x, int32_t width) = 0;
 };
 
 }  // namespace cantorelle

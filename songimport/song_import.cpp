@@ -177,11 +177,7 @@ class Rebuild {
       if (t >= 1 && t <= count) {
         TrackNotes& notes = layer.Tracks.emplace_back();
         if (out.Channel >= 0) {
-          ChannelNotes& gathered = channelNotes_[static_cast<std::size_t>(out.Channel)];
-          if (gathered.Beyond) {
-            return std::nullopt;
-          }
-          notes.Notes = std::move(gathered.Notes);
+          notes.Notes = std::move(channelNotes_[static_cast<std::size_t>(out.Channel)]);
         }
         notes.NoteCount = static_cast<int32_t>(notes.Notes.size());
         notes.ChunkOffset = offset;
@@ -227,6 +223,32 @@ class Rebuild {
     return find.Notes;
   }
 
+  // The notes of one channel of a format-0 file, gathered as the split writes them and paired as
+  // the MIDI reader pairs them (model/midi_reader.cpp): a note-off, or a note-on of velocity 0,
+  // ends the latest note of its pitch. The walk holds ticks at kMaxTick, the largest tick the
+  // reader reaches, so no note lies beyond it.
+  struct ChannelNotes {
+    std::vector<NoteEvent> Notes;
+    int32_t Count = 0;  // Notes.size(), kept apart so that a note-on reads no size
+    std::array<int32_t, 256> Latest;
+
+    ChannelNotes() { Latest.fill(-1); }
+    [[gnu::always_inline]] void Take(int64_t tick, uint8_t status, const uint8_t* data) {
+      // Note-offs (0x8n) and note-ons (0x9n), which have two data bytes; nothing else.
+      if ((status & 0xE0) != 0x80) {
+        return;
+      }
+      const uint8_t pitch = data[0];
+      if ((status & 0x10) != 0 && data[1] != 0) {
+        Latest[pitch] = Count++;
+        Notes.push_back(NoteEvent{static_cast<int32_t>(tick), status, pitch, 0});
+      } else if (const int32_t index = Latest[pitch]; index >= 0) {
+        NoteEvent& note = Notes[static_cast<std::size_t>(index)];
+        note.Duration = static_cast<int32_t>(tick - note.StartTick);
+      }
+    }
+  };
+
   // Writes the events of track t: channel events to the track `channels` (or, for a format-0
   // file, to the track of their channel), the others to the track `others`.
   template <bool kSplitting>
@@ -236,7 +258,13 @@ class Rebuild {
     std::size_t BodySize;
     std::size_t Others;
     TrackCursor Channels;
-    std::array<TrackCursor, 16> ByChannel{};
+    // Splitting: the write position and the notes of each channel, side by side, so that one
+    // index finds both.
+    struct Lane {
+      TrackCursor Cursor;
+      ChannelNotes Notes;
+    };
+    std::array<Lane, kSplitting ? 16 : 0> Lanes{};
 
     [[gnu::always_inline]] void Channel(int64_t tick, uint8_t status, const uint8_t* data,
                                         std::ptrdiff_t size) {
@@ -244,13 +272,16 @@ class Rebuild {
         Channels.Channel(tick, status, data, size);
         return;
       }
-      TrackCursor& cursor = ByChannel[status & 0x0F];
-      if (cursor.Out == nullptr) {
-        cursor.Load(Self.outs_[Self.ChannelOut(T, status & 0x0F, BodySize)]);
+      Lane& lane = Lanes[status & 0x0F];
+      if (lane.Cursor.Out == nullptr) {
+        lane.Cursor.Load(Self.outs_[Self.ChannelOut(T, status & 0x0F, BodySize)]);
+        // A note takes at least three bytes of the body; a sixteenth of them is room for an
+        // even share of the notes among the channels, more growing the room.
+        ReserveNotes(lane.Notes.Notes, BodySize / 48 + 16);
       }
-      cursor.Channel(tick, status, data, size);
+      lane.Cursor.Channel(tick, status, data, size);
       // At the tick written, which never goes back.
-      Self.channelNotes_[status & 0x0F].Take(cursor.Last, status, data, size);
+      lane.Notes.Take(lane.Cursor.Last, status, data);
     }
     void Other(const WalkEvent& event) {
       const bool shared = !kSplitting && Channels.Out == &Self.outs_[Others];
@@ -262,13 +293,14 @@ class Rebuild {
         Channels.Load(*Channels.Out);
       }
     }
-    void Finish() const {
+    void Finish() {
       if (Channels.Out != nullptr) {
         Channels.Store();
       }
-      for (const TrackCursor& cursor : ByChannel) {
-        if (cursor.Out != nullptr) {
-          cursor.Store();
+      for (std::size_t c = 0; c < Lanes.size(); ++c) {
+        if (Lanes[c].Cursor.Out != nullptr) {
+          Lanes[c].Cursor.Store();
+          Self.channelNotes_[c] = std::move(Lanes[c].Notes.Notes);
         }
       }
     }
@@ -388,9 +420,6 @@ class Rebuild {
     if (o < 0) {
       o = static_cast<int32_t>(NewOut(t, bodySize / 4 + 16));
       outs_[static_cast<std::size_t>(o)].Channel = channel;
-      // A note takes at least three bytes of the body; a sixteenth of them is room for an even
-      // share of the notes among the channels, more growing the room.
-      ReserveNotes(channelNotes_[static_cast<std::size_t>(channel)].Notes, bodySize / 48 + 16);
     }
     return static_cast<std::size_t>(o);
   }
@@ -437,40 +466,13 @@ class Rebuild {
     }
   }
 
-  // The notes of one channel of a format-0 file, gathered as the split writes them and paired as
-  // the MIDI reader pairs them (model/midi_reader.cpp): a note-off, or a note-on of velocity 0,
-  // ends the latest note of its pitch.
-  struct ChannelNotes {
-    std::vector<NoteEvent> Notes;
-    std::array<int32_t, 256> Latest;
-    bool Beyond = false;  // a note lies past the ticks the reader reaches
-
-    ChannelNotes() { Latest.fill(-1); }
-    [[gnu::always_inline]] void Take(int64_t tick, uint8_t status, const uint8_t* data,
-                                     std::ptrdiff_t size) {
-      const uint8_t kind = status & 0xF0;
-      if (kind != 0x90 && kind != 0x80) {
-        return;
-      }
-      const uint8_t pitch = data[0];
-      if (kind == 0x90 && data[size - 1] != 0) {
-        Beyond = Beyond || tick > std::numeric_limits<int32_t>::max();
-        Latest[pitch] = static_cast<int32_t>(Notes.size());
-        Notes.push_back(NoteEvent{static_cast<int32_t>(tick), status, pitch, 0});
-      } else if (const int32_t index = Latest[pitch]; index >= 0) {
-        NoteEvent& note = Notes[static_cast<std::size_t>(index)];
-        note.Duration = static_cast<int32_t>(tick - note.StartTick);
-      }
-    }
-  };
-
   SmfHeader header_;
   std::vector<std::span<const uint8_t>> sources_;
   bool splitByChannel_ = false;
   std::vector<std::string> names_;  // raw name of each track of the file
   std::vector<TrackOut> outs_;      // [0] the conductor
   std::array<int32_t, 16> channelOut_{};
-  std::array<ChannelNotes, 16> channelNotes_;
+  std::array<std::vector<NoteEvent>, 16> channelNotes_;  // a split's notes, by channel
   std::vector<TextRecord> records_;
   std::vector<WrittenText> written_;  // where records_[i] was written
   std::vector<int64_t> trackEnds_;

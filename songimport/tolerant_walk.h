@@ -79,6 +79,31 @@ TrackWalk WalkTolerantly(std::span<const uint8_t> body, Visitor& visitor) {
   };
   bool statusDue = false;  // the next event begins at p with its status byte, without a delta
   while (p < end) {
+    // Nearly every event of a file: a channel event with a delta time of one or two bytes, its
+    // status byte or running status (not right behind a meta or system-exclusive event), its
+    // data bytes below 0x80. Five bytes hold the longest such event, so that once five bytes are
+    // left none of its bytes needs a check of its own. Any other event takes the full way below,
+    // which reads this one the same.
+    if (end - p >= 5 && !statusDue && ((p[0] & p[1]) & 0x80) == 0) {
+      uint32_t delta = 0;
+      const uint8_t* const q = smf::ReadShortVlq(p, delta);
+      const uint8_t s = *q;
+      const int64_t at = tick + delta;
+      const bool underRunning = s < 0x80;
+      if (at < kMaxTick && (underRunning ? running != 0 && !behindOther : s < 0xF0)) {
+        const uint8_t status = underRunning ? running : s;
+        const uint8_t* const data = underRunning ? q : q + 1;
+        const std::ptrdiff_t size = (status & 0xE0) == 0xC0 ? 1 : 2;
+        if (((data[0] | data[size - 1]) & 0x80) == 0) {
+          behindOther = false;
+          running = status;
+          tick = at;
+          visitor.Channel(at, status, data, size);
+          p = data + size;
+          continue;
+        }
+      }
+    }
     const uint8_t* const eventStart = p;
     uint32_t delta = 0;
     const uint8_t* q = p;

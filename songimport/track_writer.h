@@ -75,6 +75,10 @@ struct TrackOut {
   void End(int64_t tick);
 };
 
+// A word stored at any address. Stored as a word, not as bytes, so that the compiler knows the
+// store changes no pointer, count or note of the walk (a store of bytes may change any object).
+using UnalignedWord [[gnu::aligned(1)]] = uint64_t;
+
 // The write position of a track during the walk of a track, held apart from the track so that
 // it stays in registers: the bytes written through it could, for the compiler, be any memory,
 // the track's own fields included. Load takes the track's position, Store gives it back; a
@@ -133,7 +137,7 @@ struct TrackCursor {
         shift += changed ? 8 : 0;
         word |= uint64_t{data[0]} << shift;
         word |= uint64_t{data[size - 1]} << (shift + 8);
-        std::memcpy(At, &word, sizeof word);
+        *reinterpret_cast<UnalignedWord*>(At) = word;
         At += 1 + two + (changed ? 1 : 0) + static_cast<uint64_t>(size);
         return;
       }

@@ -6,23 +6,28 @@
 #include <QString>
 
 #include "ui/export_commands.h"
+#include "ui/help_commands.h"
 #include "ui/import_commands.h"
 #include "ui/library_commands.h"
 #include "ui/lyrics_commands.h"
 #include "ui/main_window.h"
+#include "ui/recent_files.h"
 #include "ui/tap_commands.h"
 #include "ui/view_commands.h"
 
 namespace cantorelle {
 
-// In menu order: File > Import Song, File > Song Library and File > Export, then the Lyrics menu's
-// flow, its tap sync and nudges, then the View menu.
+// In menu order: File > Import Song, Song Library, Open Recent and Export, then the Lyrics
+// menu's flow, its tap sync and nudges, then the Help menu at the menu bar's end; the View
+// commands last, since they apply the zoom kept in the settings to every menu made by then.
 void InstallFeatureCommands(MainWindow& window) {
   new ImportCommands(window);
   new LibraryCommands(window);
+  new RecentFilesCommands(window);
   new ExportCommands(window);
   new LyricsCommands(window);
   new TapCommands(window);
+  new HelpCommands(window);
   new ViewCommands(window);
 }
 

@@ -13,6 +13,10 @@ class MainWindow;
 // only through MainWindow's public interface. They are children of the window.
 void InstallFeatureCommands(MainWindow& window);
 
+// Set (true) on a submenu whose entries are the song's or the user's data (the recent files, the
+// song's tracks) rather than commands: the list of keyboard shortcuts names the submenu alone.
+inline constexpr const char* kListsDataProperty = "listsData";
+
 // The entry of menu right after the one whose object name is objectName, for a command to stand
 // after it; nullptr (the menu's end) when there is none.
 QAction* EntryAfter(const QMenu& menu, const QString& objectName);

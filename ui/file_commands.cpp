@@ -158,8 +158,16 @@ void MainWindow::LoadCommand(bool kar) {
 
 bool MainWindow::OpenFromCommandLine(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  lastDialogPath_ = absolute;
-  return LoadFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
+  return LoadSongFile(absolute, absolute.endsWith(QStringLiteral(".kar"), Qt::CaseInsensitive));
+}
+
+bool MainWindow::LoadSongFile(const QString& path, bool kar) {
+  lastDialogPath_ = path;
+  return LoadFile(path, kar);
+}
+
+void MainWindow::RememberSong(const QString& path, SongOpener opener) {
+  emit songRemembered(QFileInfo(path).absoluteFilePath(), opener);
 }
 
 // Reads the whole file and runs the readers first, on a worker thread while the window goes on
@@ -210,7 +218,7 @@ QString MainWindow::AskFileToOpen(const QString& filter) {
 // A song read in full opens: the document, the information dialogs, the track boxes, the
 // sequencer and the first page change only now.
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
-                              bool drawLyrics) {
+                              bool drawLyrics, std::optional<SongOpener> opener) {
   document_.Open(std::move(read));
   if (knownMelodyTrack_) {
     document_.SetMelodyTrack(*knownMelodyTrack_);
@@ -220,6 +228,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   knownMelodyTrack_.reset();
   knownMeter_.reset();
   RememberDiskFile(NativePath(path), stamp);
+  RememberSong(path, opener.value_or(drawLyrics ? SongOpener::KaraokeFile : SongOpener::MidiFile));
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
   // stores is cut now, as an edit the user can see and take back, rather than kept whole and
   // refused at the save.
@@ -233,13 +242,17 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
   const Song& song = document_.CurrentSong();
   fileInfoDialog_->SetLines(song.FileInfoLines);
   songInfoDialog_->SetLines(song.SongInfoLines);
-  // Track numbers the song does not have are greyed; the page is painted once, below.
+  // The track boxes belong to the song: its tracks are shown (its drum tracks hidden, when the
+  // View option says so), the track numbers it does not have greyed. The page is painted once,
+  // below.
   settingTrackBoxes_ = true;
-  for (int t = song.TrackCount + 1; t <= 16; ++t)
-    tracksDialog_->SetTrackBoxValue(t, 2);
+  for (int t = 1; t <= 16; ++t)
+    tracksDialog_->SetTrackBoxValue(t, InitialTrackBox(song, t, hidesDrums_));
   settingTrackBoxes_ = false;
+  tracksDialog_->DescribeTracks(song);
 
   OpenInDevice();
+  FitPictureToSong();
   hscroll1_->setRange(0, song.Length);
   hscroll1_->setSingleStep(1);
   hscroll1_->setPageStep(PageTurnSteps(PageSteps()));
@@ -286,8 +299,7 @@ void MainWindow::ReportCutInfoLines(const QString& path, const std::vector<std::
 // the edit cursor at step 0 in light red.
 void MainWindow::PaintLoadedPage(bool kar) {
   ScoreContext ctx = Score();
-  ctx.picture.Clear();
-  DrawStaff(ctx.picture, ctx.PageSteps);
+  DrawPageGround(ctx, 0);
   DrawNotes(ctx, 0);
   if (kar)
     DrawLyrics(ctx, 0);

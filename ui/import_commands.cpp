@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QKeySequence>
 #include <QMenu>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,12 +28,6 @@ namespace {
 
 const QString kImportFilter =
     QStringLiteral("MIDI and Karaoke Files (*.MID *.MIDI *.KAR *.SMF);;All Files (*)");
-
-// The remark of the import that the user must not miss: the score shows 15 note tracks, and a
-// song with more still plays and saves them all.
-bool IsHiddenTracksRemark(const std::string& remark) {
-  return remark.find("still play and are saved") != std::string::npos;
-}
 
 // One import's read, shared by the window thread and the worker that runs it: the worker touches
 // nothing of the window.
@@ -117,24 +110,11 @@ bool ImportCommands::ImportFile(const QString& path) {
   if (!chosen)
     return false;
 
-  QStringList notes;
-  for (const std::string& repair : chosen->Repairs)
-    notes << QStringLiteral("\u2022 ") + QString::fromStdString(repair);
-  for (const std::string& remark : chosen->Remarks) {
-    if (IsHiddenTracksRemark(remark))
-      notes << QStringLiteral("\u2022 ") + QString::fromStdString(remark);
-  }
+  // The dialog showed the repairs and remarks; what the opening finds on its own (a line too
+  // long for a karaoke file, a song the device cannot play) it says itself.
   Song song = std::move(chosen->Loaded);
   song.OctaveShift = window_.Document().CurrentSong().OctaveShift;
-  window_.OpenReadSong(path, std::move(song), job->stamp, true);
-  if (!notes.isEmpty()) {
-    const QString head =
-        chosen->Repairs.empty()
-            ? QStringLiteral("%1 was imported.").arg(DisplayPath(path))
-            : QStringLiteral("%1 was damaged and was repaired on import:").arg(DisplayPath(path));
-    ShowMessage(&window_, head + QStringLiteral("\n") + notes.join(QStringLiteral("\n")), title,
-                QMessageBox::Information);
-  }
+  window_.OpenReadSong(path, std::move(song), job->stamp, true, SongOpener::Import);
   return true;
 }
 

@@ -4,8 +4,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "model/error.h"
 #include "model/text_codec.h"
 #include "platform/file_store.h"
+#include "platform/user_splits_file.h"
 #include "ui/melody_track_menu.h"
 
 namespace cantorelle {
@@ -23,6 +26,8 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kPreferredLanguage = "en_US";
+// The settings key of the hyphenation language last chosen.
+constexpr const char* kLanguageSetting = "lyrics/hyphenationLanguage";
 
 QString Counted(qsizetype count, const char* one, const char* many) {
   return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
@@ -98,6 +103,7 @@ ImportLyricsDialog::ImportLyricsDialog(const ImportLyricsInput& input, QWidget* 
     input_.Song = &kNoSong;
   setWindowTitle(QStringLiteral("Import Lyrics"));
   setModal(true);
+  pick_ = PickMelody(*input_.Song);
   Build();
   FillTracks();
   FillLanguages();
@@ -120,6 +126,11 @@ void ImportLyricsDialog::Build() {
   language_ = new QComboBox(this);
   split_ = new QPushButton(QStringLiteral("S&plit Syllables"), this);
   split_->setAutoDefault(false);
+  strict_ = new QCheckBox(tr("&One syllable per note"), this);
+  strict_->setObjectName(QStringLiteral("oneSyllablePerNote"));
+  strict_->setToolTip(
+      tr("Lay the syllables on the melody's note starts one each, without "
+         "looking for melismas and fills between phrases."));
   summary_ = new QLabel(this);
   summary_->setObjectName(QStringLiteral("flowSummary"));
   summary_->setWordWrap(true);
@@ -139,6 +150,7 @@ void ImportLyricsDialog::Build() {
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Melody &track:"), track_);
   form->addRow(QStringLiteral("&Start at step:"), start_);
+  form->addRow(QString(), strict_);
   auto* languageLabel = new QLabel(QStringLiteral("&Hyphenation:"), this);
   languageLabel->setBuddy(language_);
   form->addRow(languageLabel, language);
@@ -159,8 +171,10 @@ void ImportLyricsDialog::Build() {
   connect(text_, &QPlainTextEdit::textChanged, this, &ImportLyricsDialog::Update);
   connect(track_, &QComboBox::currentIndexChanged, this, &ImportLyricsDialog::Update);
   connect(start_, &QSpinBox::valueChanged, this, &ImportLyricsDialog::Update);
+  connect(strict_, &QCheckBox::toggled, this, &ImportLyricsDialog::Update);
   connect(open_, &QPushButton::clicked, this, &ImportLyricsDialog::ChooseFile);
   connect(split_, &QPushButton::clicked, this, &ImportLyricsDialog::SplitSyllables);
+  connect(language_, &QComboBox::activated, this, &ImportLyricsDialog::ChooseLanguage);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -177,7 +191,10 @@ void ImportLyricsDialog::FillTracks() {
 void ImportLyricsDialog::FillLanguages() {
   for (const std::string& language : HyphenationLanguages(input_.HyphenationFolder))
     language_->addItem(QString::fromStdString(language));
-  const int preferred = language_->findText(QString::fromLatin1(kPreferredLanguage));
+  const QString kept = QSettings().value(QLatin1String(kLanguageSetting)).toString();
+  int preferred = language_->findText(kept);
+  if (preferred < 0)
+    preferred = language_->findText(QString::fromLatin1(kPreferredLanguage));
   if (preferred >= 0)
     language_->setCurrentIndex(preferred);
   const bool any = language_->count() > 0;
@@ -195,14 +212,57 @@ int32_t ImportLyricsDialog::ChosenTrack() const {
   return track_->currentIndex() >= 0 ? track_->currentData().toInt() : 0;
 }
 
-const std::vector<int32_t>& ImportLyricsDialog::StepsOf(int32_t track) const {
-  auto found = steps_.find(track);
-  if (found == steps_.end())
-    found = steps_.emplace(track, MelodySteps(*input_.Song, track)).first;
+const std::vector<MelodyNote>& ImportLyricsDialog::NotesOf(int32_t track) const {
+  auto found = notes_.find(track);
+  if (found == notes_.end())
+    found = notes_.emplace(track, MelodyNotes(*input_.Song, track)).first;
   return found->second;
 }
 
+// The line that says the melody track is the program's guess, when it is.
+QString ImportLyricsDialog::GuessNote(int32_t track) const {
+  if (!pick_.Guess || track != pick_.Track)
+    return {};
+  const std::string& name = input_.Song->Tracks[static_cast<std::size_t>(track - 1)].Name;
+  return tr("No track looks much like a sung melody: track %1%2 is a guess.")
+      .arg(track)
+      .arg(name.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(name)));
+}
+
+void ImportLyricsDialog::ChooseLanguage() {
+  languageChosen_ = true;
+  QSettings().setValue(QLatin1String(kLanguageSetting), language_->currentText());
+}
+
+// The language of the text, guessed once the text holds a few words and offered in the
+// language box until the user chooses one.
+void ImportLyricsDialog::GuessLanguage() {
+  constexpr qsizetype kEnoughText = 40;
+  const QString text = text_->toPlainText();
+  if (languageChosen_ || language_->count() == 0 || text.size() < kEnoughText ||
+      text == guessedText_)
+    return;
+  guessedText_ = text;
+  if (!guesserLoaded_) {
+    guesserLoaded_ = true;
+    auto loaded = LanguageGuesser::Load(input_.LanguageModels, input_.LanguageModelsFolder);
+    if (loaded)
+      guesser_ = std::move(loaded.Value());
+  }
+  if (!guesser_)
+    return;
+  std::vector<std::string> installed;
+  for (int i = 0; i < language_->count(); ++i)
+    installed.push_back(language_->itemText(i).toStdString());
+  const std::string language =
+      HyphenationLanguageFor(guesser_->Candidates(text.toStdString()), installed);
+  const int found = language_->findText(QString::fromStdString(language));
+  if (found >= 0)
+    language_->setCurrentIndex(found);
+}
+
 void ImportLyricsDialog::Update() {
+  GuessLanguage();
   result_.reset();
   const std::string text = text_->toPlainText().toStdString();
   auto parsed = ParseLyricsText(text, input_.Encoding);
@@ -214,8 +274,12 @@ void ImportLyricsDialog::Update() {
   const int32_t track = ChosenTrack();
   ImportLyricsResult result;
   result.Track = track;
-  result.Flow = FlowLyrics(input_.Song->Lyrics, StepsOf(track), start_->value(), parsed.Value());
+  const FlowRule rule = strict_->isChecked() ? FlowRule::OneSyllablePerNote : FlowRule::Aligned;
+  result.Flow = FlowLyrics(input_.Song->Lyrics, NotesOf(track), input_.Song->Division,
+                           start_->value(), parsed.Value(), rule);
   QString line = QString::fromStdString(FlowSummary(result.Flow));
+  if (const QString guess = GuessNote(track); !guess.isEmpty())
+    line += QLatin1Char('\n') + guess;
   if (!result.Flow.Waiting.empty())
     line += QLatin1Char('\n') + WaitingNote(static_cast<qsizetype>(result.Flow.Waiting.size()));
   summary_->setText(line);
@@ -261,11 +325,15 @@ bool ImportLyricsDialog::OpenFile(const QString& path) {
 const Hyphenator* ImportLyricsDialog::HyphenatorFor(const std::string& language) {
   if (auto found = hyphenators_.find(language); found != hyphenators_.end())
     return &found->second;
+  // A large dictionary (German's) takes libhyphen a second or two to read.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   auto loaded = Hyphenator::Load(language, input_.HyphenationFolder);
+  QGuiApplication::restoreOverrideCursor();
   if (!loaded) {
     ShowError(this, loaded.Error());
     return nullptr;
   }
+  loaded->UseSplits(ReadUserSplits(language));
   return &hyphenators_.emplace(language, std::move(loaded.Value())).first->second;
 }
 
@@ -283,6 +351,32 @@ void ImportLyricsDialog::SplitSyllables() {
   QTextCursor cursor(text_->document());
   cursor.select(QTextCursor::Document);
   cursor.insertText(after);
+}
+
+void ImportLyricsDialog::RememberSplits() {
+  if (language_->currentIndex() < 0)
+    return;
+  const std::string language = language_->currentText().toStdString();
+  const Hyphenator* hyphenator = HyphenatorFor(language);
+  if (hyphenator == nullptr)
+    return;
+  const UserSplits splits = hyphenator->SplitsByHand(text_->toPlainText().toStdString());
+  if (splits.empty())
+    return;
+  if (auto remembered = RememberUserSplits(language, splits); !remembered) {
+    ShowError(this, remembered.Error());
+    return;
+  }
+  // The next Split Syllables of this dialog uses them too.
+  UserSplits all = hyphenator->Splits();
+  for (const auto& [word, split] : splits)
+    all[word] = split;
+  hyphenators_.at(language).UseSplits(std::move(all));
+}
+
+void ImportLyricsDialog::accept() {
+  RememberSplits();
+  QDialog::accept();
 }
 
 std::optional<ImportLyricsResult> ImportLyricsDialog::Run(QWidget* parent,

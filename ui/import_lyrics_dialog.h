@@ -4,6 +4,7 @@
 // syllables where the user wants help, and flowed onto the melody's note starts from a start
 // step on. The dialog only computes the flow; the caller applies it to the document as one edit.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -20,8 +21,10 @@
 
 #include "edit/edits.h"
 #include "lyrics/hyphenation.h"
+#include "lyrics/language_guess.h"
 #include "lyrics/lyrics_flow.h"
 #include "lyrics/lyrics_text.h"
+#include "lyrics/melody_track.h"
 #include "model/song.h"
 
 namespace cantorelle {
@@ -36,6 +39,8 @@ struct ImportLyricsInput {
   int32_t CursorStep = 0;   // the edit cursor: the start step offered
   FileTextEncoding Encoding = Windows1252Text();  // the text the lyrics are stored in
   std::string HyphenationFolder = std::string(kHyphenationFolder);
+  std::string LanguageModels = std::string(kLanguageModelsList);  // libexttextcat's fpdb.conf
+  std::string LanguageModelsFolder = std::string(kLanguageModelsFolder);
 };
 
 // What the caller gets when the user accepts.
@@ -52,6 +57,9 @@ class ImportLyricsDialog : public QDialog {
 
  public:
   ImportLyricsDialog(const ImportLyricsInput& input, QWidget* parent = nullptr);
+
+  // Accepting also remembers the words the user split by hand in the language chosen.
+  void accept() override;
 
   // Shows the dialog modally; the flow when the user accepts, nullopt when cancelled.
   static std::optional<ImportLyricsResult> Run(QWidget* parent, const ImportLyricsInput& input);
@@ -71,6 +79,7 @@ class ImportLyricsDialog : public QDialog {
   QSpinBox* StartBox() const { return start_; }
   QComboBox* LanguageBox() const { return language_; }
   QPushButton* SplitButton() const { return split_; }
+  QCheckBox* StrictBox() const { return strict_; }
   QLabel* SummaryLabel() const { return summary_; }
   QPushButton* OkButton() const;
 
@@ -80,9 +89,13 @@ class ImportLyricsDialog : public QDialog {
   void FillLanguages();
   void ChooseFile();
   void SplitSyllables();
+  void GuessLanguage();
+  void ChooseLanguage();
+  void RememberSplits();
   void Update();
   int32_t ChosenTrack() const;
-  const std::vector<int32_t>& StepsOf(int32_t track) const;
+  const std::vector<MelodyNote>& NotesOf(int32_t track) const;
+  QString GuessNote(int32_t track) const;
   const Hyphenator* HyphenatorFor(const std::string& language);
 
   ImportLyricsInput input_;
@@ -92,11 +105,17 @@ class ImportLyricsDialog : public QDialog {
   QSpinBox* start_ = nullptr;
   QComboBox* language_ = nullptr;
   QPushButton* split_ = nullptr;
+  QCheckBox* strict_ = nullptr;
   QLabel* summary_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
   std::optional<ImportLyricsResult> result_;
-  mutable std::map<int32_t, std::vector<int32_t>> steps_;  // MelodySteps by track
-  std::map<std::string, Hyphenator> hyphenators_;          // loaded on first use
+  mutable std::map<int32_t, std::vector<MelodyNote>> notes_;  // MelodyNotes by track
+  MelodyPick pick_;                                           // the program's melody pick
+  std::map<std::string, Hyphenator> hyphenators_;             // loaded on first use
+  std::optional<LanguageGuesser> guesser_;                    // loaded on first use
+  bool guesserLoaded_ = false;
+  bool languageChosen_ = false;  // the user chose the language in this dialog
+  QString guessedText_;          // the text the language was last guessed from
   QString lastFolder_;
 };
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -13,19 +14,24 @@
 namespace cantorelle {
 namespace {
 
-QString SongInfoText(const Song& song) {
-  QStringList lines;
-  for (const std::string& line : song.SongInfoLines) {
-    if (!line.empty()) {
-      lines << QString::fromStdString(line);
-    }
-  }
-  for (const std::string& line : song.FileInfoLines) {
-    if (!line.empty()) {
-      lines << QString::fromStdString(line);
-    }
-  }
-  return lines.join("\n");
+// The lines of a song's information, in the order the dialog shows them.
+std::array<const std::string*, 5> InfoLinesOf(const Song& song) {
+  return {&song.SongInfoLines[0], &song.SongInfoLines[1], &song.SongInfoLines[2],
+          &song.FileInfoLines[0], &song.FileInfoLines[1]};
+}
+
+QListWidget* MakeList(QWidget* parent, const char* name) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setWordWrap(true);
+  return list;
+}
+
+QGroupBox* Section(QWidget* parent, const QString& title, QWidget* content) {
+  auto* section = new QGroupBox(title, parent);
+  auto* layout = new QVBoxLayout(section);
+  layout->addWidget(content);
+  return section;
 }
 
 }  // namespace
@@ -47,30 +53,7 @@ ImportSongDialog::ImportSongDialog(songimport::ImportedSong song, QWidget* paren
   encoding_->setCurrentIndex(
       std::max(0, encoding_->findData(QString::fromStdString(song_.Encoding))));
 
-  lyrics_ = new QPlainTextEdit(this);
-  lyrics_->setObjectName("LyricsView");
-  lyrics_->setReadOnly(true);
-  lyrics_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  songInfo_ = new QLabel(this);
-  songInfo_->setObjectName("SongInfoLabel");
-  songInfo_->setTextFormat(Qt::PlainText);
-  undecodable_ = new QLabel(this);
-  undecodable_->setObjectName("UndecodableLabel");
-  undecodable_->setWordWrap(true);
-
-  notes_ = new QListWidget(this);
-  notes_->setObjectName("NotesList");
-  notes_->setWordWrap(true);
-  for (const std::string& repair : song_.Repairs) {
-    notes_->addItem(tr("Repaired: %1").arg(QString::fromStdString(repair)));
-  }
-  for (const std::string& remark : song_.Remarks) {
-    notes_->addItem(QString::fromStdString(remark));
-  }
-  if (notes_->count() == 0) {
-    notes_->addItem(tr("The file was read as it is: nothing needed repairing."));
-  }
-
+  BuildSections();
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -79,17 +62,55 @@ ImportSongDialog::ImportSongDialog(songimport::ImportedSong song, QWidget* paren
   form->addRow(tr("Text &encoding:"), encoding_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(new QLabel(tr("Lyrics:"), this));
-  layout->addWidget(lyrics_, 3);
-  layout->addWidget(songInfo_);
-  layout->addWidget(undecodable_);
-  layout->addWidget(new QLabel(tr("What the import did:"), this));
-  layout->addWidget(notes_, 2);
+  layout->addWidget(lyricsSection_, 3);
+  layout->addWidget(infoSection_);
+  layout->addWidget(repairsSection_, 1);
+  layout->addWidget(remarksSection_, 1);
   layout->addWidget(buttons_);
-  resize(520, 480);
+  resize(520, 600);
 
   connect(encoding_, &QComboBox::currentIndexChanged, this, &ImportSongDialog::ChooseEncoding);
   ShowTexts();
+}
+
+void ImportSongDialog::BuildSections() {
+  lyrics_ = new QPlainTextEdit(this);
+  lyrics_->setObjectName("LyricsView");
+  lyrics_->setReadOnly(true);
+  lyrics_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  undecodable_ = new QLabel(this);
+  undecodable_->setObjectName("UndecodableLabel");
+  undecodable_->setWordWrap(true);
+  lyricsSection_ = Section(this, tr("Lyrics"), lyrics_);
+  lyricsSection_->layout()->addWidget(undecodable_);
+
+  // The song information lines as karaoke players read them, then the file information lines.
+  auto* info = new QWidget(this);
+  infoForm_ = new QFormLayout(info);
+  infoForm_->setContentsMargins(0, 0, 0, 0);
+  const std::array<QString, 5> captions = {tr("Title:"), tr("Artist:"), tr("Copyright:"),
+                                           tr("File information 1:"), tr("File information 2:")};
+  for (size_t k = 0; k < captions.size(); ++k) {
+    infoLines_[k] = new QLabel(info);
+    infoLines_[k]->setTextFormat(Qt::PlainText);
+    infoForm_->addRow(captions[k], infoLines_[k]);
+  }
+  noInfo_ = new QLabel(tr("The file has no information lines."), info);
+  infoForm_->addRow(noInfo_);
+  infoSection_ = Section(this, tr("Information lines"), info);
+
+  repairs_ = MakeList(this, "RepairsList");
+  for (const std::string& repair : song_.Repairs)
+    repairs_->addItem(QString::fromStdString(repair));
+  if (repairs_->count() == 0)
+    repairs_->addItem(tr("The file was read as it is: nothing needed repairing."));
+  repairsSection_ = Section(this, tr("Repairs"), repairs_);
+
+  remarks_ = MakeList(this, "RemarksList");
+  for (const std::string& remark : song_.Remarks)
+    remarks_->addItem(QString::fromStdString(remark));
+  remarksSection_ = Section(this, tr("Remarks"), remarks_);
+  remarksSection_->setVisible(remarks_->count() > 0);
 }
 
 std::optional<songimport::ImportedSong> ImportSongDialog::Run(QWidget* parent,
@@ -158,13 +179,22 @@ void ImportSongDialog::ChooseEncoding(int index) {
 void ImportSongDialog::ShowTexts() {
   const Song& song = song_.Loaded;
   lyrics_->setPlainText(PreviewOf(song.Lyrics.Text));
-  const QString info = SongInfoText(song);
-  songInfo_->setText(info);
-  songInfo_->setVisible(!info.isEmpty());
+  ShowInfoLines();
   // The import's own sentence names the bytes and where they are.
   undecodable_->setText(QString::fromStdString(song_.UndefinedBytes) + ' ' +
                         tr("Another encoding may fit the file."));
   undecodable_->setVisible(!song_.UndefinedBytes.empty());
+}
+
+void ImportSongDialog::ShowInfoLines() {
+  const std::array<const std::string*, 5> lines = InfoLinesOf(song_.Loaded);
+  bool any = false;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    infoLines_[k]->setText(QString::fromStdString(*lines[k]));
+    infoForm_->setRowVisible(static_cast<int>(k), !lines[k]->empty());
+    any = any || !lines[k]->empty();
+  }
+  infoForm_->setRowVisible(noInfo_, !any);
 }
 
 }  // namespace cantorelle

@@ -1,17 +1,20 @@
 #pragma once
 
 // The Import Song dialog: what File > Import Song read from a file of another tool, before it
-// becomes the open song. It shows the first lines of the lyrics decoded, the information lines,
-// what was repaired and remarked, and lets the user choose the text encoding among the listed
-// ones, decoding the texts again at each choice, since a detected code page can be wrong for
-// short texts.
+// becomes the open song. In labelled sections it shows the first lines of the lyrics decoded, the
+// information lines, what was repaired and what else the import noticed, and lets the user choose
+// the text encoding among the listed ones, decoding the texts again at each choice, since a
+// detected code page can be wrong for short texts.
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <array>
 #include <optional>
 
 #include "songimport/song_import.h"
@@ -38,9 +41,17 @@ class ImportSongDialog : public QDialog {
 
   QComboBox* EncodingBox() const { return encoding_; }
   QPlainTextEdit* LyricsView() const { return lyrics_; }
-  QLabel* SongInfoLabel() const { return songInfo_; }
   QLabel* UndecodableLabel() const { return undecodable_; }
-  QListWidget* NotesList() const { return notes_; }
+  // The sections "Lyrics", "Information lines", "Repairs" and "Remarks" (shown when there are).
+  QGroupBox* LyricsSection() const { return lyricsSection_; }
+  QGroupBox* InfoSection() const { return infoSection_; }
+  QGroupBox* RepairsSection() const { return repairsSection_; }
+  QGroupBox* RemarksSection() const { return remarksSection_; }
+  // The form of the information lines: Title, Artist, Copyright, File information 1 and 2, each
+  // row shown when its line is not empty.
+  QFormLayout* InfoForm() const { return infoForm_; }
+  QListWidget* RepairsList() const { return repairs_; }
+  QListWidget* RemarksList() const { return remarks_; }
   QDialogButtonBox* Buttons() const { return buttons_; }
 
   // The lyrics of the grid as karaoke lines ("/" begins a line, "\" a paragraph, after an empty
@@ -48,17 +59,26 @@ class ImportSongDialog : public QDialog {
   static QString PreviewOf(const std::vector<std::string>& lyrics);
 
  private:
+  void BuildSections();
   void ChooseEncoding(int index);
   // How sure the import is of the encoding it found, as the box shows beside its name.
   QString CertaintyText() const;
   void ShowTexts();
+  void ShowInfoLines();
 
   songimport::ImportedSong song_;
   QComboBox* encoding_ = nullptr;
   QPlainTextEdit* lyrics_ = nullptr;
-  QLabel* songInfo_ = nullptr;
   QLabel* undecodable_ = nullptr;
-  QListWidget* notes_ = nullptr;
+  QGroupBox* lyricsSection_ = nullptr;
+  QGroupBox* infoSection_ = nullptr;
+  QGroupBox* repairsSection_ = nullptr;
+  QGroupBox* remarksSection_ = nullptr;
+  QFormLayout* infoForm_ = nullptr;
+  std::array<QLabel*, 5> infoLines_{};
+  QLabel* noInfo_ = nullptr;
+  QListWidget* repairs_ = nullptr;
+  QListWidget* remarks_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
 };
 

@@ -1,7 +1,8 @@
 #include "ui/info_dialogs.h"
 
+#include <QFormLayout>
+#include <QVBoxLayout>
 #include <QValidator>
-#include <algorithm>
 
 #include "model/text_codec.h"
 #include "ui/dialog_geometry.h"
@@ -11,6 +12,8 @@ namespace {
 
 // "@I" or "@T" and the line fill a text event whose length is one byte.
 constexpr int kInfoLineMaxLength = 253;
+// The boxes are as wide as the lines of the classic layout: 4815 twips.
+constexpr int kBoxWidth = 321;
 
 // The lines are stored as 8-bit windows-1252 text: a character that it cannot hold is refused as
 // it is typed or pasted, rather than when the song is saved.
@@ -22,22 +25,49 @@ class Windows1252Validator : public QValidator {
   }
 };
 
-QLineEdit* MakeLine(QDialog* dialog, int k, int y) {
+QLineEdit* MakeLine(QDialog* dialog, int k) {
   auto* line = new QLineEdit(dialog);
-  line->setObjectName(QString("Text%1").arg(k));
+  line->setObjectName(QStringLiteral("Text%1").arg(k));
   line->setMaxLength(kInfoLineMaxLength);
   line->setValidator(new Windows1252Validator(line));
-  PlaceInTwips(line, 120, y, 4815, 285);
+  line->setMinimumWidth(kBoxWidth);
   return line;
 }
 
-QPushButton* MakeOkButton(QDialog* dialog) {
-  auto* button = new QPushButton("OK", dialog);
-  button->setObjectName("Command1");
-  PlaceInTwips(button, 3720, 1200, 1215, 495);
-  // Hiding ends the modal display; the texts stay as they are.
-  QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
-  return button;
+// The dialog's frame (caption, close box, modal, its place on the screen) with a form of labelled
+// boxes and OK and Cancel below; the frame fits its contents, whatever the font.
+QFormLayout* MakeForm(QDialog* dialog, const char* caption, int heightTwips) {
+  SetUpDialogFrame(dialog, caption, 3900, 4230, 5055, heightTwips);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+  layout->addLayout(form);
+  return form;
+}
+
+// OK accepts (the window applies the texts), Cancel rejects.
+void AddButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setObjectName(QStringLiteral("Command1"));
+  cancel = buttons->button(QDialogButtonBox::Cancel);
+  cancel->setObjectName(QStringLiteral("Command2"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  dialog->layout()->addWidget(buttons);
+}
+
+template <size_t N>
+void AddRows(QDialog* dialog, QFormLayout* form, const std::array<QString, N>& captions,
+             std::array<QLineEdit*, N>& boxes, std::array<QLabel*, N>& labels) {
+  for (size_t k = 0; k < N; ++k) {
+    boxes[k] = MakeLine(dialog, static_cast<int>(k + 1));
+    labels[k] = new QLabel(captions[k], dialog);
+    labels[k]->setObjectName(QStringLiteral("Caption%1").arg(k + 1));
+    labels[k]->setBuddy(boxes[k]);
+    form->addRow(labels[k], boxes[k]);
+  }
 }
 
 template <size_t N>
@@ -54,41 +84,32 @@ void SetTexts(const std::array<QLineEdit*, N>& boxes, const std::array<std::stri
     boxes[k]->setText(QString::fromStdString(lines[k]));
 }
 
-template <size_t N>
-QLineEdit* BoxAt(const std::array<QLineEdit*, N>& boxes, int k) {
+template <typename T, size_t N>
+T BoxAt(const std::array<T, N>& boxes, int k) {
   return k >= 1 && static_cast<size_t>(k) <= N ? boxes[static_cast<size_t>(k - 1)] : nullptr;
 }
 
 }  // namespace
 
 FileInfoDialog::FileInfoDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName("Form3");
-  SetUpDialogFrame(this, "File Info", 3900, 4230, 5055, 1830);
-  label1_ = new QLabel("Lyrics entered with Cantorelle Creator 1.0", this);
-  label1_->setObjectName("Label1");
-  PlaceInTwips(label1_, 120, 120, 3135, 255);
-  // The fixed line is shown whole, even where this system's font is wider than the layout's.
-  label1_->resize(
-      std::min(std::max(label1_->width(), label1_->sizeHint().width()), width() - label1_->x()),
-      label1_->height());
-  for (int k = 1; k <= 2; ++k) {
-    QLineEdit* line = MakeLine(this, k, 480 + 360 * (k - 1));
-    connect(line, &QLineEdit::textEdited, this, [this, k] { emit lineEdited(k); });
-    connect(line, &QLineEdit::editingFinished, this, &FileInfoDialog::boxLeft);
-    text_[static_cast<size_t>(k - 1)] = line;
-  }
-  command1_ = MakeOkButton(this);
-}
-
-// A box that has the focus ends its editing as the dialog's widgets are destroyed: by then the
-// dialog is no longer one to tell.
-FileInfoDialog::~FileInfoDialog() {
-  for (QLineEdit* line : text_)
-    line->disconnect(this);
+  setObjectName(QStringLiteral("Form3"));
+  QFormLayout* form = MakeForm(this, "File Info", 1830);
+  setWindowTitle(tr("File Info"));
+  // The fixed first information line that every saved file carries ahead of the two below.
+  auto* label1 = new QLabel(QStringLiteral("Lyrics entered with Cantorelle Creator 1.0"), this);
+  label1->setObjectName(QStringLiteral("Label1"));
+  form->addRow(label1);
+  AddRows<2>(this, form, {tr("File information &1:"), tr("File information &2:")}, text_,
+             captions_);
+  AddButtons(this, command1_, command2_);
 }
 
 QLineEdit* FileInfoDialog::Text(int k) const {
   return BoxAt(text_, k);
+}
+
+QLabel* FileInfoDialog::Caption(int k) const {
+  return BoxAt(captions_, k);
 }
 
 std::array<std::string, 2> FileInfoDialog::Lines() const {
@@ -96,28 +117,30 @@ std::array<std::string, 2> FileInfoDialog::Lines() const {
 }
 
 void FileInfoDialog::SetLines(const std::array<std::string, 2>& lines) {
+  opened_ = lines;
   SetTexts(text_, lines);
 }
 
-SongInfoDialog::SongInfoDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName("Form4");
-  SetUpDialogFrame(this, "Song Info", 3900, 4230, 5055, 1815);
-  for (int k = 1; k <= 3; ++k) {
-    QLineEdit* line = MakeLine(this, k, 120 + 360 * (k - 1));
-    connect(line, &QLineEdit::textEdited, this, [this, k] { emit lineEdited(k); });
-    connect(line, &QLineEdit::editingFinished, this, &SongInfoDialog::boxLeft);
-    text_[static_cast<size_t>(k - 1)] = line;
-  }
-  command1_ = MakeOkButton(this);
+void FileInfoDialog::reject() {
+  SetTexts(text_, opened_);
+  QDialog::reject();
 }
 
-SongInfoDialog::~SongInfoDialog() {
-  for (QLineEdit* line : text_)
-    line->disconnect(this);
+SongInfoDialog::SongInfoDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Form4"));
+  QFormLayout* form = MakeForm(this, "Song Info", 1815);
+  setWindowTitle(tr("Song Info"));
+  // The song information lines as karaoke players read them: title, artist, copyright.
+  AddRows<3>(this, form, {tr("&Title:"), tr("&Artist:"), tr("&Copyright:")}, text_, captions_);
+  AddButtons(this, command1_, command2_);
 }
 
 QLineEdit* SongInfoDialog::Text(int k) const {
   return BoxAt(text_, k);
+}
+
+QLabel* SongInfoDialog::Caption(int k) const {
+  return BoxAt(captions_, k);
 }
 
 std::array<std::string, 3> SongInfoDialog::Lines() const {
@@ -125,7 +148,13 @@ std::array<std::string, 3> SongInfoDialog::Lines() const {
 }
 
 void SongInfoDialog::SetLines(const std::array<std::string, 3>& lines) {
+  opened_ = lines;
   SetTexts(text_, lines);
+}
+
+void SongInfoDialog::reject() {
+  SetTexts(text_, opened_);
+  QDialog::reject();
 }
 
 }  // namespace cantorelle

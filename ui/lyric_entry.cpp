@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "lyrics/lyrics_text.h"
 #include "lyrics/note_starts.h"
 #include "model/text_codec.h"
 #include "score/drawing_passes.h"
@@ -65,6 +66,10 @@ void LyricEntry::AddLyric() {
     return;
   const int32_t c = *step;
   std::string text = view_.LyricBoxText();
+  if (const std::string reason = UnstorableLyricReason(text); !reason.empty()) {
+    view_.ShowWarning("The lyric cannot be stored: " + reason);
+    return;
+  }
   const Song& current = view_.CurrentSong();
   if (current.TextEncoding != "windows-1252") {
     // The song's own encoding decides, by its encoder's round trip: what passes here saves.

@@ -11,6 +11,7 @@
 #include "lyrics/lyrics_flow.h"
 #include "lyrics/melody_track.h"
 #include "model/text_codec.h"
+#include "ui/feature_commands.h"
 #include "ui/import_lyrics_dialog.h"
 #include "ui/lyrics_shortcuts.h"
 #include "ui/main_window.h"
@@ -38,14 +39,17 @@ FileTextEncoding EncodingOf(const Song& song) {
   return FileTextEncoding{CheckedEncoding(), &HoldsInCheckedEncoding};
 }
 
-QString WaitingMessage(std::size_t waiting) {
-  return waiting == 1 ? QStringLiteral(
-                            "1 syllable did not fit on the melody's notes. It waits as the "
-                            "next syllable to place.")
-                      : QStringLiteral(
-                            "%1 syllables did not fit on the melody's notes. They wait as the "
-                            "next syllables to place.")
-                            .arg(waiting);
+// The dialog counted the syllables that did not fit; the message after it says where they went
+// and how to place them: Tap Sync takes them after the lyrics from the edit cursor on.
+QString WaitingMessage(const MainWindow& window) {
+  const auto* tap = window.findChild<QAction*>(QStringLiteral("TapSync"));
+  const QString keys =
+      tap != nullptr ? tap->shortcut().toString(QKeySequence::NativeText) : QString();
+  return (keys.isEmpty() ? LyricsCommands::tr("The syllables that did not fit wait for Lyrics > "
+                                              "Tap Sync, which places them as you tap.")
+                         : LyricsCommands::tr("The syllables that did not fit wait for Lyrics > "
+                                              "Tap Sync (%1), which places them as you tap.")
+                               .arg(keys));
 }
 
 }  // namespace
@@ -63,6 +67,7 @@ LyricsCommands::LyricsCommands(MainWindow& window) : QObject(&window), window_(w
   melody_ = menu->addMenu(QStringLiteral("&Melody Track"));
   melody_->setObjectName(QStringLiteral("MelodyTrackMenu"));
   melody_->menuAction()->setObjectName(QStringLiteral("MelodyTrack"));
+  melody_->setProperty(kListsDataProperty, true);
   // Filled again each time it opens: the tracks' names and counts are those of the song now.
   connect(melody_, &QMenu::aboutToShow, this, &LyricsCommands::FillMelodyMenu);
 
@@ -79,6 +84,12 @@ LyricsCommands::LyricsCommands(MainWindow& window) : QObject(&window), window_(w
   connect(delete_, &QAction::triggered, this, &LyricsCommands::DeleteSyllableHere);
   window_.AddWindowCommand(delete_);
 
+  reflow_ = menu->addAction(tr("Re&flow From Here"));
+  reflow_->setObjectName(QStringLiteral("ReflowFromHere"));
+  reflow_->setShortcut(ReflowFromHereShortcut());
+  connect(reflow_, &QAction::triggered, this, &LyricsCommands::ReflowFromHere);
+  window_.AddWindowCommand(reflow_);
+
   // The document goes with the window's members, before this child: the observer is never
   // called once this object is gone, and needs no removal.
   window_.Document().AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
@@ -92,12 +103,18 @@ void LyricsCommands::UpdateEnabled() {
   melody_->menuAction()->setEnabled(open);
   insert_->setEnabled(open);
   delete_->setEnabled(open);
+  reflow_->setEnabled(open);
 }
 
 void LyricsCommands::FillMelodyMenu() {
   SongDocument& document = window_.Document();
   FillMelodyTrackMenu(melody_, document.CurrentSong(), document.MelodyTrack(),
-                      [this](int32_t track) { window_.Document().SetMelodyTrack(track); });
+                      [this](int32_t track) {
+                        window_.Document().SetMelodyTrack(track);
+                        // Highlight Melody shows the new melody at once.
+                        if (window_.Aids().HighlightMelody)
+                          window_.PageRepaint(RepaintForm::Full);
+                      });
 }
 
 void LyricsCommands::DocumentChanged(const DocumentChange& change) {
@@ -150,8 +167,8 @@ void LyricsCommands::ImportLyrics() {
   document.SetEditCursor(start);
   ShowStep(start);
   if (!result->Flow.Waiting.empty()) {
-    ShowMessage(&window_, WaitingMessage(result->Flow.Waiting.size()),
-                QString::fromLatin1(kAppTitle), QMessageBox::Information);
+    ShowMessage(&window_, WaitingMessage(window_), QString::fromLatin1(kAppTitle),
+                QMessageBox::Information);
   }
 }
 
@@ -192,6 +209,24 @@ void LyricsCommands::DeleteSyllableHere() {
     return;
   if (!ApplyStep(kDeleteSyllableCaption, std::move(reflow.Changes.Changes),
                  document.WaitingSyllables()))
+    return;
+  ShowStep(cursor);
+}
+
+void LyricsCommands::ReflowFromHere() {
+  SongDocument& document = window_.Document();
+  if (!document.HasSong())
+    return;
+  const Song& song = document.CurrentSong();
+  const int32_t cursor = song.Lyrics.Current;
+  const LyricsText text = TextOfLyrics(song.Lyrics, cursor, document.WaitingSyllables());
+  if (text.Items.empty())
+    return;
+  const LyricsFlow flow = FlowLyrics(song.Lyrics, MelodyNotes(song, document.MelodyTrack()),
+                                     song.Division, cursor, text, FlowRule::Aligned);
+  if (flow.Changes.Empty() && flow.Waiting == document.WaitingSyllables())
+    return;
+  if (!ApplyStep(kReflowCaption, flow.Changes.Changes, flow.Waiting))
     return;
   ShowStep(cursor);
 }

@@ -15,10 +15,10 @@ namespace cantorelle {
 class MainWindow;
 struct DocumentChange;
 
-// The Lyrics menu's Import Lyrics..., Melody Track, Insert Syllable Here and Delete Syllable
-// Here. An import and each reflow are one edit of the document, one step of Edit > Undo; the
-// syllables that found no note wait in the document, and an undo of the step brings back the
-// ones that waited before it.
+// The Lyrics menu's Import Lyrics..., Melody Track, Insert Syllable Here, Delete Syllable
+// Here and Reflow From Here. An import and each reflow are one edit of the document, one step of
+// Edit > Undo; the syllables that found no note wait in the document, and an undo of the step
+// brings back the ones that waited before it.
 class LyricsCommands : public QObject {
   Q_OBJECT
 
@@ -28,11 +28,13 @@ class LyricsCommands : public QObject {
   // The captions of the reflow edits, as the Edit menu shows them behind "Undo ".
   static constexpr const char* kInsertSyllableCaption = "Insert Syllable";
   static constexpr const char* kDeleteSyllableCaption = "Delete Syllable";
+  static constexpr const char* kReflowCaption = "Reflow From Here";
 
  private:
   void ImportLyrics();
   void InsertSyllableHere();
   void DeleteSyllableHere();
+  void ReflowFromHere();
   void FillMelodyMenu();
   void UpdateEnabled();
   void DocumentChanged(const DocumentChange& change);
@@ -49,6 +51,7 @@ class LyricsCommands : public QObject {
   QMenu* melody_ = nullptr;
   QAction* insert_ = nullptr;
   QAction* delete_ = nullptr;
+  QAction* reflow_ = nullptr;
 };
 
 }  // namespace cantorelle

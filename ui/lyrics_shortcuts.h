@@ -17,5 +17,8 @@ inline QKeySequence InsertSyllableShortcut() {
 inline QKeySequence DeleteSyllableShortcut() {
   return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
 }
+inline QKeySequence ReflowFromHereShortcut() {
+  return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R);
+}
 
 }  // namespace cantorelle

@@ -42,9 +42,6 @@ constexpr int kBelowPictureTwips = 4200;
 
 constexpr const char* kGeometryKey = "Window/Geometry";
 
-// The merge ids of the information boxes: File Info's boxes 1 and 2, Song Info's 11 to 13.
-constexpr int kSongInfoMergeBase = 10;
-
 constexpr const char* kLiberationSans = "fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 // The client area asks for no more than its minimum: the window opens at its smallest size.
@@ -183,7 +180,9 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setProperty("twipsRect", twips);
   QRect rect = ZoomedRect(twips);
   if (widget->parentWidget() == client_ && twips.top() >= kBelowPictureTwips) {
-    rect.translate(0, extra_.height());
+    // Below the picture, the controls make way for its extra room and for the room above and
+    // below that the song's notes need.
+    rect.translate(0, extra_.height() + ZoomedRect(QRect(0, 0, 1, headroom_ + footroom_)).height());
     if (widget == hscroll1_)
       rect.setWidth(rect.width() + extra_.width());
   }
@@ -197,12 +196,26 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
   widget->setGeometry(rect);
 }
 
+void MainWindow::FitPictureToSong() {
+  const Song& song = document_.CurrentSong();
+  const int32_t headroom = SongHeadroom(song, song.OctaveShift);
+  const int32_t footroom = SongFootroom(song, song.OctaveShift, aids_.LyricsBelowNotes);
+  if (headroom != headroom_ || footroom != footroom_) {
+    headroom_ = headroom;
+    footroom_ = footroom;
+    picture1_->SetHeadroom(headroom_);
+    picture1_->SetFootroom(footroom_);
+    SetZoom(zoom_);
+  }
+}
+
 // A window at its smallest size stays at the smallest size of the new zoom; a larger one keeps
 // its size, and the picture takes what room is left.
 void MainWindow::SetZoom(double zoom) {
   const bool smallest = extra_.isNull() && !isMaximized() && !isFullScreen();
   zoom_ = std::clamp(zoom, 0.25, 8.0);
-  const QSize minimum = ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size();
+  const QSize minimum =
+      ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight + headroom_ + footroom_)).size();
   client_->setMinimumSize(minimum);
   if (smallest || client_->width() < minimum.width() || client_->height() < minimum.height()) {
     client_->resize(smallest ? minimum : client_->size().expandedTo(minimum));
@@ -216,7 +229,8 @@ void MainWindow::SetZoom(double zoom) {
 }
 
 void MainWindow::LayOutClient() {
-  const QSize minimum = ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight)).size();
+  const QSize minimum =
+      ZoomedRect(QRect(0, 0, kClientWidth, kClientHeight + headroom_ + footroom_)).size();
   extra_ = (client_->size() - minimum).expandedTo(QSize(0, 0));
   const int32_t steps = PageSteps();
   const QSize picture = picture1_->size();
@@ -246,9 +260,12 @@ void MainWindow::KeepGeometryInSettings() {
 
 // Each control's 100 % font (and icon size) is kept on it the first time, so that zooming back
 // and forth never drifts. Children without a font of their own (the transport's buttons, a
-// feature's box inside its frame) inherit the scaled one.
+// feature's box inside its frame) inherit the scaled one. The menus are windows of their own,
+// which inherit nothing from the menu bar: each is scaled itself.
 void MainWindow::ScaleFonts() {
   std::vector<QWidget*> scaled{menuBar(), statusBar()};
+  for (QMenu* menu : findChildren<QMenu*>())
+    scaled.push_back(menu);
   for (QWidget* control : client_->findChildren<QWidget*>()) {
     if (control->property("twipsRect").isValid())
       scaled.push_back(control);
@@ -278,23 +295,12 @@ void MainWindow::ConnectDialogs() {
     if (!settingTrackBoxes_)
       PageRepaint(RepaintForm::TrackBox);
   });
-  // Typing in one box is one step until the box loses the focus or its dialog closes.
-  connect(fileInfoDialog_, &FileInfoDialog::lineEdited, this,
-          [this](int box) { ApplyInfoLines(box); });
-  connect(songInfoDialog_, &SongInfoDialog::lineEdited, this,
-          [this](int box) { ApplyInfoLines(kSongInfoMergeBase + box); });
-  for (QDialog* dialog :
-       {static_cast<QDialog*>(fileInfoDialog_), static_cast<QDialog*>(songInfoDialog_)})
-    connect(dialog, &QDialog::finished, this, [this] { document_.BreakMerge(); });
-  connect(fileInfoDialog_, &FileInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
-  connect(songInfoDialog_, &SongInfoDialog::boxLeft, this, [this] { document_.BreakMerge(); });
 }
 
-void MainWindow::ApplyInfoLines(int mergeId) {
-  if (mergeId < kSongInfoMergeBase)
-    document_.Apply(SetFileInfo{fileInfoDialog_->Lines(), mergeId});
-  else
-    document_.Apply(SetSongInfo{songInfoDialog_->Lines(), mergeId});
+void MainWindow::ApplyInfoEdit(Edit edit) {
+  const Result<EditEffect> applied = document_.Apply(std::move(edit));
+  if (!applied)
+    ShowWarning(applied.Error().Message);
 }
 
 // ---- EditorView
@@ -304,8 +310,29 @@ Surface& MainWindow::Picture() {
 }
 
 ScoreContext MainWindow::Score() {
-  return ScoreContext{
-      document_.SongForDrawing(), Picture(), drawnState_, *tracksDialog_, *this, PageSteps()};
+  const Song& song = document_.CurrentSong();
+  ScoreContext ctx{song, Picture(), drawnState_, *tracksDialog_, *this, PageSteps()};
+  ctx.Aids = aids_;
+  ctx.Footroom = footroom_;
+  if (aids_.HighlightMelody)
+    ctx.MelodyTrack = document_.MelodyTrack();
+  if (aids_.BarLines) {
+    if (!bars_)
+      bars_.emplace(song.Division, ReadMeterChanges(song.SourceBytes));
+    ctx.Bars = &*bars_;
+  }
+  return ctx;
+}
+
+void MainWindow::SetDrawingAids(const DrawingAids& aids) {
+  if (aids == aids_)
+    return;
+  const bool rowMoves = aids.LyricsBelowNotes != aids_.LyricsBelowNotes;
+  aids_ = aids;
+  if (rowMoves && document_.HasSong())
+    FitPictureToSong();
+  PageRepaint(RepaintForm::Full);
+  ShowPicture();
 }
 
 int32_t MainWindow::FirstVisibleStep() const {
@@ -569,7 +596,9 @@ void MainWindow::ShowStepOnPage(int32_t step) {
   PageRepaint(RepaintForm::Full);
 }
 
-void MainWindow::DocumentChanged(const DocumentChange& /*change*/) {
+void MainWindow::DocumentChanged(const DocumentChange& change) {
+  if (change.Cause == ChangeCause::Open)
+    bars_.reset();
   UpdateEditMenu();
   UpdateTitle();
 }
@@ -639,11 +668,13 @@ void MainWindow::ExitClick() {
 
 void MainWindow::TransposeUpClick() {
   document_.SetOctaveShift(document_.CurrentSong().OctaveShift - 1);
+  FitPictureToSong();
   PageRepaint(RepaintForm::NotesOnly);
 }
 
 void MainWindow::TransposeDownClick() {
   document_.SetOctaveShift(document_.CurrentSong().OctaveShift + 1);
+  FitPictureToSong();
   PageRepaint(RepaintForm::NotesOnly);
 }
 
@@ -656,13 +687,19 @@ void MainWindow::TrackViewClick() {
   PageRepaint(RepaintForm::Plain);
 }
 
+// The dialogs open on the song's lines; only OK changes them, as one step (none when nothing
+// changed).
 void MainWindow::FileInfoClick() {
-  fileInfoDialog_->exec();
+  fileInfoDialog_->SetLines(document_.CurrentSong().FileInfoLines);
+  if (fileInfoDialog_->exec() == QDialog::Accepted)
+    ApplyInfoEdit(SetFileInfo{fileInfoDialog_->Lines()});
   PageRepaint(RepaintForm::Plain);
 }
 
 void MainWindow::SongInfoClick() {
-  songInfoDialog_->exec();
+  songInfoDialog_->SetLines(document_.CurrentSong().SongInfoLines);
+  if (songInfoDialog_->exec() == QDialog::Accepted)
+    ApplyInfoEdit(SetSongInfo{songInfoDialog_->Lines()});
   PageRepaint(RepaintForm::Plain);
 }
 

@@ -24,6 +24,9 @@
 #include "model/song_meter.h"
 #include "platform/file_store.h"
 #include "platform/picture_box.h"
+#include "score/bar_grid.h"
+#include "score/score_context.h"
+#include "score/score_layout.h"
 #include "score/sequencer.h"
 #include "ui/editor_view.h"
 #include "ui/info_dialogs.h"
@@ -32,6 +35,10 @@
 #include "ui/tracks_dialog.h"
 
 namespace cantorelle {
+
+// How a song file was opened, so that File > Open Recent opens it the same way again: a file
+// saved by the editor is a karaoke file.
+enum class SongOpener { MidiFile, KaraokeFile, Import };
 
 // MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
@@ -60,6 +67,12 @@ class MainWindow : public QMainWindow,
   // Opens a file given on the command line as Load MID File or Load KAR File would, chosen by the
   // extension (".kar" in any case is a karaoke file, anything else a MIDI file).
   bool OpenFromCommandLine(const QString& path);
+  // Opens the file as Load MID File (kar false) or Load KAR File would once it was chosen in the
+  // file dialog; true when it opened.
+  bool LoadSongFile(const QString& path, bool kar);
+  // Remembers the file as the song opened or saved last, for File > Open Recent. The load path
+  // (OpenReadSong, which every way of opening a song ends in) and the save path call it.
+  void RememberSong(const QString& path, SongOpener opener);
 
   // EditorView
   SongDocument& Document() override { return document_; }
@@ -84,6 +97,15 @@ class MainWindow : public QMainWindow,
   void Rewind(bool& cancel) override;
   void Restore() override;
 
+  // The drawing aids the score is drawn with (View menu); setting them repaints the page.
+  void SetDrawingAids(const DrawingAids& aids);
+  const DrawingAids& Aids() const { return aids_; }
+  // Whether a song opens with its drum tracks (every note on channel 10) hidden on the staff.
+  // The choice holds for the songs opened from now on; the Tracks dialog shows them again.
+  void SetHidesDrumTracks(bool hides) { hidesDrums_ = hides; }
+  // Gives the picture the room above it that the song's highest notes need at the octave shift
+  // (the controls below move down with it) and repaints the page.
+  void FitPictureToSong();
   // The step columns the page holds: as many whole ones as the picture's width takes at the zoom
   // in use (14 at the smallest window). The scroll bar's page, the page turn while playing and
   // every test whether a step stands on the page follow it.
@@ -132,10 +154,12 @@ class MainWindow : public QMainWindow,
   // as Load MID File does: the question whether to save changed lyrics first (false when the
   // command must stop), the open file dialog (empty when cancelled), and the song read from the
   // file at path (stamp: what the file held) opened in the document, the dialogs, the device and
-  // the first page, lyrics included when drawLyrics.
+  // the first page, lyrics included when drawLyrics. The file is remembered as opened by opener,
+  // by default the Load command of its kind (drawLyrics: Load KAR File).
   bool ConfirmUnsavedChangesFirst();
   QString AskFileToOpen(const QString& filter);
-  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics);
+  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
+                    std::optional<SongOpener> opener = std::nullopt);
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -146,6 +170,10 @@ class MainWindow : public QMainWindow,
   TracksDialog* Tracks() const { return tracksDialog_; }
   FileInfoDialog* FileInfo() const { return fileInfoDialog_; }
   SongInfoDialog* SongInfo() const { return songInfoDialog_; }
+
+ signals:
+  // A song file was opened or saved (RememberSong): the path, absolute.
+  void songRemembered(const QString& path, cantorelle::SongOpener opener);
 
  public slots:
   // The menu commands.
@@ -214,8 +242,8 @@ class MainWindow : public QMainWindow,
   void UpdateTitle();
   // After an undo or redo: the page, the edit cursor on the step it changed, the dialogs' boxes.
   void ShowUndoneStep(const DocumentChange& change);
-  // Typing in an information box: one step per box while it keeps the focus.
-  void ApplyInfoLines(int mergeId);
+  // OK in File Info or Song Info: the lines as one step.
+  void ApplyInfoEdit(Edit edit);
   // Shows an error in a message box with the title and icon of its kind.
   void ShowError(const Error& error);
 
@@ -281,6 +309,12 @@ class MainWindow : public QMainWindow,
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;
+  DrawingAids aids_{};
+  bool hidesDrums_ = false;
+  int32_t headroom_ = 0;  // twips above the classic picture, for the song's highest notes
+  int32_t footroom_ = 0;  // twips below it, for the lowest notes (and the lyric row under them)
+  // The open song's bars, read from its bytes when the bar lines first need them.
+  std::optional<BarGrid> bars_;
   DrawnSongState drawnState_{device_, document_};
   Playback playback_{*this};
   LyricEntry lyricEntry_{*this};

@@ -46,8 +46,7 @@ void DrawCursorColumn(EditorView& view, ScoreContext& ctx, int32_t first) {
 void DrawPage(EditorView& view, const FormSteps& steps) {
   ScoreContext ctx = view.Score();
   const int32_t first = view.FirstVisibleStep();
-  ctx.picture.Clear();
-  DrawStaff(ctx.picture, ctx.PageSteps);
+  DrawPageGround(ctx, first);
   if (steps.testsSong && !view.Device().CanPlay())
     return;
   if (steps.preDraw)

@@ -13,7 +13,8 @@ namespace cantorelle {
 //   plain      clear, staff, [song open:] notes, lyrics
 //   track-box  only while a song is open: clear, staff, notes, lyrics
 //   notes-only clear, staff, notes
-// The cursor column is drawn light red when it stands on the page (CursorColumnOnPage).
+// Every form clears onto the page's ground (staves, bar lines). The cursor column is drawn light
+// red when it stands on the page (CursorColumnOnPage).
 void RunPageRepaint(EditorView& view, RepaintForm form);
 
 // Whether the edit cursor's column at step is drawn on the page from first: the page's columns

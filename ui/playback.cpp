@@ -29,9 +29,9 @@ void SettleAfterStop(EditorView& view) {
   Sequencer& device = view.Device();
   device.SetUpdateInterval(0);
   ScoreContext ctx = view.Score();
-  ctx.picture.Clear();
-  DrawStaff(ctx.picture, ctx.PageSteps);
-  DrawNotes(ctx, ClampToSong(device.Position(), device.Length()));
+  const int32_t from = ClampToSong(device.Position(), device.Length());
+  DrawPageGround(ctx, from);
+  DrawNotes(ctx, from);
   const Song& song = view.CurrentSong();
   view.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
 }
@@ -52,7 +52,8 @@ void Playback::StatusUpdate(bool pictureTouched) {
   // repaints only when the value changes.
   if (b % PageTurnSteps(view_.Score().PageSteps) == 0 && view_.FirstVisibleStep() != b)
     view_.SetFirstVisibleStep(b);
-  // Status updates come every millisecond and most repeat the step being heard.
+  // Status updates come every millisecond and most repeat the step being heard: its column is
+  // green already.
   const int32_t first = view_.FirstVisibleStep();
   if (pictureTouched || stopped || b != greenStep_ || first != greenFirst_)
     DrawColumnIn(view_, kLightGreen, b);

@@ -203,6 +203,7 @@ bool MainWindow::WriteSong(const QString& path, const SaveChoices& choices) {
     return false;
   }
   RememberDiskFile(native, stamp);
+  RememberSong(path, SongOpener::KaraokeFile);
   return true;
 }
 

@@ -293,7 +293,8 @@ void TapCommands::PrintLyricOnPage(int32_t step, const std::string& text, int co
     return;
   Surface& picture = window_.Picture();
   picture.SetForeColor(color);
-  PrintLyricText(picture, ColumnX(step, first), text);
+  // On the page's lyric row, which lies lower under low notes with the lyric row below them.
+  PrintLyricText(picture, ColumnX(step, first), text, PageLyricRowY(window_.Score(), first));
   picture.SetForeColor(kBlack);
 }
 

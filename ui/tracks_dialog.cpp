@@ -1,5 +1,6 @@
 #include "ui/tracks_dialog.h"
 
+#include "score/page_layout.h"
 #include "ui/dialog_geometry.h"
 
 namespace cantorelle {
@@ -49,6 +50,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
+int InitialTrackBox(const Song& song, int track, bool hidesDrums) {
+  if (track < 1 || track > song.TrackCount || static_cast<size_t>(track) > song.Tracks.size())
+    return 2;
+  return hidesDrums && IsDrumTrack(song.Tracks[static_cast<size_t>(track - 1)]) ? 0 : 1;
+}
+
 TracksDialog::TracksDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("Form2");
   SetUpDialogFrame(this, "Tracks", 2880, 3360, 2910, 3975);
@@ -88,6 +95,20 @@ int TracksDialog::TrackBoxValue(int track) const {
 void TracksDialog::SetTrackBoxValue(int track, int value) {
   if (QCheckBox* box = Check1(track); box && value >= 0 && value <= 2)
     box->setCheckState(StateOf(value));
+}
+
+void TracksDialog::DescribeTracks(const Song& song) {
+  for (int t = 1; t <= 16; ++t) {
+    QString tip;
+    if (t <= song.TrackCount && static_cast<size_t>(t) <= song.Tracks.size()) {
+      const TrackNotes& track = song.Tracks[static_cast<size_t>(t - 1)];
+      tip = track.Name.empty() ? tr("Track %1").arg(t)
+                               : tr("Track %1: %2").arg(t).arg(QString::fromStdString(track.Name));
+      if (IsDrumTrack(track))
+        tip += tr(" (drums, channel 10)");
+    }
+    check1_[static_cast<size_t>(t - 1)]->setToolTip(tip);
+  }
 }
 
 QCheckBox* TracksDialog::Check1(int track) const {

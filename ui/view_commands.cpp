@@ -31,6 +31,30 @@ constexpr qint64 kFillFrameMs = 15;
 // The share of the heard step that the fill may show before the device reports the next one.
 constexpr double kMostOfAStep = 0.99;
 
+// The options of the drawing aids, in the menu's order: the action's name (also its settings
+// key under View/), its text, and the aid it switches.
+struct AidOption {
+  const char* Name;
+  const char* Text;
+  bool DrawingAids::*Aid;
+};
+constexpr std::array<AidOption, 6> kAidOptions = {{
+    {"LedgerLines", QT_TRANSLATE_NOOP("ViewCommands", "&Ledger Lines"), &DrawingAids::LedgerLines},
+    {"LyricsBelowNotes", QT_TRANSLATE_NOOP("ViewCommands", "L&yrics Below the Notes"),
+     &DrawingAids::LyricsBelowNotes},
+    {"HighlightMelody", QT_TRANSLATE_NOOP("ViewCommands", "&Highlight Melody"),
+     &DrawingAids::HighlightMelody},
+    {"BarLines", QT_TRANSLATE_NOOP("ViewCommands", "&Bar Lines"), &DrawingAids::BarLines},
+    {"CursorBand", QT_TRANSLATE_NOOP("ViewCommands", "&Cursor Band"), &DrawingAids::CursorBand},
+    {"FitSyllables", QT_TRANSLATE_NOOP("ViewCommands", "&Fit Syllables to Their Columns"),
+     &DrawingAids::FitSyllables},
+}};
+constexpr const char* kHideDrumsName = "HideDrumTracks";
+
+QString SettingsKey(const char* name) {
+  return QStringLiteral("View/") + QLatin1String(name);
+}
+
 int StoredZoomPercent() {
   const int stored = QSettings().value(QLatin1String(kZoomKey), 100).toInt();
   return std::find(kZoomPercents.begin(), kZoomPercents.end(), stored) != kZoomPercents.end()
@@ -45,6 +69,7 @@ ViewCommands::ViewCommands(MainWindow& window)
   setObjectName(QStringLiteral("ViewCommands"));
   AddPreviewCommand();
   AddZoomMenu();
+  AddDrawingAidOptions();
 
   window_.Document().AddObserver([this](const DocumentChange& change) {
     if (change.Cause == ChangeCause::Open)
@@ -100,6 +125,36 @@ void ViewCommands::AddZoomMenu() {
     connect(action, &QAction::triggered, this, [this, percent] { ApplyZoom(percent, true); });
     zoomActions_.push_back(action);
   }
+}
+
+void ViewCommands::AddDrawingAidOptions() {
+  QMenu* view = window_.ViewMenu();
+  view->addSeparator();
+  auto addOption = [this, view](const char* name, const char* text) {
+    QAction* action = view->addAction(tr(text));
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(true);
+    action->setChecked(QSettings().value(SettingsKey(name), true).toBool());
+    connect(action, &QAction::toggled, this,
+            [name](bool on) { QSettings().setValue(SettingsKey(name), on); });
+    return action;
+  };
+  for (const AidOption& option : kAidOptions) {
+    QAction* action = addOption(option.Name, option.Text);
+    connect(action, &QAction::toggled, this, &ViewCommands::ApplyDrawingAids);
+    aidActions_.push_back(action);
+  }
+  hideDrums_ = addOption(kHideDrumsName, QT_TRANSLATE_NOOP("ViewCommands", "Hide &Drum Tracks"));
+  connect(hideDrums_, &QAction::toggled, this, [this](bool on) { window_.SetHidesDrumTracks(on); });
+  window_.SetHidesDrumTracks(hideDrums_->isChecked());
+  ApplyDrawingAids();
+}
+
+void ViewCommands::ApplyDrawingAids() {
+  DrawingAids aids;
+  for (size_t i = 0; i < kAidOptions.size(); ++i)
+    aids.*kAidOptions[i].Aid = aidActions_[i]->isChecked();
+  window_.SetDrawingAids(aids);
 }
 
 void ViewCommands::ApplyZoom(int percent, bool remember) {

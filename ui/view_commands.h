@@ -30,6 +30,10 @@ class MainWindow;
 //
 // Zoom scales the main window to 100 %, 150 % or 200 %; the choice is kept in the settings
 // (View/Zoom, in percent) and applied when the next window opens.
+//
+// The drawing aids (ledger lines, the lyric row below the notes, Highlight Melody, bar lines,
+// the cursor band, syllables fitted to their columns) and Hide Drum Tracks are checkable
+// options, each on by default and kept in the settings (View/<name>).
 class ViewCommands : public QObject, public KaraokePreviewSource {
   Q_OBJECT
 
@@ -53,6 +57,9 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
  private:
   void AddPreviewCommand();
   void AddZoomMenu();
+  void AddDrawingAidOptions();
+  // The aids as the options are checked, handed to the window.
+  void ApplyDrawingAids();
   void ShowPreview(bool shown);
   // After every status update of the device: notes when the step heard changed, for the fill
   // of the current syllable between the device's whole steps, and shows the new position.
@@ -73,6 +80,8 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   QObject* pictureObject_;
   QPointer<QAction> previewAction_;
   std::vector<QAction*> zoomActions_;
+  std::vector<QAction*> aidActions_;
+  QPointer<QAction> hideDrums_;
   std::unique_ptr<KaraokePreviewWindow> preview_;
   // The edit cursor is view state the document does not announce; while the preview shows, it
   // is looked at a few times a second.

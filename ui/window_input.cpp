@@ -73,16 +73,19 @@ void MainWindow::AddNavigationCommands() {
   // The playback keys work anywhere in the window. They are not menu commands: the lyric box
   // keeps Space for typing (its shortcut override takes printable keys), and Tap Sync takes every
   // key while tapping.
+  // Their captions name them in Help > Keyboard Shortcuts.
   const struct {
     const char* name;
+    QString caption;
     QKeySequence key;
     void (MainWindow::*run)();
   } keys[] = {
-      {"PlayPause", QKeySequence(Qt::Key_Space), &MainWindow::PlayOrPause},
-      {"PlayFromCursor", QKeySequence(Qt::CTRL | Qt::Key_Space), &MainWindow::PlayFromCursor},
-      {"StopPlaying", QKeySequence(Qt::Key_Escape), &MainWindow::StopPlaying}};
+      {"PlayPause", tr("Play or Pause"), QKeySequence(Qt::Key_Space), &MainWindow::PlayOrPause},
+      {"PlayFromCursor", tr("Play from the Edit Cursor"), QKeySequence(Qt::CTRL | Qt::Key_Space),
+       &MainWindow::PlayFromCursor},
+      {"StopPlaying", tr("Stop"), QKeySequence(Qt::Key_Escape), &MainWindow::StopPlaying}};
   for (const auto& k : keys) {
-    auto* action = new QAction(this);
+    auto* action = new QAction(k.caption, this);
     action->setObjectName(QString::fromLatin1(k.name));
     action->setShortcut(k.key);
     action->setShortcutContext(Qt::WindowShortcut);

@@ -1,7 +1,9 @@
 // How long a dense page and a single column take on the real score picture: 15 tracks with a
 // four-note chord on every step, so a page prints 840 note strings and 14 syllables. Medians
 // of many runs, in milliseconds; the goals are 2 ms for the notes and lyrics of a page and
-// 0.2 ms for one column.
+// 0.2 ms for one column. Then the whole page of a 1920 x 1080 picture at 200 % (27 columns, the
+// image 1920 x 1080 pixels), every drawing aid on, laid out and painted from a clear picture
+// with its staves, bar lines, notes, lyrics and cursor column: goal 4 ms.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 
 #include "bench/score/dense_song.h"
 #include "platform/image_surface.h"
+#include "score/bar_grid.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "tests/score/score_fakes.h"
@@ -87,5 +90,32 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "DrawColumn, step %d", step);
     met = Report(what, columnMs, 0.2) && met;
   }
+
+  // 1920 x 1080 pixels at 200 %: 14400 x 8100 twips, the columns that fit whole.
+  ImageSurface wide(2.0);
+  wide.SetSizeInTwips(1920 * 15 / 2, 1080 * 15 / 2);
+  const BarGrid bars(song.Division, {});
+  ScoreContext wideCtx{song, wide, sequencer, boxes, scroll};
+  wideCtx.PageSteps = PageStepsForWidth(wide.WidthInTwips());
+  wideCtx.Aids = DrawingAids::AllOn();
+  wideCtx.MelodyTrack = 1;
+  wideCtx.Bars = &bars;
+  scroll.first = 0;
+  for (size_t s = 0; s < song.Lyrics.Text.size(); s += 2)
+    song.Lyrics.Text[s] = "wonderful";
+  const double wideMs = MedianMs(
+      kRuns, [] {},
+      [&] {
+        DrawPageGround(wideCtx, 0);
+        DrawNotes(wideCtx, 0);
+        DrawLyrics(wideCtx, 0);
+        wide.SetForeColor(kLightRed);
+        DrawColumn(wideCtx, 3);
+        wide.SetForeColor(kBlack);
+      });
+  char what[96];
+  std::snprintf(what, sizeof what, "Whole page, 1920 x 1080 at 200 %%, %d columns, aids on",
+                wideCtx.PageSteps);
+  met = Report(what, wideMs, 4.0) && met;
   return met ? 0 : 1;
 }

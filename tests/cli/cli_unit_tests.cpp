@@ -74,6 +74,9 @@ TEST(LyricsTsv, RefusesBadLinesNamingTheLine) {
        "line 1: the step \"\xEF\xBB\xBF"
        "1\" is not a decimal number"},
       {"3\ta\n1\tb\r\n\n03\tc\n", "line 4 (step 3): the step already has its lyric on line 1"},
+      {"1\tok\n2\t@Title\n",
+       "line 2 (step 2): a syllable beginning with \"@\" is read by karaoke players as "
+       "information, not as a lyric."},
   };
   for (const auto& [content, message] : cases) {
     SCOPED_TRACE(content.substr(0, 40));
@@ -137,6 +140,7 @@ Song SmallSong() {
 TEST(SongJson, WritesTheSongAsOneObject) {
   EXPECT_EQ(SongToJson(SmallSong(), false),
             R"({"trackCount": 2, "division": 96, "length": 4, "melodyTrack": 1, )"
+            R"("melodyScore": [0.650, 0.000], )"
             R"("tracks": [{"name": "", "notes": [[0, 144, 60, 96], [96, 144, 64, 0]]}, )"
             R"({"name": "Bass \"low\"", "notes": []}], )"
             R"("fileInfo": ["by me", ""], "songInfo": ["", "Title", ""], )"
@@ -146,9 +150,9 @@ TEST(SongJson, WritesTheSongAsOneObject) {
 TEST(SongJson, SummaryCountsTheNotesInPlaceOfListingThem) {
   const auto parsed = ParseJson(SongToJson(SmallSong(), true));
   ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(parsed->Keys, (std::vector<std::string>{"trackCount", "division", "length",
-                                                    "melodyTrack", "noteCounts", "trackNames",
-                                                    "fileInfo", "songInfo", "lyrics"}));
+  EXPECT_EQ(parsed->Keys, (std::vector<std::string>{
+                              "trackCount", "division", "length", "melodyTrack", "melodyScore",
+                              "noteCounts", "trackNames", "fileInfo", "songInfo", "lyrics"}));
   EXPECT_EQ((*parsed)["melodyTrack"].Int(), 1);
   ASSERT_EQ((*parsed)["trackNames"].Array.size(), 2u);
   EXPECT_EQ((*parsed)["trackNames"][1].String, "Bass \"low\"");
@@ -260,7 +264,7 @@ TEST(CommandLine, ReadsTheFlowAndExportOptions) {
       {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--lyrics", "l"})),
        "write: --flow and --lyrics cannot be given together"},
       {FailureOf(ParseWriteArgs({"a", "b", "--track", "2"})),
-       "write: --track, --from and --hyphenate go with --flow"},
+       "write: --track, --from, --hyphenate and --strict go with --flow"},
       {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--track", "16"})),
        "write: --track needs a track number from 1 to 15, not \"16\""},
       {FailureOf(ParseWriteArgs({"a", "b", "--flow", "t", "--from", "99999999999"})),

@@ -1,5 +1,7 @@
 // write --flow: a lyrics text flowed onto the melody's notes by the built tool, read back with
 // inspect.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,7 +88,7 @@ TEST_F(FlowToolTest, TheSyllablesLandOnTheMelodysNoteStarts) {
   const std::vector<Case> cases = {
       {"syllables, words and lines; the chord on step 4 is one note start",
        "Twin-kle twin-kle\nlit-tle star\n",
-       {},
+       {"--strict"},
        {{0, "Twin"},
         {2, "kle"},
         {4, " twin"},
@@ -96,11 +98,11 @@ TEST_F(FlowToolTest, TheSyllablesLandOnTheMelodysNoteStarts) {
         {12, " star"}}},
       {"a kept hyphen, a held note and a paragraph",
        "well--known _ song\n\n\nnext",
-       {},
+       {"--strict"},
        {{0, "well-"}, {2, "known"}, {6, " song"}, {8, "\\next"}}},
       {"a byte-order mark, CRLF lines and trailing spaces",
        "\xEF\xBB\xBFone  two  \r\nthree \r\n",
-       {},
+       {"--strict"},
        {{0, "one"}, {2, " two"}, {4, "/three"}}},
       {"from step 5 on: the lyric on step 1 stays, the one on 15 goes",
        "x y",
@@ -115,7 +117,7 @@ TEST_F(FlowToolTest, TheSyllablesLandOnTheMelodysNoteStarts) {
       {"hyphenated with a byte-order mark and CRLF lines",
        "\xEF\xBB\xBF"
        "beautiful\r\nday\r\n",
-       {"--hyphenate", "en_US"},
+       {"--hyphenate", "en_US", "--strict"},
        {{0, "beau"}, {2, "ti"}, {4, "ful"}, {6, "/day"}}},
       {"hyphenation leaves split words alone",
        "be-autiful",
@@ -182,7 +184,16 @@ TEST_F(FlowToolTest, AFlowThatCannotBeStoredFailsAndLeavesTheTargetUntouched) {
        {"--hyphenate", "xx_YY"},
        "--hyphenate: No hyphenation dictionary is installed for the language \"xx_YY\""},
       {"a character windows-1252 lacks", "one\nsnow\xE2\x98\x83man", {}, text + ": Line 2"},
-      {"a karaoke tag", "say @Thello", {}, "is read back as a karaoke tag, not as a lyric."},
+      {"a karaoke tag", "say x@Thello", {}, "is read back as a karaoke tag, not as a lyric."},
+      {"a syllable beginning with @",
+       "say @hello",
+       {},
+       "a syllable beginning with \"@\" is read by karaoke players as information"},
+      {"a word beginning with /",
+       "say /hello",
+       {},
+       "a syllable beginning with \"/\" is read by karaoke players as a line or paragraph "
+       "mark"},
       {"bytes that are not UTF-8", "ok\n\xC3", {}, text + ": Line 2 is not valid UTF-8 text."},
       {"a start step past the end",
        "a",
@@ -218,6 +229,7 @@ TEST_F(FlowToolTest, FlowOptionsThatDoNotGoTogetherAreUsageErrors) {
       {"--track", "1"},
       {"--from", "0"},
       {"--hyphenate", "en_US"},
+      {"--strict"},
       {"--flow", text_, "--track", "0"},
       {"--flow", text_, "--track", "16"},
       {"--flow", text_, "--track", "one"},
@@ -235,6 +247,47 @@ TEST_F(FlowToolTest, FlowOptionsThatDoNotGoTogetherAreUsageErrors) {
   }
   EXPECT_EQ(FolderEntries(folder_.Path()),
             (std::vector<std::string>{"lyrics.txt", "old.tsv", "song.mid", "source.kar"}));
+}
+
+// The words a user split by hand in the window, kept in the data folder, split the tool's
+// --hyphenate too.
+TEST_F(FlowToolTest, HyphenationUsesTheUsersOwnSplits) {
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string saved = previous != nullptr ? previous : "";
+  const std::string data = folder_.File("data");
+  std::filesystem::create_directories(data + "/Cantorelle/Cantorelle Creator/hyphenation");
+  WriteString(data + "/Cantorelle/Cantorelle Creator/hyphenation/en_US.txt", "beau-tiful\n");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const ToolRun run = Flow("Beautiful day", {"--hyphenate", "en_US", "--strict"});
+  if (previous != nullptr) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(LyricsOf(RunTool({"inspect", "--kar", target_})),
+            (Lyrics{{0, "Beau"}, {2, "tiful"}, {4, " day"}}));
+}
+
+// A song whose only track lies below a singer's range: the flow takes it all the same, and says
+// on standard error that the melody is a guess, naming the track.
+TEST_F(FlowToolTest, AMelodyThatIsAGuessIsNamedAndTheFlowDone) {
+  Track bass;
+  bass.MetaText(0, 0x03, "Bass");
+  for (int note = 0; note < 4; ++note) {
+    bass.NoteOn(note == 0 ? 0 : 24, 0, 30).NoteOff(24, 0, 30);
+  }
+  const std::string song = folder_.File("bass.mid");
+  WriteBytes(song, MidiFile({Conductor(), TrackChunk(bass.End())}));
+  WriteString(text_, "la li");
+  const ToolRun run = RunTool({"write", song, target_, "--flow", text_});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(
+      run.ErrLines(),
+      (std::vector<std::string>{"note: no track of " + song +
+                                " looks much like a sung melody; track 1 (Bass) is a guess (name "
+                                "another with --track)"}));
+  EXPECT_EQ(LyricsOf(RunTool({"inspect", "--kar", target_})), (Lyrics{{0, "la"}, {2, " li"}}));
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ TEST(ImportWriteToolTest, WritesTheImportedSongWithTheEditsInTheChosenEncoding) 
   WriteBytes(source, DamagedFormatZeroSong());
   const std::string lyrics = folder.File("lyrics.tsv");
   WriteString(lyrics, "0\tЁж\n8\t\\ик\n");
+  const std::string flow = folder.File("flow.txt");
+  WriteString(flow, "Ёж");
   struct Case {
     std::vector<std::string> options;
     const char* readAs;  // the encoding the target's texts are in
@@ -63,6 +65,10 @@ TEST(ImportWriteToolTest, WritesTheImportedSongWithTheEditsInTheChosenEncoding) 
        {{0, "При"}, {4, "/вет"}},
        "☃",
        true},
+      // The flow onto the imported song, checked against the target's encoding (windows-1251,
+      // the imported one), onto the melody pick or the track given.
+      {{"--flow", flow, "--strict"}, "windows-1251", {{0, "Ёж"}}, ""},
+      {{"--flow", flow, "--from", "0", "--track", "2"}, "windows-1251", {{0, "Ёж"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.readAs);

@@ -263,6 +263,13 @@ TEST_F(TapToolTest, FailuresExitWithOneAndLeaveTheTargetUntouched) {
                                    "--syllables", File("bad.txt", "an @Title")});
   EXPECT_EQ(badText.ExitCode, 1);
   EXPECT_NE(badText.Err.find("bad.txt: "), std::string::npos) << badText.Err;
+  // A syllable beginning with "@" or a word beginning with "/" would not load back as a lyric.
+  for (const char* refusedText : {"an @info", "a /mark"}) {
+    const ToolRun refused = RunTool({"tap", source, target, "--taps", File("taps.txt", "1\n2\n"),
+                                     "--syllables", File("refused.txt", refusedText)});
+    EXPECT_EQ(refused.ExitCode, 1) << refusedText;
+    EXPECT_NE(refused.Err.find("is read by karaoke players as"), std::string::npos) << refused.Err;
+  }
   const ToolRun noTimes = RunTool({"tap", source, target, "--taps", folder_.File("none.txt")});
   EXPECT_EQ(noTimes.ExitCode, 1);
   EXPECT_NE(noTimes.Err.find("cannot read " + folder_.File("none.txt")), std::string::npos);

@@ -39,8 +39,6 @@ void ExpectSong(const Song& song, const ExpectedSong& expected, const std::strin
   for (std::size_t t = 0; t < song.Tracks.size(); ++t) {
     EXPECT_EQ(song.Tracks[t].Notes, expected.Notes[t]) << name << " track " << t + 1;
     EXPECT_EQ(song.Tracks[t].NoteCount, static_cast<int32_t>(expected.Notes[t].size())) << name;
-    EXPECT_EQ(song.Tracks[t].DrawFrom, 1) << name;
-    EXPECT_EQ(song.Tracks[t].ColumnFrom, 1) << name;
   }
   EXPECT_EQ(song.Length, expected.Length) << name;
   ASSERT_EQ(song.Lyrics.Text.size(), static_cast<std::size_t>(expected.Length) + 1) << name;

@@ -92,6 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       placed += !change.Text.empty();
     }
     Require(placed + static_cast<int64_t>(flow.Waiting.size()) == parsed->SyllableCount);
+    // Aligned to the phrases: the same syllables, in order, each on a note start of its own.
+    const std::vector<MelodyNote> notes = MelodyNotes(song, std::max(melody, 1));
+    const LyricsFlow aligned =
+        FlowLyrics(song.Lyrics, notes, song.Division, start, parsed.Value(), FlowRule::Aligned);
+    CheckChanges(song, aligned.Changes);
+    int64_t alignedPlaced = 0;
+    for (const LyricChange& change : aligned.Changes.Changes) {
+      alignedPlaced += !change.Text.empty();
+      Require(change.Text.empty() ||
+              std::any_of(notes.begin(), notes.end(),
+                          [&](const MelodyNote& note) { return note.Step == change.Step; }));
+    }
+    Require(alignedPlaced + static_cast<int64_t>(aligned.Waiting.size()) == parsed->SyllableCount);
+    Require(aligned.Waiting.size() == flow.Waiting.size());
     Song flowed = song;
     for (const LyricChange& change : flow.Changes.Changes) {
       flowed.Lyrics.Text[static_cast<std::size_t>(change.Step)] = change.Text;
@@ -114,9 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
 
-  static const auto hyphenator = Hyphenator::Load("en_US");
-  if (hyphenator && IsValidUtf8(text)) {
-    Require(WithoutHyphens(hyphenator->HyphenateText(text)) == WithoutHyphens(text));
+  // The English dictionary, then with the words split by hand in the text as the user's own
+  // splits.
+  static auto english = Hyphenator::Load("en_US");
+  if (IsValidUtf8(text) && english) {
+    Require(WithoutHyphens(english->HyphenateText(text)) == WithoutHyphens(text));
+    {
+      const UserSplits splits = english->SplitsByHand(text);
+      Require(ParseUserSplits(UserSplitsText(splits)) == splits);
+      english->UseSplits(splits);
+      Require(WithoutHyphens(english->HyphenateText(text)) == WithoutHyphens(text));
+      english->UseSplits({});
+    }
   }
   return 0;
 }

@@ -143,14 +143,80 @@ TEST(Hyphenation, TheDictionarysEdgeMinimumsDecideOneLetterSyllables) {
   EXPECT_EQ(two->HyphenateWord("Swaway"), "Swa-way");
 }
 
-TEST(Hyphenation, ADictionaryNotInUtf8IsRefused) {
+TEST(Hyphenation, ReadsEachDictionaryInTheEncodingItsFirstLineNames) {
   DictionaryFolder folder;
-  folder.Write("old", "ISO8859-1\n1w\n");
-  const auto loaded = Hyphenator::Load("old", folder.Path());
-  ASSERT_FALSE(loaded.Ok());
-  EXPECT_EQ(loaded.Message(), "The hyphenation dictionary " + folder.Path() +
-                                  "/hyph_old.dic is in ISO8859-1 text; only UTF-8 dictionaries "
-                                  "are supported.");
+  // One pattern each: a break allowed before the accented letter, written in the dictionary's
+  // own encoding ("\xE9" is é in ISO 8859-1, "\xEA" ę in ISO 8859-2, "\xC4" д in KOI8-R and
+  // "\xE4" д in windows-1251).
+  folder.Write("latin1", "ISO8859-1\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n1\xE9\n");
+  folder.Write("latin2", "ISO8859-2\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n1\xEA\n");
+  folder.Write("koi8", "KOI8-R\r\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n1\xC4\n");
+  folder.Write("cp1251", "microsoft-cp1251\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n1\xE4\n");
+  folder.Write("utf8", "UTF-8\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n1\xC3\xA9\n");
+  folder.Write("klingon", "KLINGON-1\n1w\n");
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> cases = {
+      {"latin1", {"Caf\xC3\xA9s", "Caf-\xC3\xA9s"}},
+      {"latin2", {"r\xC4\x99ka", "r-\xC4\x99ka"}},
+      {"koi8", {"\xD0\xB2\xD0\xB0\xD0\xB4\xD0\xB0", "\xD0\xB2\xD0\xB0-\xD0\xB4\xD0\xB0"}},
+      {"cp1251", {"\xD0\x92\xD0\x90\xD0\x94\xD0\x90", "\xD0\x92\xD0\x90-\xD0\x94\xD0\x90"}},
+      {"utf8", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t-\xC3\xA9"}},
+  };
+  for (const auto& [language, word] : cases) {
+    const auto loaded = Hyphenator::Load(language, folder.Path());
+    ASSERT_TRUE(loaded.Ok()) << language << ": " << loaded.Message();
+    EXPECT_EQ(loaded->HyphenateWord(word.first), word.second) << language;
+  }
+  const auto unknown = Hyphenator::Load("klingon", folder.Path());
+  ASSERT_FALSE(unknown.Ok());
+  EXPECT_EQ(unknown.Message(), "The hyphenation dictionary " + folder.Path() +
+                                   "/hyph_klingon.dic is in \"KLINGON-1\" text, which this "
+                                   "program cannot read.");
+}
+
+// Debian's dictionaries (scripts/install-deps.sh installs them): the split points stay where the
+// letters are, whatever accented letters come before them.
+TEST(Hyphenation, SplitsAccentedWordsOfDebiansDictionariesAtTheirCharacters) {
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+      cases = {
+          {"de_DE", {{"Götterfunken", "Göt-ter-fun-ken"}, {"Töchter", "Töch-ter"}}},
+          {"fr", {{"éléphant", "élé-phant"}, {"Général", "Gé-né-ral"}}},
+          {"pl_PL", {{"zażółcić", "za-żół-cić"}, {"Wróciłem", "Wró-ci-łem"}}},
+      };
+  const std::vector<std::string> installed = HyphenationLanguages();
+  for (const auto& [language, words] : cases) {
+    if (std::find(installed.begin(), installed.end(), language) == installed.end()) {
+      ADD_FAILURE() << "the dictionary " << language << " is not installed";
+      continue;
+    }
+    const auto loaded = Hyphenator::Load(language);
+    ASSERT_TRUE(loaded.Ok()) << language << ": " << loaded.Message();
+    for (const auto& [word, split] : words) {
+      EXPECT_EQ(loaded->HyphenateWord(word), split) << language;
+    }
+  }
+}
+
+TEST(Hyphenation, AUsersOwnSplitsComeFirstAndAreFoundInAnEditedText) {
+  DictionaryFolder folder;
+  folder.Write("xx", "UTF-8\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n1b\n");
+  auto hyphenator = Hyphenator::Load("xx", folder.Path());
+  ASSERT_TRUE(hyphenator.Ok()) << hyphenator.Message();
+  EXPECT_EQ(hyphenator->HyphenateWord("Abba"), "A-b-ba");
+  // The text as the user left it: "Ab-ba" and "Äb-bä" split otherwise than the dictionary,
+  // "a-b-ba" as it, "well--known" with a kept hyphen and "x-" no split word.
+  const UserSplits byHand = hyphenator->SplitsByHand("Ab-ba Äb-bä a-b-ba\nwell--known x- -y");
+  EXPECT_EQ(byHand, (UserSplits{{"abba", "ab-ba"}, {"äbbä", "äb-bä"}}));
+  // Through the file's text and back (lines that are no split word passed over), then used
+  // before the dictionary, in the word's own case.
+  const UserSplits reread =
+      ParseUserSplits(UserSplitsText(byHand) + "\nnot split\n-\n\xC3(-x\nnosplit\n");
+  EXPECT_EQ(reread, byHand);
+  hyphenator->UseSplits(reread);
+  EXPECT_EQ(hyphenator->HyphenateText("ABBA, abba! ÄBBÄ ebba"), "AB-BA, ab-ba! ÄB-BÄ e-b-ba");
+}
+
+TEST(Hyphenation, LowerCaseOfLatinGreekAndCyrillicLetters) {
+  EXPECT_EQ(LowerCaseLetters("ÖŁŻПЁΣAb1 ß"), "öłżпёσab1 ß");
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(LyricsText, SplitsWordsLinesAndParagraphsIntoMarkedSyllables) {
        {"a", " b-", "c", " -"}},
       {"a byte order mark is not text", "\xEF\xBB\xBFla", {"la"}},
       {"underscores inside a word are text", "a_b __", {"a_b", " __"}},
+      {"an elision joins two words into one syllable with a space",
+       "ria~in e~un-o ~a b~ c~~d",
+       {"ria in", " e un", "o", " a", " b", " c d"}},
       {"characters of windows-1252 beyond ASCII",
        "caf\xC3\xA9 \xE2\x82\xAC-uro",
        {"caf\xC3\xA9", " \xE2\x82\xAC", "uro"}},
@@ -64,9 +67,21 @@ struct BadCase {
 
 TEST(LyricsText, RefusesWhatTheFileCannotHoldNamingLineAndWord) {
   const std::vector<BadCase> cases = {
-      {"fine\nsome @Title here",
-       "Line 2, word \"@Title\": a syllable holding \"@T\" is read "
+      {"fine\nsome x@Title here",
+       "Line 2, word \"x@Title\": a syllable holding \"@T\" is read "
        "back as a karaoke tag, not as a lyric."},
+      {"fine\nsome @ti-tle here",
+       "Line 2, word \"@ti-tle\": a syllable beginning with \"@\" is read by karaoke players "
+       "as information, not as a lyric."},
+      {"in-@side",
+       "Line 1, word \"in-@side\": a syllable beginning with \"@\" is read by karaoke "
+       "players as information, not as a lyric."},
+      {"a /slash",
+       "Line 1, word \"/slash\": a syllable beginning with \"/\" is read by karaoke players as "
+       "a line or paragraph mark; the text's own line breaks and blank lines make those."},
+      {"a\n\\back",
+       "Line 2, word \"\\back\": a syllable beginning with \"\\\" is read by karaoke players "
+       "as a line or paragraph mark; the text's own line breaks and blank lines make those."},
       {"x@L-y",
        "Line 1, word \"x@L-y\": a syllable holding \"@L\" is read back as a karaoke "
        "tag, not as a lyric."},
@@ -88,9 +103,9 @@ TEST(LyricsText, RefusesWhatTheFileCannotHoldNamingLineAndWord) {
     EXPECT_EQ(parsed.Message(), c.message);
   }
   // Split apart, the tag letters are two harmless syllables.
-  const auto split = ParseLyricsText("@-T", Windows1252Text());
+  const auto split = ParseLyricsText("a@-T a/b", Windows1252Text());
   ASSERT_TRUE(split.Ok()) << split.Message();
-  EXPECT_EQ(split->Items, (Items{"@", "T"}));
+  EXPECT_EQ(split->Items, (Items{"a@", "T", " a/b"}));
 }
 
 TEST(LyricsText, AsksTheGivenEncodingWhichCharactersItHolds) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -99,47 +100,73 @@ struct PickCase {
   int32_t melody;
 };
 
-TEST(MelodyTrack, PicksANamedTrackElseTheBusiestSingleLineInTheVoiceRange) {
+// A sung line: phrases of seven eighth notes moving by step, a quarter-note rest between them.
+std::vector<Note> Sung(int phrases, int channel, int pitch) {
+  std::vector<Note> notes;
+  int tick = 0;
+  for (int p = 0; p < phrases; ++p) {
+    for (int i = 0; i < 7; ++i) {
+      notes.push_back({tick, channel, pitch + (i < 4 ? i : 7 - i), 44});
+      tick += 48;
+    }
+    tick += 96;
+  }
+  return notes;
+}
+
+// An arpeggio: sixteenth notes without a rest, leaping through a chord.
+std::vector<Note> Arpeggio(int count, int channel) {
+  std::vector<Note> notes;
+  for (int i = 0; i < count; ++i) {
+    notes.push_back(
+        {i * 24, channel, std::array{60, 64, 67, 72}[static_cast<std::size_t>(i % 4)], 22});
+  }
+  return notes;
+}
+
+TEST(MelodyTrack, PicksTheTrackThatLooksMostLikeASungLine) {
   const std::vector<PickCase> cases = {
-      {"a named vocal track wins over a busier line",
-       {NoteTrack("Piano", Line(40, 24, 0, 60)), NoteTrack("Bass", Line(30, 48, 1, 36)),
-        NoteTrack("Lead VOCALS", Line(10, 96, 2, 62))},
-       3},
-      {"every word in any case",
-       {NoteTrack("x", Line(40, 24, 0, 60)), NoteTrack("the Words", Line(3, 96, 1, 30))},
+      {"a chord track beside the voice",
+       {NoteTrack("Piano", Chords(80, 0)), NoteTrack("Track 2", Sung(8, 1, 64))},
+       2},
+      {"an arpeggio track, busier and in range, beside the voice",
+       {NoteTrack("", Arpeggio(300, 0)), NoteTrack("", Sung(8, 1, 64))},
+       2},
+      {"a drum track with the most notes",
+       {NoteTrack("Drums", Line(200, 12, 9, 60)), NoteTrack("Tune", Sung(6, 3, 64))},
+       2},
+      {"a bass line lies below a singer's range",
+       {NoteTrack("Bass", Line(80, 48, 1, 33)), NoteTrack("Tune", Sung(6, 2, 70))},
+       2},
+      {"a track named for the voice counts for much",
+       {NoteTrack("Flute", Sung(8, 0, 64)), NoteTrack("Lead VOCALS", Line(40, 48, 2, 62))},
+       2},
+      {"a name shared by every track counts for nothing",
+       {NoteTrack("Vocal", Arpeggio(300, 0)), NoteTrack("VOCAL", Sung(8, 1, 64)),
+        NoteTrack("vocal", Chords(40, 2))},
        2},
       {"a named track without notes is passed over",
-       {NoteTrack("Voice", {}), NoteTrack("Keys", Line(20, 24, 1, 60)),
-        NoteTrack("Strings", Line(30, 96, 2, 90))},
+       {NoteTrack("Voice", {}), NoteTrack("Keys", Sung(4, 1, 60))},
        2},
-      {"the drum track has the most notes, the melody the most outside channel 10",
-       {NoteTrack("Drums", Line(200, 12, 9, 60)), NoteTrack("Tune", Line(50, 24, 3, 64)),
-        NoteTrack("Other", Line(20, 24, 4, 64))},
-       2},
-      {"a chordal accompaniment has more notes and starts but overlaps",
-       {NoteTrack("Pad", Chords(80, 0)), NoteTrack("Tune", Line(40, 48, 1, 67))},
-       2},
-      {"a bass line lies below C3",
-       {NoteTrack("Bass", Line(80, 24, 1, 36)), NoteTrack("Tune", Line(20, 48, 2, 70))},
-       2},
-      {"legato playing a little into the next note is no overlap",
-       {NoteTrack("Strings", Line(30, 24, 1, 90)),
-        NoteTrack("Flute",
-                  [] {
-                    auto notes = Line(30, 24, 2, 72);
-                    for (Note& n : notes) {
-                      n.duration = 24 + 96 / 8;  // a 32nd note into the next
-                    }
-                    return notes;
-                  }())},
-       2},
-      {"nothing fits",
-       {NoteTrack("Drums", Line(50, 24, 9, 40)), NoteTrack("Bass", Line(50, 24, 0, 30))},
-       0},
+      {"only drums: nothing to pick", {NoteTrack("Drums", Line(50, 24, 9, 40))}, 0},
   };
   for (const PickCase& c : cases) {
     EXPECT_EQ(PickMelodyTrack(Loaded(c.tracks)), c.melody) << c.name;
   }
+}
+
+TEST(MelodyTrack, TakesTheBestTrackAsAGuessWhenNoneScoresWell) {
+  // A bass line and a chord track only: the pick takes the better, and says it is a guess.
+  const MelodyPick pick =
+      PickMelody(Loaded({NoteTrack("Bass", Line(50, 24, 0, 30)), NoteTrack("Pad", Chords(40, 1))}));
+  EXPECT_TRUE(pick.Guess);
+  ASSERT_EQ(pick.Scores.size(), 2u);
+  EXPECT_EQ(pick.Track, pick.Scores[0] >= pick.Scores[1] ? 1 : 2);
+  EXPECT_GT(pick.Scores[static_cast<std::size_t>(pick.Track - 1)], 0.0);
+  // A sung line scores well: no guess.
+  const MelodyPick sung = PickMelody(Loaded({NoteTrack("", Sung(8, 0, 64))}));
+  EXPECT_FALSE(sung.Guess);
+  EXPECT_GE(sung.Scores[0], kMelodyWellScored);
 }
 
 TEST(MelodyTrack, ReadsTheNamesOfTheNoteTracksOfMidiAndKaraokeFiles) {

@@ -42,8 +42,6 @@ void CheckLayer(const MidiLayer& layer, const std::vector<uint8_t>& bytes, bool 
   ASSERT_EQ(layer.Tracks.size(), static_cast<std::size_t>(layer.TrackCount));
   for (const TrackNotes& track : layer.Tracks) {
     ASSERT_EQ(track.Notes.size(), static_cast<std::size_t>(track.NoteCount));
-    EXPECT_EQ(track.DrawFrom, 1);
-    EXPECT_EQ(track.ColumnFrom, 1);
     for (std::size_t i = 0; i < track.Notes.size(); ++i) {
       const NoteEvent& note = track.Notes[i];
       EXPECT_EQ(note.Status & 0xF0, 0x90);

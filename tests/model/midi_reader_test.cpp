@@ -151,8 +151,6 @@ TEST(MidiReaderTest, TwentyChunksGiveFifteenNoteTracksOrThirteenForKaraoke) {
       const TrackNotes& track = result->Tracks[t - 1];
       ASSERT_EQ(track.NoteCount, 1);
       EXPECT_EQ(track.Notes[0].Pitch, t + (kar ? 2 : 0)) << "track " << t;
-      EXPECT_EQ(track.DrawFrom, 1);
-      EXPECT_EQ(track.ColumnFrom, 1);
     }
   }
 }
@@ -275,8 +273,6 @@ TEST(MidiReaderTest, TrackWithoutNotesIsEmpty) {
   const TrackNotes& track = result->Tracks[0];
   EXPECT_EQ(track.NoteCount, 0);
   EXPECT_TRUE(track.Notes.empty());
-  EXPECT_EQ(track.DrawFrom, 1);
-  EXPECT_EQ(track.ColumnFrom, 1);
   EXPECT_EQ(result->Tracks[1].NoteCount, 1);
 }
 

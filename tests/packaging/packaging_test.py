@@ -123,9 +123,11 @@ def check_tree(build, source):
             with open(wav, "rb") as f:
                 check(f.read(4) == b"RIFF", "installed cantorelle-kar play wrote no WAV file")
 
-        # The editor started as a file manager does: the entry's Exec line with %f replaced.
+        # The editor started as a file manager does: the entry's Exec line with %f replaced. It
+        # keeps its settings (the recent songs) in the install folder, never the user's.
         sample = os.path.join(source, "samples", "sample.kar")
         env["CANTORELLE_REPORT_FIRST_PAINT"] = "exit"
+        env["XDG_CONFIG_HOME"] = os.path.join(prefix, "config")
         args = [sample if arg == "%f" else arg for arg in exec_line]
         result = run(args, timeout=60, env=env, cwd=prefix)
         check(result.returncode == 0 and "first-paint-ms" in result.stdout,

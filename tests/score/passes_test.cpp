@@ -268,14 +268,10 @@ TEST(TrackCount, NoTrackBeyondTheSixteenTrackBoxes) {
 TEST(Division, ASongWithoutDivisionDrawsNoNotes) {
   ScoreRig rig(SmallSong());
   rig.song.Division = 0;
-  rig.song.Tracks[0].DrawFrom = 3;
-  rig.song.Tracks[0].ColumnFrom = 3;
   ScoreContext ctx = rig.Context();
   DrawNotes(ctx, 0);
   DrawColumn(ctx, 0);
   EXPECT_EQ(rig.picture.prints, (std::vector<Print>{LyricPrint("Hel", 600)}));
-  EXPECT_EQ(rig.song.Tracks[0].DrawFrom, 1);
-  EXPECT_EQ(rig.song.Tracks[0].ColumnFrom, 1);
 }
 
 // Track 1 has one note on each of the steps 0..29; note i lies on step i - 1.
@@ -302,100 +298,51 @@ std::vector<int32_t> Columns(int32_t first, int32_t last) {
   return xs;
 }
 
-TEST(Cursors, StoppedEveryPassStartsAtTheFirstNote) {
-  ScoreRig rig(ScaleSong());
-  rig.song.Tracks[0].DrawFrom = 20;
-  rig.song.Tracks[0].ColumnFrom = 20;
-  ScoreContext ctx = rig.Context();
-  DrawNotes(ctx, 0);
-  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
-  EXPECT_EQ(rig.song.Tracks[0].DrawFrom, 1);
+// A pass finds the notes of its steps from their start ticks alone: what the device does and
+// what was drawn before (a page turn while playing, a column behind the playing step, a pause)
+// change nothing of what it prints.
+TEST(EveryPass, PrintsTheNotesOfItsStepsWhateverTheDeviceAndThePassesBefore) {
+  for (const SequencerMode mode :
+       {SequencerMode::Stopped, SequencerMode::Playing, SequencerMode::Paused}) {
+    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
+    ScoreRig rig(ScaleSong());
+    rig.sequencer.mode = mode;
+    ScoreContext ctx = rig.Context();
+    const Song before = rig.song;
 
-  rig.picture.ResetLog();
-  DrawColumn(ctx, 5);
-  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(5, 5));
-  EXPECT_EQ(rig.song.Tracks[0].ColumnFrom, 1);
-
-  // The reset happens for a hidden track as well.
-  rig.boxes.values[1] = 0;
-  rig.song.Tracks[0].DrawFrom = 7;
-  rig.song.Tracks[0].ColumnFrom = 7;
-  DrawNotes(ctx, 0);
-  DrawColumn(ctx, 0);
-  EXPECT_EQ(rig.song.Tracks[0].DrawFrom, 1);
-  EXPECT_EQ(rig.song.Tracks[0].ColumnFrom, 1);
-}
-
-TEST(Cursors, WhilePlayingAPageTurnLeavesItsFirstTwoColumnsToTheColumnPass) {
-  ScoreRig rig(ScaleSong());
-  rig.sequencer.mode = SequencerMode::Playing;
-  ScoreContext ctx = rig.Context();
-  TrackNotes& track = rig.song.Tracks[0];
-
-  DrawNotes(ctx, 0);
-  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
-  EXPECT_EQ(track.DrawFrom, 15);  // the note of step 14
-
-  rig.picture.ResetLog();
-  DrawNotes(ctx, 12);  // steps 12 and 13 lie before the cursor
-  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(2, 13));
-  EXPECT_EQ(track.DrawFrom, 27);
-
-  // The column pass follows the playing step with its own cursor.
-  for (int32_t s = 12; s <= 13; ++s) {
+    DrawNotes(ctx, 0);
+    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
     rig.picture.ResetLog();
+    DrawNotes(ctx, 12);  // the page turn: steps 12..25, its first two columns included
+    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
+
     rig.scroll.first = 12;
-    DrawColumn(ctx, s);
-    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(s - 12, s - 12)) << "step " << s;
+    for (int32_t s : {12, 13, 12, 29, 5}) {
+      rig.picture.ResetLog();
+      DrawColumn(ctx, s);
+      EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(s - 12, s - 12)) << "step " << s;
+    }
+    rig.picture.ResetLog();
+    DrawNotes(ctx, 0);  // back to the first page, as a full repaint while playing draws it
+    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
+    rig.picture.ResetLog();
+    DrawNotes(ctx, 20);  // notes on steps 20..29 only
+    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 9));
+    EXPECT_EQ(rig.song.Tracks[0].Notes, before.Tracks[0].Notes);
   }
-  EXPECT_EQ(track.ColumnFrom, 15);
-  rig.picture.ResetLog();
-  DrawColumn(ctx, 12);  // behind the cursor now: only the lyric
-  EXPECT_EQ(rig.picture.prints, (std::vector<Print>{LyricPrint("", 600)}));
-  EXPECT_EQ(track.ColumnFrom, 15);
 }
 
-TEST(Cursors, PausedTheyStayWherePlayingLeftThemAndStoppingResetsThem) {
-  ScoreRig rig(ScaleSong());
-  rig.sequencer.mode = SequencerMode::Playing;
-  ScoreContext ctx = rig.Context();
-  TrackNotes& track = rig.song.Tracks[0];
-  DrawNotes(ctx, 0);
-  DrawColumn(ctx, 10);
-  ASSERT_EQ(track.DrawFrom, 15);
-  ASSERT_EQ(track.ColumnFrom, 12);
-
-  rig.sequencer.mode = SequencerMode::Paused;
-  rig.picture.ResetLog();
-  DrawNotes(ctx, 0);
-  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(14 - 0, 13 + 0));  // none
-  DrawNotes(ctx, 14);
-  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
-  DrawColumn(ctx, 11);
-  EXPECT_EQ(track.DrawFrom, 15);
-  EXPECT_EQ(track.ColumnFrom, 12);
-
-  rig.sequencer.mode = SequencerMode::Stopped;
-  rig.picture.ResetLog();
-  DrawNotes(ctx, 0);
-  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
-  EXPECT_EQ(track.DrawFrom, 1);
-}
-
-TEST(Cursors, AHiddenTrackKeepsItsCursorsWhilePlaying) {
+TEST(EveryPass, AHiddenTrackPrintsNothingAtAnyStep) {
   ScoreRig rig(ScaleSong());
   rig.sequencer.mode = SequencerMode::Playing;
   rig.boxes.values[1] = 0;
-  rig.song.Tracks[0].DrawFrom = 4;
-  rig.song.Tracks[0].ColumnFrom = 6;
   ScoreContext ctx = rig.Context();
   DrawNotes(ctx, 0);
   DrawColumn(ctx, 20);
-  EXPECT_EQ(rig.song.Tracks[0].DrawFrom, 4);
-  EXPECT_EQ(rig.song.Tracks[0].ColumnFrom, 6);
+  EXPECT_TRUE(PrintedColumns(rig.picture.prints).empty());
 }
 
-TEST(Cursors, AScanPastTheLastNoteLeavesTheCursorOnAnExistingNote) {
+TEST(EveryPass, PagesPastTheLastNotePrintNoNotes) {
   std::vector<NoteEvent> notes;
   for (int32_t s = 0; s < 4; ++s)
     notes.push_back(Note(s * 24, 62, 24));
@@ -404,17 +351,12 @@ TEST(Cursors, AScanPastTheLastNoteLeavesTheCursorOnAnExistingNote) {
   ScoreContext ctx = rig.Context();
   DrawNotes(ctx, 0);
   EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 3));
-  EXPECT_EQ(rig.song.Tracks[0].DrawFrom, 4);
-  DrawColumn(ctx, 3);  // the scan passes the last note without meeting a later one
-  EXPECT_EQ(rig.song.Tracks[0].ColumnFrom, 1);
-  DrawColumn(ctx, 2);
-  EXPECT_EQ(rig.song.Tracks[0].ColumnFrom, 4);
-  DrawColumn(ctx, 30);
-  EXPECT_EQ(rig.song.Tracks[0].ColumnFrom, 4);
   rig.picture.ResetLog();
+  DrawColumn(ctx, 30);
   DrawNotes(ctx, 12);
-  EXPECT_TRUE(rig.picture.prints.empty());
-  EXPECT_EQ(rig.song.Tracks[0].DrawFrom, 4);
+  EXPECT_TRUE(PrintedColumns(rig.picture.prints).empty());
+  DrawColumn(ctx, 3);
+  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(3, 3));
 }
 
 TEST(LongSongs, PagesBeyondStep32767Draw) {

@@ -91,8 +91,6 @@ inline void ExpectTheReadersSong(const ImportedSong& song) {
     EXPECT_EQ(mine.ChunkOffset, theirs.ChunkOffset);
     EXPECT_EQ(mine.ChunkEnd, theirs.ChunkEnd);
     EXPECT_EQ(mine.EndOfTrackCut, theirs.EndOfTrackCut);
-    EXPECT_EQ(mine.DrawFrom, theirs.DrawFrom);
-    EXPECT_EQ(mine.ColumnFrom, theirs.ColumnFrom);
   }
 }
 

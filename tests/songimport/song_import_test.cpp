@@ -2,6 +2,7 @@
 // import refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -232,6 +233,48 @@ TEST(SongImportTest, AFormatZeroSongIsBuiltFromItsSplitAsTheReaderReadsIt) {
   EXPECT_EQ(song.Loaded.TrackCount, 15);
   EXPECT_EQ(song.Loaded.Tracks[5].NoteCount, 3);  // channel 5
   ExpectTheReadersSong(song);
+}
+
+// The walk's rarer cases among common events: running status right behind a meta event (which
+// standard readers take as cancelled, so the rebuilt track states the status again), and a short
+// delta time that carries the tick past the signed 32-bit limit, where ticks stop.
+TEST(SongImportTest, RunningStatusBehindAMetaEventAndTicksAtTheLimitAreRead) {
+  const Bytes body = {0x00, 0x90, 0x3C, 0x40,                    // note-on 60 at 0
+                      0x00, 0xFF, 0x01, 0x01, 'a',               // a text event
+                      0x10, 0x3C, 0x00,                          // its end at 16, running status
+                      0x87, 0xFF, 0xFF, 0xFF, 0x60, 0x3E, 0x40,  // note-on 62 at 0x7FFFFFF0
+                      0x20, 0x3E, 0x00,                          // its end, at the limit
+                      0x00, 0xFF, 0x2F, 0x00};
+  const std::vector<NoteEvent> expected = {{0, 0x90, 60, 16}, {0x7FFFFFF0, 0x90, 62, 15}};
+  // The note track's first bytes: in format 0 the text goes to the conductor and running status
+  // goes on; in format 1 it stays in the track, and the status is stated again behind it.
+  struct Case {
+    const char* Name;
+    Bytes File;
+    Bytes NoteTrackBegins;
+  };
+  const Case cases[] = {
+      {"format 0",
+       MidiFile({Chunk("MTrk", body)}, 0x7FFF, 0),
+       {0x00, 0x90, 0x3C, 0x40, 0x10, 0x3C, 0x00, 0x87}},
+      {"format 1",
+       MidiFile({Conductor(), Chunk("MTrk", body)}, 0x7FFF),
+       {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'a', 0x10, 0x90, 0x3C, 0x00, 0x87}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ImportedSong song = Import(c.File);
+    ASSERT_EQ(song.Loaded.Tracks.size(), 1u);
+    EXPECT_EQ(song.Loaded.Tracks[0].Notes, expected);
+    const TrackNotes& track = song.Loaded.Tracks[0];
+    const Bytes& rebuilt = song.Loaded.SourceBytes;
+    ASSERT_LE(track.ChunkOffset + 8 + c.NoteTrackBegins.size(), rebuilt.size());
+    EXPECT_EQ(Bytes(rebuilt.begin() + static_cast<long>(track.ChunkOffset) + 8,
+                    rebuilt.begin() +
+                        static_cast<long>(track.ChunkOffset + 8 + c.NoteTrackBegins.size())),
+              c.NoteTrackBegins);
+    ExpectTheReadersSong(song);
+  }
 }
 
 TEST(SongImportTest, TracksBeyondTheFifteenShownStayInTheFileAndAreNamed) {

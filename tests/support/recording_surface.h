@@ -23,13 +23,29 @@ class RecordingSurface : public Surface {
     bool operator==(const PrintRecord&) const = default;
   };
 
+  // A filled rectangle, in twips, and its colour.
+  struct RuleRecord {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int color = 0;
+    bool operator==(const RuleRecord&) const = default;
+  };
+
   std::vector<PrintRecord> prints;
+  std::vector<RuleRecord> rules;
   int clears = 0;
+  // The cursor band: its X and width (0: none).
+  int32_t bandX = 0;
+  int32_t bandWidth = 0;
   std::vector<std::string> fontChanges;  // every SetFontName, in order
 
   void Clear() override {
     ++clears;
     prints.clear();
+    rules.clear();
+    bandWidth = 0;
     x_ = y_ = 0;
   }
   void SetCurrentX(int32_t x) override { x_ = x; }
@@ -53,10 +69,18 @@ class RecordingSurface : public Surface {
   }
   void SetForeColor(int paletteIndex) override { color_ = paletteIndex; }
   int ForeColor() const override { return color_; }
+  void FillRect(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    rules.push_back({x, y, width, height, color_});
+  }
+  void SetCursorBand(int32_t x, int32_t width) override {
+    bandX = x;
+    bandWidth = width;
+  }
 
   // Forgets the prints so far, keeping the font, colour and point.
   void ResetLog() {
     prints.clear();
+    rules.clear();
     fontChanges.clear();
     clears = 0;
   }

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -127,37 +128,60 @@ class DialogsTest : public QObject {
     QCOMPARE(form.TrackBoxValue(6), 0);
   }
 
-  void fileInfoHasItsLabelAndTwoLinesOfAtMost253Characters() {
-    FileInfoDialog form;
-    QCOMPARE(form.windowTitle(), QString("File Info"));
-    QCOMPARE(form.size(), QSize(337, 122));
-    auto* label = form.findChild<QLabel*>("Label1");
+  // Each box has its label, its access key leading to the box; OK and Cancel below.
+  void eachInfoBoxIsLabelledAndTheDialogsHaveOkAndCancel() {
+    FileInfoDialog fileInfo;
+    SongInfoDialog songInfo;
+    QCOMPARE(fileInfo.windowTitle(), QString("File Info"));
+    QCOMPARE(songInfo.windowTitle(), QString("Song Info"));
+    auto* label = fileInfo.findChild<QLabel*>("Label1");
     QVERIFY(label);
     QCOMPARE(label->text(), QString("Lyrics entered with Cantorelle Creator 1.0"));
-    QCOMPARE(form.findChild<QLineEdit*>("Text2"), form.Text(2));
-    QCOMPARE(form.Text(2)->geometry(), QRect(8, 56, 321, 19));
-    QCOMPARE(form.Text(3), nullptr);
-    QCOMPARE(form.Command1()->geometry(), QRect(248, 80, 81, 33));
+    const std::vector<std::pair<QDialog*, std::vector<std::pair<QLabel*, QLineEdit*>>>> forms = {
+        {&fileInfo,
+         {{fileInfo.Caption(1), fileInfo.Text(1)}, {fileInfo.Caption(2), fileInfo.Text(2)}}},
+        {&songInfo,
+         {{songInfo.Caption(1), songInfo.Text(1)},
+          {songInfo.Caption(2), songInfo.Text(2)},
+          {songInfo.Caption(3), songInfo.Text(3)}}}};
+    const QStringList expected = {
+        "File information 1:", "File information 2:", "Title:", "Artist:", "Copyright:"};
+    QStringList seen;
+    for (const auto& [dialog, rows] : forms) {
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      for (const auto& [caption, box] : rows) {
+        QVERIFY(caption && box);
+        seen << caption->text().remove('&');
+        QCOMPARE(caption->buddy(), box);
+        QVERIFY(caption->isVisible() && box->isVisible());
+        // The label stands left of its box, on the same row, and the box is whole on screen.
+        QVERIFY(caption->geometry().right() < box->geometry().left());
+        QVERIFY(qAbs(caption->geometry().center().y() - box->geometry().center().y()) <= 2);
+        QVERIFY(dialog->rect().contains(box->geometry()));
+        QVERIFY(box->width() >= 321);
+        QCOMPARE(box->maxLength(), 253);
+      }
+      dialog->hide();
+    }
+    QCOMPARE(seen, expected);
+    QCOMPARE(fileInfo.findChild<QLineEdit*>("Text2"), fileInfo.Text(2));
+    QCOMPARE(fileInfo.Text(3), nullptr);
+    QCOMPARE(fileInfo.Command1()->text(), QString("OK"));
+    QCOMPARE(songInfo.Command2()->text(), QString("Cancel"));
+    QCOMPARE(songInfo.Command1()->objectName(), QString("Command1"));
   }
 
-  void typedTextTakesEffectAtOnceUpTo253Characters() {
+  void aBoxTakesAtMost253Characters() {
     SongInfoDialog form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), QString("Song Info"));
-    QSignalSpy spy(&form, &SongInfoDialog::lineEdited);
     QLineEdit* line = form.Text(3);
     QTest::keyClicks(line, QString(253, 'a'));
-    QCOMPARE(spy.count(), 253);
     QTest::keyClicks(line, "b");  // the 254th character is refused
     QCOMPARE(form.Lines()[2], std::string(253, 'a'));
-    QCOMPARE(spy.count(), 253);
     QCOMPARE(form.Lines()[0], std::string());
-
-    // Lines set by the program are no edit of the user's.
-    spy.clear();
     form.SetLines({"Title", "Caf\xC3\xA9", ""});
-    QCOMPARE(spy.count(), 0);
     QCOMPARE(form.Text(2)->text(), QString::fromUtf8("Caf\xC3\xA9"));
     QCOMPARE(form.Lines()[1], std::string("Caf\xC3\xA9"));
   }
@@ -175,23 +199,48 @@ class DialogsTest : public QObject {
     QCOMPARE(form.Lines()[0], std::string("Caf\xC3\xA9 \xE2\x82\xAC"));
   }
 
-  void okAndTheCloseBoxHideTheInfoDialogsAndKeepTheirText() {
-    FileInfoDialog fileInfo;
-    fileInfo.SetLines({"one", "two"});
-    ClickWhenShown(&fileInfo, fileInfo.Command1());
-    fileInfo.exec();
-    QVERIFY(!fileInfo.isVisible());
-    QCOMPARE(fileInfo.Lines(), (std::array<std::string, 2>{"one", "two"}));
-
-    SongInfoDialog songInfo;
-    songInfo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&songInfo));
-    QTest::keyClicks(songInfo.Text(1), "Song");
-    songInfo.close();
-    QVERIFY(!songInfo.isVisible());
-    QCOMPARE(songInfo.Lines()[0], std::string("Song"));
-    songInfo.show();
-    QCOMPARE(songInfo.Text(1)->text(), QString("Song"));
+  // OK keeps what was typed; Cancel, Escape and the close box put back the lines the dialog was
+  // given.
+  void okKeepsTheTypingAndEveryOtherWayOutPutsTheLinesBack_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("OK") << "OK" << true;
+    QTest::newRow("Enter") << "Enter" << true;
+    QTest::newRow("Cancel") << "Cancel" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("close box") << "close box" << false;
+  }
+  void okKeepsTheTypingAndEveryOtherWayOutPutsTheLinesBack() {
+    QFETCH(QString, way);
+    QFETCH(bool, kept);
+    SongInfoDialog form;
+    form.SetLines({"Song", "", ""});
+    auto* timer = new QTimer(&form);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, &form, [&form, timer, way] {
+      if (QApplication::activeModalWidget() != &form)
+        return;
+      timer->stop();
+      form.activateWindow();
+      form.Text(1)->setFocus();
+      QTest::keyClicks(form.Text(1), "bird");
+      if (way == "OK")
+        form.Command1()->click();
+      else if (way == "Cancel")
+        form.Command2()->click();
+      else if (way == "Enter")
+        QTest::keyClick(form.Text(1), Qt::Key_Return);
+      else if (way == "Escape")
+        QTest::keyClick(form.Text(1), Qt::Key_Escape);
+      else
+        form.close();
+    });
+    timer->start();
+    QTimer::singleShot(5000, &form, [&form] { form.done(-1); });  // a watchdog
+    const int result = form.exec();
+    QCOMPARE(result, kept ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.Lines()[0], std::string(kept ? "Songbird" : "Song"));
   }
 };
 

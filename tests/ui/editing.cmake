@@ -27,7 +27,9 @@ target_link_libraries(test_ui_editing_e2e PRIVATE cantorelle_ui cantorelle_seque
                                                   cantorelle_test_support Qt6::Test)
 cantorelle_warnings(test_ui_editing_e2e)
 add_test(NAME test_ui_editing_e2e COMMAND test_ui_editing_e2e)
-set_tests_properties(test_ui_editing_e2e PROPERTIES TIMEOUT 120)
+# The window reads and writes its settings (the zoom, the recent songs) there, never the user's.
+set_tests_properties(test_ui_editing_e2e PROPERTIES TIMEOUT 120 ENVIRONMENT
+                     "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
 
 # The dialog and menu of the Lyrics menu.
 include(${CMAKE_CURRENT_LIST_DIR}/lyrics_dialogs.cmake)

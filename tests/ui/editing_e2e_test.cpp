@@ -14,6 +14,7 @@
 
 #include "platform/fluid_sequencer.h"
 #include "platform/transport_control.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/following_song.h"
 #include "tests/ui/xvfb_display.h"
 #include "ui/main_window.h"
@@ -117,6 +118,7 @@ class EditingEndToEnd : public QObject {
     FluidSequencer device(SoundfontFromEnvironment(), {});  // the silent clock: no sound card
     auto* transport = new TransportControl(device);
     MainWindow window(device, transport);
+    cantorelle::testing::UseClassicPage(window);
     transport->SetListener(&window);
     window.show();
     window.activateWindow();

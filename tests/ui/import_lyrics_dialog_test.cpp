@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -98,6 +99,8 @@ class ImportLyricsDialogTest : public QObject {
 
  private:
   Song song_ = SmallSong();
+  // The settings (the language chosen) and the user's splits of this run only.
+  QTemporaryDir home_;
 
   ImportLyricsInput Input(int32_t melody = 2, int32_t cursor = 0) const {
     ImportLyricsInput input;
@@ -110,6 +113,12 @@ class ImportLyricsDialogTest : public QObject {
   static QString Summary(const ImportLyricsDialog& dialog) { return dialog.SummaryLabel()->text(); }
 
  private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath("data")));
+  }
+
   void showsTheTracksAndTheStartAndCountsWhatIsPasted() {
     ImportLyricsDialog dialog(Input(2, 4));
     QCOMPARE(dialog.windowTitle(), QString("Import Lyrics"));
@@ -201,6 +210,100 @@ class ImportLyricsDialogTest : public QObject {
     // The split is one step of the text box's undo.
     dialog.TextBox()->undo();
     QCOMPARE(dialog.TextBox()->toPlainText(), QString("Beautiful morning,\ntwi-nkle _ star"));
+  }
+
+  // The box "One syllable per note" lays the syllables one a note start; without it they follow
+  // the phrases: the second line waits for the note after the rest.
+  void oneSyllablePerNoteIsAChoice() {
+    ImportLyricsDialog dialog(Input());
+    QVERIFY(!dialog.StrictBox()->isChecked());
+    dialog.TextBox()->setPlainText("a b c d\ne");
+    const auto steps = [&dialog] {
+      std::vector<int32_t> placed;
+      const std::optional<ImportLyricsResult> result = dialog.Result();
+      for (const LyricChange& change : result->Flow.Changes.Changes) {
+        if (!change.Text.empty())
+          placed.push_back(change.Step);
+      }
+      return placed;
+    };
+    QVERIFY(dialog.Result().has_value());
+    const std::vector<int32_t> aligned = steps();
+    QCOMPARE(aligned.size(), 5u);
+    QVERIFY(aligned != (std::vector<int32_t>{2, 4, 6, 9, 12}));
+    dialog.StrictBox()->click();
+    QCOMPARE(steps(), (std::vector<int32_t>{2, 4, 6, 9, 12}));
+  }
+
+  // A song where no track looks like a sung line: the best is taken, and the summary says that
+  // it is a guess, naming it.
+  void aMelodyThatIsAGuessIsSaid() {
+    Song low;
+    low.TrackCount = 1;
+    low.Division = 96;
+    low.Length = 40;
+    low.Tracks.resize(1);
+    for (int step = 0; step < 40; step += 2)
+      low.Tracks[0].Notes.push_back({step * 24, 0x90, 30, 24});
+    low.Tracks[0].NoteCount = static_cast<int32_t>(low.Tracks[0].Notes.size());
+    low.Tracks[0].Name = "Bass";
+    low.Lyrics.Text.resize(41);
+    ImportLyricsInput input;
+    input.Song = &low;
+    input.MelodyTrack = 1;
+    ImportLyricsDialog dialog(input);
+    dialog.TextBox()->setPlainText("la la");
+    QVERIFY2(Summary(dialog).endsWith(
+                 "No track looks much like a sung melody: track 1 (Bass) is a guess."),
+             qPrintable(Summary(dialog)));
+    QVERIFY(dialog.OkButton()->isEnabled());
+    // A song with a sung line says nothing of the kind.
+    ImportLyricsDialog sung(Input());
+    sung.TextBox()->setPlainText("la la");
+    QVERIFY(!Summary(sung).contains("guess"));
+  }
+
+  // The language of a pasted text is offered; once the user chooses one, it stays, also for
+  // the next dialog.
+  void theLanguageIsGuessedFromTheTextAndTheChoiceKept() {
+    ImportLyricsDialog dialog(Input());
+    const int german = dialog.LanguageBox()->findText("de");
+    const int english = dialog.LanguageBox()->findText("en_US");
+    if (german < 0 || english < 0)
+      QSKIP("hyphen-de or hyphen-en-us is not installed");
+    dialog.TextBox()->setPlainText(
+        QString::fromUtf8("Freude, schöner Götterfunken, Tochter aus Elysium,\n"
+                          "wir betreten feuertrunken, Himmlische, dein Heiligtum!"));
+    QCOMPARE(dialog.LanguageBox()->currentText(), QString("de"));
+    dialog.LanguageBox()->setCurrentIndex(english);
+    emit dialog.LanguageBox()->activated(english);
+    dialog.TextBox()->appendPlainText(QString::fromUtf8("Deine Zauber binden wieder"));
+    QCOMPARE(dialog.LanguageBox()->currentText(), QString("en_US"));
+    ImportLyricsDialog next(Input());
+    QCOMPARE(next.LanguageBox()->currentText(), QString("en_US"));
+  }
+
+  // A word split by hand otherwise than the dictionary is remembered when the import is
+  // accepted, and the next Split Syllables splits it so.
+  void aUsersOwnSplitIsRememberedAndUsed() {
+    {
+      ImportLyricsDialog dialog(Input());
+      if (dialog.LanguageBox()->findText("en_US") < 0)
+        QSKIP("hyphen-en-us is not installed");
+      dialog.LanguageBox()->setCurrentIndex(dialog.LanguageBox()->findText("en_US"));
+      dialog.TextBox()->setPlainText("Beau-tiful morn-ing");
+      dialog.accept();
+    }
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         "/Cantorelle/Cantorelle Creator/hyphenation/en_US.txt";
+    QFile remembered(file);
+    QVERIFY2(remembered.open(QIODevice::ReadOnly), qPrintable(file));
+    QCOMPARE(remembered.readAll(), QByteArray("beau-tiful\n"));
+    ImportLyricsDialog dialog(Input());
+    dialog.LanguageBox()->setCurrentIndex(dialog.LanguageBox()->findText("en_US"));
+    dialog.TextBox()->setPlainText("BEAUTIFUL morning");
+    dialog.SplitButton()->click();
+    QCOMPARE(dialog.TextBox()->toPlainText(), QString("BEAU-TIFUL morn-ing"));
   }
 
   void noDictionaryGreysSplitSyllables() {

@@ -1,6 +1,9 @@
 // The Import Song dialog on the offscreen platform: the lyrics it shows in each encoding, what
 // the import repaired, and the song that OK gives.
 #include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -138,26 +141,75 @@ class ImportSongDialogTest : public QObject {
              dialog.EncodingBox()->currentIndex());
   }
 
-  void showsWhatWasRepaired() {
+  // The sections are labelled; a damaged file's repairs stand under "Repairs", a sound file
+  // says it needed none.
+  void showsWhatWasRepairedInLabelledSections() {
     ImportSongDialog damaged(Imported(true, "windows-1251"));
     damaged.show();
     QVERIFY(QTest::qWaitForWindowExposed(&damaged));
-    QVERIFY(damaged.NotesList()->isVisible());
+    QCOMPARE(damaged.LyricsSection()->title(), QString("Lyrics"));
+    QCOMPARE(damaged.InfoSection()->title(), QString("Information lines"));
+    QCOMPARE(damaged.RepairsSection()->title(), QString("Repairs"));
+    for (QGroupBox* section :
+         {damaged.LyricsSection(), damaged.InfoSection(), damaged.RepairsSection()})
+      QVERIFY(section->isVisible());
+    QVERIFY(damaged.LyricsSection()->isAncestorOf(damaged.LyricsView()));
+    QVERIFY(damaged.RepairsSection()->isAncestorOf(damaged.RepairsList()));
+    // The sections stand in order, one below the other.
+    QVERIFY(damaged.LyricsSection()->geometry().bottom() < damaged.InfoSection()->geometry().top());
+    QVERIFY(damaged.InfoSection()->geometry().bottom() <
+            damaged.RepairsSection()->geometry().top());
     QStringList items;
-    for (int i = 0; i < damaged.NotesList()->count(); ++i) {
-      items << damaged.NotesList()->item(i)->text();
-    }
-    QVERIFY2(items.contains("Repaired: 2 bytes behind the last chunk were ignored."),
-             qPrintable(items.join(" | ")));
-    QCOMPARE(items.first(), QString("Repaired: 2 bytes behind the last chunk were ignored."));
+    for (int i = 0; i < damaged.RepairsList()->count(); ++i)
+      items << damaged.RepairsList()->item(i)->text();
+    QCOMPARE(items.first(), QString("2 bytes behind the last chunk were ignored."));
 
     const songimport::ImportedSong sound = Imported(false, "windows-1251");
     ImportSongDialog dialog(sound);
-    QCOMPARE(dialog.NotesList()->count(),
-             static_cast<int>(sound.Remarks.size() > 0 ? sound.Remarks.size() : 1));
-    for (int i = 0; i < dialog.NotesList()->count(); ++i) {
-      QVERIFY(!dialog.NotesList()->item(i)->text().startsWith("Repaired"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.RepairsList()->count(), 1);
+    QVERIFY(dialog.RepairsList()->item(0)->text().contains("nothing needed repairing"));
+    QCOMPARE(dialog.RemarksList()->count(), static_cast<int>(sound.Remarks.size()));
+    QCOMPARE(dialog.RemarksSection()->isVisible(), !sound.Remarks.empty());
+  }
+
+  // The information lines under their labels, each line shown only when the file has it; the
+  // section says when it has none.
+  void theInformationLinesAreLabelled() {
+    songimport::ImportedSong song = Imported(false, "windows-1251");
+    song.Loaded.SongInfoLines = {"Winter Morning", "", "Public domain"};
+    song.Loaded.FileInfoLines = {"", "made by a tool"};
+    ImportSongDialog dialog(song);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList shown;
+    QFormLayout* form = dialog.InfoForm();
+    for (int row = 0; row < form->rowCount(); ++row) {
+      auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole) != nullptr
+                                              ? form->itemAt(row, QFormLayout::LabelRole)->widget()
+                                              : nullptr);
+      auto* value = form->itemAt(row, QFormLayout::FieldRole) != nullptr
+                        ? qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::FieldRole)->widget())
+                        : nullptr;
+      if (label != nullptr && value != nullptr && value->isVisible())
+        shown << label->text() + " " + value->text();
     }
+    QCOMPARE(shown, (QStringList{"Title: Winter Morning", "Copyright: Public domain",
+                                 "File information 2: made by a tool"}));
+
+    song.Loaded.SongInfoLines = {"", "", ""};
+    song.Loaded.FileInfoLines = {"", ""};
+    ImportSongDialog empty(song);
+    empty.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&empty));
+    const QList<QLabel*> labels = empty.InfoSection()->findChildren<QLabel*>();
+    QStringList visible;
+    for (QLabel* label : labels) {
+      if (label->isVisible())
+        visible << label->text();
+    }
+    QCOMPARE(visible, QStringList{"The file has no information lines."});
   }
 
   void okGivesTheSongInTheEncodingChosenAndCancelNothing() {

@@ -122,6 +122,29 @@ TEST(AddLyric, RefusesACharacterTheFilesCannotHoldAndNamesIt) {
   EXPECT_EQ(e.view.modifications, 0);
 }
 
+TEST(AddLyric, RefusesALyricThatPlayersReadAsInformation) {
+  Entry e(12);
+  e.view.song.Lyrics.Text[12] = "was";
+  e.view.lyricBox = "@Title";
+  e.entry.AddLyric();
+  ASSERT_EQ(e.view.warnings.size(), 1u);
+  EXPECT_EQ(e.view.warnings[0],
+            "The lyric cannot be stored: a syllable beginning with \"@\" is read by karaoke "
+            "players as information, not as a lyric.");
+  EXPECT_EQ(e.Lyric(12), "was");
+  EXPECT_EQ(e.view.song.Lyrics.Current, 12);
+  EXPECT_EQ(e.view.modifications, 0);
+  // Marks before it, or an "@" later in the text, are a lyric as any other.
+  for (const char* text : {"/@home", " x@y"}) {
+    e.view.warnings.clear();
+    e.view.lyricBox = text;
+    e.entry.AddLyric();
+    EXPECT_TRUE(e.view.warnings.empty()) << text;
+  }
+  EXPECT_EQ(e.Lyric(12), "/@home");
+  EXPECT_EQ(e.Lyric(13), " x@y");
+}
+
 TEST(AddLyric, AnEmojiIsNamedByItsFullCodePoint) {
   Entry e(12);
   e.view.lyricBox = "\xF0\x9F\x8E\xB5";  // U+1F3B5

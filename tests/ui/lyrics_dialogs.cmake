@@ -9,4 +9,6 @@ target_link_libraries(test_ui_import_lyrics_dialog PRIVATE cantorelle_ui_lyrics 
 target_include_directories(test_ui_import_lyrics_dialog SYSTEM PRIVATE ${HYPHEN_INCLUDE_DIR})
 cantorelle_warnings(test_ui_import_lyrics_dialog)
 add_test(NAME test_ui_import_lyrics_dialog COMMAND test_ui_import_lyrics_dialog)
+# The dialog keeps its language choice in the settings and the user's splits in the data
+# folder: the test points both to a folder of its own.
 set_tests_properties(test_ui_import_lyrics_dialog PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

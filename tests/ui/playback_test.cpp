@@ -23,9 +23,9 @@ struct Following {
     playback.UpdatesOn();
     view.ResetLogs();
   }
-  void UpdateAt(int32_t step) {
+  void UpdateAt(int32_t step, bool pictureTouched = true) {
     view.device.position = step;
-    playback.StatusUpdate();
+    playback.StatusUpdate(pictureTouched);
   }
 };
 
@@ -57,7 +57,7 @@ TEST(StatusUpdate, PaintsEachStepGreenAndTurnsThePageAtMultiplesOfTwelve) {
   // A second update at 24 and one at 25 repaint no page; 25 adds one green column.
   const int clears = f.view.picture.clears;
   const size_t printsBefore = f.view.picture.prints.size();
-  f.UpdateAt(24);
+  f.UpdateAt(24, false);
   EXPECT_EQ(f.view.picture.clears, clears);
   EXPECT_EQ(f.view.NoteColour(24), kLightGreen);
   f.UpdateAt(25);
@@ -66,7 +66,7 @@ TEST(StatusUpdate, PaintsEachStepGreenAndTurnsThePageAtMultiplesOfTwelve) {
   EXPECT_EQ(f.view.first, 24);
   EXPECT_EQ(f.view.NoteColour(25), kLightGreen);
   EXPECT_EQ(f.view.NoteColour(26), kBlack);
-  // Only step 25's note is new: while playing, the column pass resumes past step 24's note.
+  // Only step 25's note is new: the repeated update at 24 draws nothing again.
   int newNotes = 0;
   for (size_t i = printsBefore; i < f.view.picture.prints.size(); ++i)
     newNotes += EditorViewDouble::IsNotePrint(f.view.picture.prints[i]) ? 1 : 0;

@@ -13,9 +13,11 @@ function(cantorelle_window_test name)
   target_compile_definitions(test_ui_window_${name} PRIVATE
                              CANTORELLE_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
   add_test(NAME test_ui_window_${name} COMMAND test_ui_window_${name})
-  # XDG_CONFIG_HOME: the window reads its settings (the zoom); the tests never see the user's.
+  # XDG_CONFIG_HOME: the window reads its settings (the zoom), XDG_DATA_HOME: the user's
+  # hyphenation splits; the tests never see the user's.
   set(environment "QT_QPA_PLATFORM=offscreen"
-      "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config")
+      "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-config"
+      "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/window-test-data")
   if(arg_DEVICE)
     target_link_libraries(test_ui_window_${name} PRIVATE cantorelle_sequencer)
     list(APPEND environment "CANTORELLE_AUDIO_DRIVERS=none")
@@ -38,7 +40,13 @@ target_link_libraries(test_ui_window_video_export PRIVATE cantorelle_video)
 cantorelle_window_test(import)
 cantorelle_window_test(tap)
 cantorelle_window_test(view)
+cantorelle_window_test(recent_files)
+cantorelle_window_test(help)
 cantorelle_window_test(workspace)
+# The score's grabs: the classic page compared with the picture stored in data/.
+cantorelle_window_test(score)
+target_compile_definitions(test_ui_window_score PRIVATE
+                           CANTORELLE_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
 # The zoom test scales the real transport control.
 target_link_libraries(test_ui_window_view PRIVATE cantorelle_sequencer)
 

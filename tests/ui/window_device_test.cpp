@@ -8,6 +8,7 @@
 #include "platform/fluid_sequencer.h"
 #include "platform/transport_control.h"
 #include "score/score_layout.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/song_fixture.h"
 #include "ui/main_window.h"
 
@@ -43,6 +44,7 @@ class WindowDeviceTest : public QObject {
     FluidSequencer device;
     auto* transport = new TransportControl(device);
     MainWindow window(device, transport);
+    cantorelle::testing::UseClassicPage(window);
     transport->SetListener(&window);
     window.show();
     QVERIFY(window.OpenFromCommandLine(path));
@@ -85,6 +87,7 @@ class WindowDeviceTest : public QObject {
     FluidSequencer device;
     auto* transport = new TransportControl(device);
     MainWindow window(device, transport);
+    cantorelle::testing::UseClassicPage(window);
     transport->SetListener(&window);
     window.show();
     QVERIFY(window.OpenFromCommandLine(path));

@@ -10,6 +10,7 @@
 
 #include "kar/kar_reader.h"
 #include "model/midi_reader.h"
+#include "tests/ui/info_dialog_driver.h"
 #include "tests/ui/window_harness.h"
 
 namespace cantorelle::testing {
@@ -107,10 +108,10 @@ class WindowEditTest : public QObject {
     h.window->show();
     h.window->Text1()->setFocus();
     TypeSyllable(*h.window, "a");
-    h.window->SongInfo()->Text(2)->setFocus();
-    QTest::keyClicks(h.window->SongInfo()->Text(2), "xy");
+    EditInfoLine(h, driver, "SongInfo", 2, "xy", InfoExit::Ok);
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(h.window->CurrentSong().SongInfoLines[1], std::string("Singerxy"));
     QVERIFY(h.window->IsModified());
-    // Two characters typed in one box are one step.
     h.Action("Undo")->trigger();
     QCOMPARE(h.window->CurrentSong().SongInfoLines[1], std::string("Singer"));
     QCOMPARE(h.window->SongInfo()->Text(2)->text(), QString("Singer"));
@@ -123,43 +124,73 @@ class WindowEditTest : public QObject {
     QVERIFY(!h.window->isVisible());
   }
 
-  // Typing in one information box is one step while the box keeps the focus; typing in it again
-  // after it lost the focus, or after the dialog was closed, is a step of its own.
-  void typingInABoxIsOneStepUntilItLosesTheFocus() {
+  // The information dialogs are a draft of the lines: typing changes nothing of the song. OK
+  // (or Enter) applies every box's change as one step; Cancel, Escape and the close box leave the
+  // song as it was, unmodified, and the next opening shows the song's lines again.
+  void theInfoDialogsChangeTheSongOnlyOnOkAsOneStep_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exit");
+    for (const char* command : {"FileInfo", "SongInfo"}) {
+      for (InfoExit exit :
+           {InfoExit::Ok, InfoExit::Enter, InfoExit::Cancel, InfoExit::Escape, InfoExit::CloseBox})
+        QTest::newRow(qPrintable(QString("%1 %2").arg(command, InfoExitName(exit))))
+            << command << int(exit);
+    }
+  }
+  void theInfoDialogsChangeTheSongOnlyOnOkAsOneStep() {
+    QFETCH(QString, command);
+    QFETCH(int, exit);
+    const auto how = static_cast<InfoExit>(exit);
+    const bool kept = how == InfoExit::Ok || how == InfoExit::Enter;
+    const bool file = command == "FileInfo";
     WindowHarness h;
     ModalDriver driver;
-    const QString path = h.Put("song.kar", KaraokeSong());
-    h.Load(driver, path, true);
-    SongInfoDialog* dialog = h.window->SongInfo();
-    dialog->show();
-    dialog->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
-    auto typeInto = [&](int box, const char* text) {
-      dialog->Text(box)->setFocus();
-      QTRY_VERIFY(dialog->Text(box)->hasFocus());
-      QTest::keyClicks(dialog->Text(box), QString::fromLatin1(text));
+    h.Load(driver, h.Put("song.kar", KaraokeSong()), true);
+    QVERIFY(driver.AllAnswered());
+    h.window->show();
+    h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    auto lines = [&] {
+      const Song& song = h.window->CurrentSong();
+      return file ? QStringList{QString::fromStdString(song.FileInfoLines[0]),
+                                QString::fromStdString(song.FileInfoLines[1])}
+                  : QStringList{QString::fromStdString(song.SongInfoLines[0]),
+                                QString::fromStdString(song.SongInfoLines[1]),
+                                QString::fromStdString(song.SongInfoLines[2])};
     };
-    typeInto(1, "ab");
-    typeInto(2, "cd");
-    typeInto(1, "ef");
-    typeInto(2, "");  // the focus visits box 2 without typing
-    typeInto(1, "ij");
-    dialog->accept();
-    dialog->show();
-    typeInto(1, "gh");
-    dialog->accept();
-    const std::vector<std::string> expected[] = {
-        {"Titleabefij", "Singercd", "Words"}, {"Titleabef", "Singercd", "Words"},
-        {"Titleab", "Singercd", "Words"},     {"Titleab", "Singer", "Words"},
-        {"Title", "Singer", "Words"},
-    };
-    for (const std::vector<std::string>& lines : expected) {
-      QCOMPARE(h.window->Document().UndoText(), std::string("Undo Song Info"));
+    const QStringList before = lines();
+    const QByteArray name = command.toLatin1();
+
+    // Two boxes typed in on one opening; the song does not change while the dialog is open.
+    QStringList shown;
+    bool unchangedWhileOpen = false;
+    EditInfoLines(h, driver, name.constData(), {{1, "+1"}, {2, "+2"}}, how, &shown,
+                  [&] { unchangedWhileOpen = lines() == before && !h.window->IsModified(); });
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(driver.strays, 0);
+    QCOMPARE(shown, before);
+    QVERIFY(unchangedWhileOpen);
+    QStringList edited = before;
+    edited[0] += "+1";
+    edited[1] += "+2";
+    QCOMPARE(lines(), kept ? edited : before);
+    QCOMPARE(h.window->IsModified(), kept);
+    QCOMPARE(h.window->isWindowModified(), kept);
+    QCOMPARE(h.window->Document().CanUndo(), kept);
+    if (kept) {
+      // Both boxes' changes are one step.
+      QCOMPARE(h.window->Document().UndoText(),
+               std::string(file ? "Undo File Info" : "Undo Song Info"));
       h.Action("Undo")->trigger();
-      const auto& song = h.window->CurrentSong().SongInfoLines;
-      QCOMPARE((std::vector<std::string>(song.begin(), song.end())), lines);
-      QCOMPARE(dialog->Text(1)->text().toStdString(), lines[0]);
+      QCOMPARE(lines(), before);
+      QVERIFY(!h.window->IsModified());
+      QVERIFY(!h.window->Document().CanUndo());
     }
+    // The next opening shows the song's lines, not what was typed and cancelled; OK with nothing
+    // changed is no step.
+    EditInfoLines(h, driver, name.constData(), {}, InfoExit::Ok, &shown);
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(shown, before);
     QVERIFY(!h.window->IsModified());
   }
 
@@ -201,8 +232,8 @@ class WindowEditTest : public QObject {
     QCOMPARE(state(), (QStringList{"&Undo (greyed)", "&Redo Add Lyric"}));
     QVERIFY(!h.window->isWindowModified());
 
-    h.window->SongInfo()->Text(1)->setFocus();
-    QTest::keyClicks(h.window->SongInfo()->Text(1), "!");
+    EditInfoLine(h, driver, "SongInfo", 1, "!", InfoExit::Ok);
+    QVERIFY(driver.AllAnswered());
     QCOMPARE(state(), (QStringList{"&Undo Song Info", "&Redo (greyed)"}));
     QVERIFY(h.window->isWindowModified());
 

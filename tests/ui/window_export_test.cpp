@@ -270,12 +270,12 @@ class WindowExportTest : public QObject {
   void theExportMenuFollowsSave() {
     WindowHarness h;
     const QList<QAction*> file = h.window->FileMenu()->actions();
-    // The File menu's own commands and Export, in order (Import Song and Song Library are checked
-    // by their own tests).
+    // The File menu's own commands and Export, in order (Import Song, Song Library and Open Recent
+    // are checked by their own tests).
     QStringList names;
     for (const QAction* a : file) {
       const QString name = a->menu() != nullptr ? a->menu()->objectName() : a->objectName();
-      if (name != "ImportSong" && name != "SongLibrary")
+      if (name != "ImportSong" && name != "SongLibrary" && name != "OpenRecentMenu")
         names << name;
     }
     QCOMPARE(names, (QStringList{"LoadMID", "LoadKAR", "Separator", "SaveKAR", "Save", "Export",

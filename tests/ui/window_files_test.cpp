@@ -12,6 +12,7 @@
 #include <future>
 
 #include "kar/kar_reader.h"
+#include "tests/ui/info_dialog_driver.h"
 #include "tests/ui/window_harness.h"
 
 namespace cantorelle::testing {
@@ -593,8 +594,8 @@ class WindowFilesTest : public QObject {
     h.Load(driver, path, true);
     h.window->show();
     // A line typed into File Info changes the song and counts as a change.
-    h.window->FileInfo()->Text(1)->setFocus();
-    QTest::keyClicks(h.window->FileInfo()->Text(1), "!");
+    EditInfoLine(h, driver, "FileInfo", 1, "!", InfoExit::Ok);
+    QVERIFY(driver.AllAnswered());
     QCOMPARE(h.window->CurrentSong().FileInfoLines[0], std::string("File one!"));
     QVERIFY(h.window->IsModified());
 

@@ -13,6 +13,7 @@
 
 #include "tests/support/fake_sequencer.h"
 #include "tests/support/recording_surface.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/modal_driver.h"
 #include "tests/ui/song_fixture.h"
 #include "ui/main_window.h"
@@ -27,7 +28,9 @@ struct WindowHarness {
   std::unique_ptr<MainWindow> window;
   QTemporaryDir folder;
 
-  WindowHarness() : window(std::make_unique<MainWindow>(device, nullptr, &surface)) {}
+  WindowHarness() : window(std::make_unique<MainWindow>(device, nullptr, &surface)) {
+    UseClassicPage(*window);
+  }
 
   QAction* Action(const char* name) const { return window->findChild<QAction*>(name); }
 

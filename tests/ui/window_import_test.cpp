@@ -290,41 +290,38 @@ class WindowImportTest : public QObject {
     QCOMPARE(h.window->Text1()->text(), QString::fromUtf8("При"));
   }
 
-  // A damaged file: the repairs in one message after the import, naming the file, and the song
-  // open all the same.
-  void repairsAreShownInOneMessageAfterTheImport() {
+  // A damaged file: the dialog shows the repairs under "Repairs"; after OK no message repeats
+  // them, and the song is open all the same.
+  void repairsAreShownInTheDialogAndNotAgainAfterIt() {
     WindowHarness h;
     ModalDriver driver;
     const Bytes source = DamagedFile();
     const QString path = h.Put("damaged.mid", source);
     OpenLengthOf(h, source);
-    QStringList notesInDialog;
+    QStringList repairsInDialog;
     ImportByMenu(h, driver, path, [&](QWidget* w) {
       auto* dialog = qobject_cast<ImportSongDialog*>(w);
       QVERIFY(dialog != nullptr);
-      for (int i = 0; i < dialog->NotesList()->count(); ++i)
-        notesInDialog << dialog->NotesList()->item(i)->text();
+      QVERIFY(dialog->RepairsSection()->isVisible());
+      QCOMPARE(dialog->RepairsSection()->title(), QString("Repairs"));
+      for (int i = 0; i < dialog->RepairsList()->count(); ++i)
+        repairsInDialog << dialog->RepairsList()->item(i)->text();
       dialog->accept();
-      // The message after the import, queued once the dialog is answered.
-      driver.Then(ModalDriver::Ok());
     });
     QTRY_VERIFY(driver.AllAnswered());
     QCOMPARE(driver.strays, 0);
-    QCOMPARE(driver.seen.size(), 3);
-    const QString message = driver.seen[2].text;
-    QVERIFY2(message.contains("damaged.mid"), qPrintable(message));
-    QVERIFY2(message.contains("end-of-track"), qPrintable(message));
-    QVERIFY2(message.contains("behind the last chunk"), qPrintable(message));
-    QVERIFY(notesInDialog.join("\n").contains("end-of-track"));
+    QCOMPARE(driver.seen.size(), 2);  // the file dialog and the Import Song dialog
+    QVERIFY(repairsInDialog.join("\n").contains("end-of-track"));
+    QVERIFY(repairsInDialog.join("\n").contains("behind the last chunk"));
     QCOMPARE(h.window->CurrentSong().SourcePath, path.toStdString());
     QCOMPARE(h.NoteColumnsIn(kBlack), (std::vector<int32_t>{600}));
     QCOMPARE(h.window->CurrentSong().Lyrics.Text[2], std::string("la"));  // tick 48
   }
 
-  // A format-0 song on all 16 channels becomes 16 note tracks: the message after the import
-  // says that those the score does not show still play and are saved, and they are in the bytes
-  // the device plays.
-  void tracksBeyondTheScoresFifteenAreNamedAfterTheImport() {
+  // A format-0 song on all 16 channels becomes 16 note tracks: the dialog's remarks say that
+  // those the score does not show still play and are saved, no message after it repeats that,
+  // and they are in the bytes the device plays.
+  void tracksBeyondTheScoresFifteenAreNamedInTheDialog() {
     WindowHarness h;
     ModalDriver driver;
     Track track;
@@ -337,17 +334,21 @@ class WindowImportTest : public QObject {
     const Bytes source = MidiFile({TrackChunk(track)}, 96, 0);
     const QString path = h.Put("sixteen.mid", source);
     OpenLengthOf(h, source);
-    ImportByMenu(h, driver, path, [&driver](QWidget* w) {
-      static_cast<QDialog*>(w)->accept();
-      driver.Then(ModalDriver::Ok());
+    QStringList remarks;
+    ImportByMenu(h, driver, path, [&remarks](QWidget* w) {
+      auto* dialog = qobject_cast<ImportSongDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      QVERIFY(dialog->RemarksSection()->isVisible());
+      for (int i = 0; i < dialog->RemarksList()->count(); ++i)
+        remarks << dialog->RemarksList()->item(i)->text();
+      dialog->accept();
     });
     QTRY_VERIFY(driver.AllAnswered());
     QCOMPARE(driver.strays, 0);
-    QCOMPARE(driver.seen.size(), 3);
-    const QString message = driver.seen[2].text;
-    QVERIFY2(message.startsWith(h.PathOf("sixteen.mid") + " was imported.") &&
-                 message.contains("16 note tracks") && message.contains("still play and are saved"),
-             qPrintable(message));
+    QCOMPARE(driver.seen.size(), 2);
+    const QString remark = remarks.join("\n");
+    QVERIFY2(remark.contains("16 note tracks") && remark.contains("still play and are saved"),
+             qPrintable(remark));
     QCOMPARE(h.window->CurrentSong().TrackCount, 15);  // the tracks the score shows
     const Bytes& opened = h.device.openedBytes;
     QCOMPARE(opened.size() > 12 ? (opened[10] << 8) | opened[11] : -1, 17);  // conductor + 16
@@ -433,14 +434,11 @@ class WindowImportTest : public QObject {
     const QString other = h.Put("other.mid", DamagedFile());
     driver.Then(ModalDriver::Click(QMessageBox::Discard));
     driver.Then(ModalDriver::ChooseFile(other));
-    driver.Then([&driver](QWidget* w) {
-      static_cast<QDialog*>(w)->accept();
-      driver.Then(ModalDriver::Ok());  // the repairs
-    });
+    driver.Then([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     h.Action("ImportSong")->trigger();
     QTRY_VERIFY(driver.AllAnswered());
     QCOMPARE(driver.strays, 0);
-    QCOMPARE(driver.seen.size(), seenBefore + 5);
+    QCOMPARE(driver.seen.size(), seenBefore + 4);
     QCOMPARE(h.window->CurrentSong().SourcePath, other.toStdString());
     QVERIFY(!h.window->IsModified());
   }

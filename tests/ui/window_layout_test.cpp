@@ -68,9 +68,9 @@ class WindowLayoutTest : public QObject {
     QStringList titles;
     for (QAction* top : h.window->menuBar()->actions())
       titles << top->menu()->title() + "=" + top->menu()->objectName();
-    QCOMPARE(titles,
-             (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
-                          "&KAR Info=KARInfoMenu", "&Lyrics=LyricsMenu", "&View=ViewMenu"}));
+    QCOMPARE(titles, (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
+                                  "&KAR Info=KARInfoMenu", "&Lyrics=LyricsMenu", "&View=ViewMenu",
+                                  "&Help=HelpMenu"}));
     // The first editor's commands, in their order; the commands that came later stand among
     // them where their own tests say.
     const QStringList first = {

@@ -205,8 +205,9 @@ class WindowLyricsTest : public QObject {
     QCOMPARE(h.window->Text1()->text(), QString("one"));
   }
 
-  // More syllables than notes: the window says how many did not fit, they wait in the document
-  // in order, and the undo of the import takes them back with its lyrics.
+  // More syllables than notes: one message after the dialog says that they wait for Tap Sync,
+  // they wait in the document in order, and the undo of the import takes them back with its
+  // lyrics.
   void theSyllablesThatDidNotFitAreCountedAndWait() {
     WindowHarness h;
     ModalDriver driver;
@@ -218,9 +219,12 @@ class WindowLyricsTest : public QObject {
     driver.Then(ModalDriver::Ok());
     h.Action("ImportLyrics")->trigger();
     QVERIFY(driver.AllAnswered());
-    QCOMPARE(MessagesSeen(driver),
-             QStringList{"3 syllables did not fit on the melody's notes. They wait as the next "
-                         "syllables to place."});
+    // The dialog counted them; the one message after it says where they wait, not how many.
+    const QString waitMessage =
+        "The syllables that did not fit wait for Lyrics > Tap Sync " +
+        QKeySequence("Ctrl+J").toString(QKeySequence::NativeText).prepend('(').append(')') +
+        ", which places them as you tap.";
+    QCOMPARE(MessagesSeen(driver), QStringList{waitMessage});
     const Lyrics flowed{{0, "Hel"}, {20, "a"}, {24, "b"}};
     const std::vector<std::string> waiting{" c", "/d", " e"};
     QCOMPARE(LyricsOf(*h.window), flowed);
@@ -233,19 +237,26 @@ class WindowLyricsTest : public QObject {
     QCOMPARE(LyricsOf(*h.window), flowed);
     QCOMPARE(h.window->Document().WaitingSyllables(), waiting);
 
-    // One syllable over: the message speaks of one.
+    // One syllable over: the same one message.
     h.window->Document().SetEditCursor(24);
     driver.Then(ImportText("x y z", 1, 24));
     driver.Then(ModalDriver::Ok());
     h.Action("ImportLyrics")->trigger();
     QVERIFY(driver.AllAnswered());
-    QCOMPARE(MessagesSeen(driver).last(),
-             QString("1 syllable did not fit on the melody's notes. It waits as the next "
-                     "syllable to place."));
+    QCOMPARE(MessagesSeen(driver), (QStringList{waitMessage, waitMessage}));
     QCOMPARE(h.window->Document().WaitingSyllables(), (std::vector<std::string>{" z"}));
     // Undoing the second import brings back what waited after the first.
     h.Action("Undo")->trigger();
     QCOMPARE(h.window->Document().WaitingSyllables(), waiting);
+
+    // Everything fits: no message at all.
+    h.window->Document().SetEditCursor(0);
+    driver.Then(ImportText("p q", 1, 0));
+    h.Action("ImportLyrics")->trigger();
+    QVERIFY(driver.AllAnswered());
+    QCOMPARE(driver.strays, 0);
+    QCOMPARE(MessagesSeen(driver).size(), 2);
+    QVERIFY(h.window->Document().WaitingSyllables().empty());
   }
 
   // The commands are greyed until a song is open; the Melody Track menu lists the song's tracks
@@ -343,6 +354,39 @@ class WindowLyricsTest : public QObject {
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(LyricsOf(*h.window), LyricsOf(lyrics));
     QVERIFY(!h.window->Document().CanUndo());
+    QCOMPARE(MessagesSeen(driver), QStringList{});
+  }
+
+  // Reflow From Here (Ctrl+Shift+R) keeps the lyrics before the cursor and lays the cursor's
+  // lyric, the later ones and the waiting syllables again from the cursor's step, as one step.
+  void reflowFromHereIsOneStepOfUndo() {
+    WindowHarness h;
+    ModalDriver driver;
+    std::vector<std::string> lyrics(31);
+    // The user moved " b" onto the note of step 4; the rest is to follow it.
+    lyrics[0] = "a";
+    lyrics[4] = " b";
+    lyrics[20] = " c";
+    lyrics[28] = " d";
+    h.Load(driver,
+           h.Put("song.kar", KarFile(MidiFile(96, {kMelody, kAccompaniment}, 40), lyrics, {"", ""},
+                                     {"", "", ""})),
+           true);
+    ShowActive(*h.window);
+    QCOMPARE(h.Action("ReflowFromHere")->shortcut(), QKeySequence("Ctrl+Shift+R"));
+    QVERIFY(h.window->LyricsMenu()->actions().contains(h.Action("ReflowFromHere")));
+    h.window->Document().SetWaitingSyllables({" e"});
+    h.window->Document().SetEditCursor(4);
+    const Lyrics before = LyricsOf(*h.window);
+    QTest::keyClick(h.window->Text1(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    const Lyrics reflowed{{0, "a"}, {4, " b"}, {8, " c"}, {12, " d"}, {16, " e"}};
+    QCOMPARE(LyricsOf(*h.window), reflowed);
+    QVERIFY(h.window->Document().WaitingSyllables().empty());
+    QCOMPARE(LyricsOnPage(h), OnPage(reflowed, h.window->FirstVisibleStep()));
+    QCOMPARE(h.Action("Undo")->text(), QString("&Undo Reflow From Here"));
+    h.Action("Undo")->trigger();
+    QCOMPARE(LyricsOf(*h.window), before);
+    QCOMPARE(h.window->Document().WaitingSyllables(), (std::vector<std::string>{" e"}));
     QCOMPARE(MessagesSeen(driver), QStringList{});
   }
 

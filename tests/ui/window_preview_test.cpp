@@ -9,6 +9,7 @@
 #include "score/score_layout.h"
 #include "tests/support/fake_sequencer.h"
 #include "tests/support/smf_builder.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/modal_driver.h"
 #include "tests/ui/song_fixture.h"
 #include "ui/main_window.h"
@@ -73,6 +74,7 @@ class WindowPreviewTest : public QObject {
   void previewShowsItsGreenColumnWhileItPlays() {
     FakeSequencer device;
     MainWindow window(device);
+    cantorelle::testing::UseClassicPage(window);
     const QString path = Put("song.mid", MidiFile(96, {{{0, 72}, {1, 72}, {2, 72}, {3, 72}}}, 16));
     device.openLength = LengthOf(ReadFile(path));
     QVERIFY(window.OpenFromCommandLine(path));
@@ -94,6 +96,7 @@ class WindowPreviewTest : public QObject {
   void aTooLongInfoLineIsCutAtTheLoadAndSaved() {
     FakeSequencer device;
     MainWindow window(device);
+    cantorelle::testing::UseClassicPage(window);
     // 300 characters in the file's windows-1252 bytes: "x" and "\xE9" (é) by turns.
     std::string bytes;
     std::string kept;  // the first 253 as the song holds them, in UTF-8

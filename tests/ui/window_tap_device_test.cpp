@@ -8,6 +8,7 @@
 
 #include "platform/fluid_sequencer.h"
 #include "platform/transport_control.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/song_fixture.h"
 #include "ui/main_window.h"
 
@@ -32,9 +33,13 @@ class WindowTapDeviceTest : public QObject {
     FluidSequencer device;
     auto* transport = new TransportControl(device);
     MainWindow window(device, transport);
+    cantorelle::testing::UseClassicPage(window);
     transport->SetListener(&window);
     window.show();
     QVERIFY(window.OpenFromCommandLine(path));
+    // Neither track is in a singer's range: the pick is a guess; without a melody track the
+    // taps stay where they fall.
+    window.Document().SetMelodyTrack(0);
     QCOMPARE(window.Document().MelodyTrack(), 0);
     window.Document().SetWaitingSyllables({"la", "li"});
     window.Document().SetEditCursor(8);

@@ -14,6 +14,7 @@
 #include "kar/kar_reader.h"
 #include "model/midi_reader.h"
 #include "score/score_layout.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/window_harness.h"
 #include "ui/karaoke_preview_window.h"
 #include "ui/view_commands.h"
@@ -513,6 +514,7 @@ class WindowTapTest : public QObject {
   void theTappedSyllableIsPaintedOnTheScreen() {
     FakeSequencer device;
     MainWindow window(device);
+    cantorelle::testing::UseClassicPage(window);
     QTemporaryDir folder;
     const QString path = folder.filePath("tap.kar");
     QVERIFY(WriteFile(path, TapSong()));

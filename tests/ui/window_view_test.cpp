@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "platform/transport_control.h"
 #include "score/score_layout.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/window_harness.h"
 #include "ui/karaoke_preview_window.h"
 #include "ui/view_commands.h"
@@ -205,6 +207,7 @@ struct PictureWindow {
   PictureWindow() {
     transport = new TransportControl(device);
     window = std::make_unique<MainWindow>(device, transport);
+    cantorelle::testing::UseClassicPage(*window);
   }
 };
 
@@ -574,6 +577,54 @@ class WindowViewTest : public QObject {
       QCOMPARE(c.widget->geometry(), c.rect);
     QCOMPARE(w.Text1()->font().pointSizeF(), text100);
     QCOMPARE(w.Picture1()->Surface().Image().size(), image100);
+  }
+
+  // The menus are windows of their own: at 200 % each one, submenus and the Help menu made after
+  // the View commands included, shows its entries in a font twice the size, and a popped-up
+  // menu's rows are about twice as tall. A window opened at a kept zoom scales them too.
+  void zoomScalesTheMenusFonts() {
+    // Every menu of the window, the submenus and those that came with later commands included.
+    auto menusOf = [](MainWindow& w) {
+      QList<QMenu*> menus;
+      for (const char* name :
+           {"FileMenu", "EditMenu", "OptionsMenu", "KARInfoMenu", "LyricsMenu", "ViewMenu",
+            "HelpMenu", "ZoomMenu", "OpenRecentMenu", "MelodyTrackMenu", "Export"})
+        menus << w.findChild<QMenu*>(name);
+      return menus;
+    };
+    auto rowHeight = [](QMenu* menu) {
+      menu->popup(QPoint(10, 10));
+      if (!QTest::qWaitForWindowExposed(menu))
+        return -1;
+      const int height = menu->actionGeometry(menu->actions().constFirst()).height();
+      menu->hide();
+      return height;
+    };
+    std::map<QString, double> points100;
+    int fileRow100 = 0;
+    {
+      WindowHarness h;
+      for (QMenu* menu : menusOf(*h.window)) {
+        QVERIFY(menu != nullptr);
+        points100[menu->objectName()] = menu->font().pointSizeF();
+      }
+      fileRow100 = rowHeight(h.window->FileMenu());
+      QVERIFY(fileRow100 > 0);
+      h.Action("Zoom200")->trigger();
+      for (QMenu* menu : menusOf(*h.window))
+        QCOMPARE(menu->font().pointSizeF(), points100[menu->objectName()] * 2);
+      const int fileRow200 = rowHeight(h.window->FileMenu());
+      // The row's fixed padding does not grow: the text in it does.
+      QVERIFY2(fileRow200 >= fileRow100 * 3 / 2,
+               qPrintable(QString("%1 then %2").arg(fileRow100).arg(fileRow200)));
+    }
+    WindowHarness h;
+    QCOMPARE(h.window->Zoom(), 2.0);
+    for (QMenu* menu : menusOf(*h.window))
+      QCOMPARE(menu->font().pointSizeF(), points100[menu->objectName()] * 2);
+    h.Action("Zoom100")->trigger();
+    for (QMenu* menu : menusOf(*h.window))
+      QCOMPARE(menu->font().pointSizeF(), points100[menu->objectName()]);
   }
 
   // 150 %: every control at its twips x 1.5 / 15, whole pixels cut down.

@@ -16,6 +16,7 @@
 
 #include "platform/fluid_sequencer.h"
 #include "platform/transport_control.h"
+#include "tests/ui/classic_page.h"
 #include "tests/ui/song_fixture.h"
 #include "tests/ui/xvfb_display.h"
 #include "ui/karaoke_preview_window.h"
@@ -95,6 +96,7 @@ class KaraokePreviewOnScreen : public QObject {
     FluidSequencer device;
     auto* transport = new TransportControl(device);
     MainWindow window(device, transport);
+    cantorelle::testing::UseClassicPage(window);
     transport->SetListener(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

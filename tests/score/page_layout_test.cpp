@@ -1,0 +1,309 @@
+#include "score/page_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "score/bar_grid.h"
+#include "tests/score/score_fakes.h"
+
+namespace cantorelle {
+
+// Failure messages show a print's kind, place, text, size and ink.
+void PrintTo(const PagePrint& p, std::ostream* out);
+void PrintTo(const PagePrint& p, std::ostream* out) {
+  *out << "kind " << static_cast<int>(p.Kind) << " (" << p.X << ", " << p.Y << ") \"" << p.Text
+       << "\" " << p.Width << "x" << p.Height << " ink " << static_cast<int>(p.Ink);
+}
+
+namespace {
+
+using testing::FakeTrackBoxes;
+using testing::MakeSong;
+using testing::Note;
+using testing::Track;
+
+PagePrint Glyph(int32_t x, int32_t y, std::string text, PrintInk ink = PrintInk::Current) {
+  return PagePrint{PrintKind::Glyph, x, y, std::move(text), 0, 0, ink};
+}
+PagePrint Rule(int32_t x, int32_t y, int32_t width, int32_t height,
+               PrintInk ink = PrintInk::Current) {
+  return PagePrint{PrintKind::Rule, x, y, {}, width, height, ink};
+}
+PagePrint Lyric(int32_t x, int32_t y, std::string text) {
+  return PagePrint{PrintKind::Lyric, x, y, std::move(text), 0, 0, PrintInk::Current};
+}
+
+struct LayoutCase {
+  const char* name;
+  std::vector<TrackNotes> tracks;
+  DrawingAids aids;
+  int32_t first;
+  int32_t melody;
+  std::vector<PagePrint> expected;
+};
+
+DrawingAids Only(bool DrawingAids::*aid) {
+  DrawingAids aids;
+  aids.*aid = true;
+  return aids;
+}
+
+// Small songs at Division 96 (24 ticks a step), 40 steps, and the notes their pages print.
+TEST(LayOutPageNotes, PlacementsOfSmallSongs) {
+  const std::vector<LayoutCase> cases = {
+      {"a note per step, in track order",
+       {Track({Note(0, 60, 96), Note(24, 66, 48)}), Track({Note(0, 48, 384)})},
+       {},
+       0,
+       0,
+       {Glyph(600, 1100, " q"), Glyph(1100, 960, "#q"), Glyph(600, 1810, " w")}},
+      {"a later page: only its steps, from its first column",
+       {Track({Note(0, 60, 24), Note(15 * 24, 62, 24), Note(30 * 24, 64, 24)})},
+       {},
+       14,
+       0,
+       {Glyph(1100, 1200, " q")}},
+      {"C6 above the treble staff: two ledger lines, nearest first",
+       {Track({Note(24, 84, 96)})},
+       Only(&DrawingAids::LedgerLines),
+       0,
+       0,
+       {Rule(1190, 837, 310, 15), Rule(1190, 675, 310, 15), Glyph(1100, 100, " q")}},
+      {"C1 below the bass staff: its lines from the staff down",
+       {Track({Note(0, 24, 96)})},
+       Only(&DrawingAids::LedgerLines),
+       0,
+       0,
+       {Rule(690, 2812, 310, 15), Rule(690, 2975, 310, 15), Rule(690, 3137, 310, 15),
+        Rule(690, 3300, 310, 15), Rule(690, 3462, 310, 15), Glyph(600, 3010, " q")}},
+      {"notes on the staves need no ledger line",
+       {Track({Note(0, 64, 96), Note(24, 77, 96), Note(48, 43, 96)})},
+       Only(&DrawingAids::LedgerLines),
+       0,
+       0,
+       {Glyph(600, 1100, " q"), Glyph(1100, 450, " q"), Glyph(1600, 2060, " q")}},
+      {"Highlight Melody: the other tracks stand back",
+       {Track({Note(0, 60, 96)}), Track({Note(0, 48, 96)})},
+       Only(&DrawingAids::HighlightMelody),
+       0,
+       2,
+       {Glyph(600, 1100, " q", PrintInk::Dimmed), Glyph(600, 1810, " q")}},
+      {"Highlight Melody without a melody track: every track in the current colour",
+       {Track({Note(0, 60, 96)}), Track({Note(0, 48, 96)})},
+       Only(&DrawingAids::HighlightMelody),
+       0,
+       0,
+       {Glyph(600, 1100, " q"), Glyph(600, 1810, " q")}},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Song song = MakeSong(96, c.tracks, 40);
+    FakeTrackBoxes boxes;
+    PageRequest page{song, boxes, c.first, kStepsPerPage, 40, c.melody, c.aids, nullptr, {}};
+    EXPECT_EQ(LayOutPageNotes(page).Prints, c.expected);
+  }
+}
+
+// The column pass lays out exactly its step's part of the page.
+TEST(LayOutColumn, TheStepsPartOfThePage) {
+  Song song = MakeSong(96, {Track({Note(0, 84, 96), Note(24, 60, 96)})}, 40);
+  song.Lyrics.Text[1] = "la";
+  FakeTrackBoxes boxes;
+  PageRequest page{song, boxes, 0, kStepsPerPage, 40, 0, DrawingAids::AllOn(), nullptr, {}};
+  const PageLayout column = LayOutColumn(page, 0);
+  // The bar line and number of bar 1, the ledger lines, the note, the (empty) lyric.
+  ASSERT_EQ(column.Prints.size(), 6u);
+  EXPECT_EQ(column.Prints[0], Rule(590, 1000, 15, 1665, PrintInk::Dimmed));
+  EXPECT_EQ(column.Prints[1].Kind, PrintKind::BarNumber);
+  EXPECT_EQ(column.Prints[1].Text, "1");
+  EXPECT_EQ(column.Prints[4], Glyph(600, 100, " q"));
+  EXPECT_EQ(column.Prints[5], Lyric(600, 3500, ""));
+  EXPECT_EQ(LayOutColumn(page, 1).Prints,
+            (std::vector<PagePrint>{Glyph(1100, 1100, " q"), Lyric(1100, 3500, "la")}));
+}
+
+// A code point a hundred twips wide.
+int32_t HundredPerCharacter(std::string_view text) {
+  int32_t width = 0;
+  for (char c : text)
+    width += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 100;
+  return width;
+}
+
+TEST(LayOutPageLyrics, AWideSyllableIsCutOnlyBeforeALyric) {
+  Song song = MakeSong(96, {}, 20);
+  song.Lyrics.Text[0] = "wonderful";
+  song.Lyrics.Text[1] = "day";
+  song.Lyrics.Text[3] = "wonderful";  // step 4 has no lyric: whole
+  song.Lyrics.Text[5] = "d\xC3\xA9j\xC3\xA0vu";
+  song.Lyrics.Text[6] = "x";
+  FakeTrackBoxes boxes;
+  PageRequest page{song,
+                   boxes,
+                   0,
+                   kStepsPerPage,
+                   20,
+                   0,
+                   Only(&DrawingAids::FitSyllables),
+                   nullptr,
+                   HundredPerCharacter};
+  const PageLayout lyrics = LayOutPageLyrics(page);
+  ASSERT_EQ(lyrics.Prints.size(), 14u);
+  EXPECT_EQ(lyrics.Prints[0].Text, "won\xE2\x80\xA6");
+  EXPECT_EQ(lyrics.Prints[1].Text, "day");
+  EXPECT_EQ(lyrics.Prints[3].Text, "wonderful");
+  EXPECT_EQ(lyrics.Prints[5].Text, "d\xC3\xA9j\xE2\x80\xA6");  // cut between characters
+  page.Aids = {};
+  EXPECT_EQ(LayOutPageLyrics(page).Prints[0].Text, "wonderful");
+}
+
+TEST(LyricRowY, BelowTheLowestNoteOfThePageAsFarAsThePictureAllows) {
+  FakeTrackBoxes boxes;
+  const DrawingAids below = Only(&DrawingAids::LyricsBelowNotes);
+  struct RowCase {
+    int pitch;
+    int32_t row;
+  };
+  // C1's head lies at 3560, so the row is 110 below it; lower notes keep the row above the
+  // picture's last line; a note on the staff leaves it at 3500.
+  for (const RowCase& c : {RowCase{60, 3500}, RowCase{24, 3670}, RowCase{0, 3885}}) {
+    SCOPED_TRACE(c.pitch);
+    const Song song = MakeSong(96, {Track({Note(48, c.pitch, 96)})}, 40);
+    EXPECT_EQ(LyricRowY(PageRequest{song, boxes, 0, kStepsPerPage, 40, 0, below, nullptr, {}}),
+              c.row);
+    // The note's page only: from step 3 on it is gone.
+    EXPECT_EQ(LyricRowY(PageRequest{song, boxes, 3, kStepsPerPage, 40, 0, below, nullptr, {}}),
+              3500);
+    EXPECT_EQ(LyricRowY(PageRequest{song, boxes, 0, kStepsPerPage, 40, 0, {}, nullptr, {}}), 3500);
+  }
+}
+
+// A note lower than the lowest lyric row the picture leaves room for is cut off above the row:
+// the row is covered in the background colour before the syllables print.
+TEST(LayOutPageLyrics, ANoteBelowTheLowestRowIsCutOffAboveIt) {
+  FakeTrackBoxes boxes;
+  Song song = MakeSong(96, {Track({Note(48, 0, 96)})}, 40);
+  song.Lyrics.Text[2] = "la";
+  const PageRequest page{
+      song, boxes, 0, kStepsPerPage, 40, 0, Only(&DrawingAids::LyricsBelowNotes), nullptr, {}};
+  const PageLayout lyrics = LayOutPageLyrics(page);
+  ASSERT_EQ(lyrics.Prints.size(), 15u);
+  EXPECT_EQ(lyrics.Prints[0],
+            Rule(0, 3885, kPictureWidth, kPictureHeight - 3885, PrintInk::Background));
+  EXPECT_EQ(lyrics.Prints[3], Lyric(1600, 3885, "la"));
+  // The column pass covers its own column only.
+  const PageLayout column = LayOutColumn(page, 2);
+  ASSERT_EQ(column.Prints.size(), 3u);
+  EXPECT_EQ(column.Prints[1], Rule(1600, 3885, 500, kPictureHeight - 3885, PrintInk::Background));
+  // A note that ends above the row needs no cover.
+  const Song high = MakeSong(96, {Track({Note(48, 24, 96)})}, 40);
+  const PageRequest highRequest{
+      high, boxes, 0, kStepsPerPage, 40, 0, Only(&DrawingAids::LyricsBelowNotes), nullptr, {}};
+  EXPECT_EQ(LayOutPageLyrics(highRequest).Prints.size(), 14u);
+}
+
+TEST(NotesOfSteps, BinarySearchOverTheStartTicks) {
+  const TrackNotes track = Track({Note(0, 60, 1), Note(0, 64, 1), Note(30, 62, 1), Note(47, 62, 1),
+                                  Note(48, 65, 1), Note(200, 67, 1)});
+  struct SpanCase {
+    int64_t from;
+    int64_t to;
+    size_t begin;
+    size_t end;
+  };
+  for (const SpanCase& c : {SpanCase{0, 0, 0, 2}, SpanCase{1, 1, 2, 4}, SpanCase{2, 2, 4, 5},
+                            SpanCase{3, 7, 5, 5}, SpanCase{8, 8, 5, 6}, SpanCase{9, 100, 6, 6},
+                            SpanCase{-5, -1, 0, 0}, SpanCase{0, 8, 0, 6}, SpanCase{5, 2, 0, 0}}) {
+    const NoteSpan span = NotesOfSteps(track, 96, c.from, c.to);
+    EXPECT_EQ(span.Begin, c.begin) << c.from << ".." << c.to;
+    EXPECT_EQ(span.End, c.end) << c.from << ".." << c.to;
+  }
+  // A NoteCount below the notes held bounds the search; no division, no steps.
+  TrackNotes fewer = track;
+  fewer.NoteCount = 3;
+  EXPECT_EQ(NotesOfSteps(fewer, 96, 0, 100).End, 3u);
+  EXPECT_EQ(NotesOfSteps(track, 0, 0, 100).End, 0u);
+}
+
+TEST(IsDrumTrack, EveryNoteOnChannelTen) {
+  TrackNotes drums = Track({NoteEvent{0, 0x99, 38, 10}, NoteEvent{10, 0x99, 42, 10}});
+  EXPECT_TRUE(IsDrumTrack(drums));
+  drums.Notes.push_back(NoteEvent{20, 0x90, 60, 10});
+  drums.NoteCount = 3;
+  EXPECT_FALSE(IsDrumTrack(drums));
+  EXPECT_FALSE(IsDrumTrack(Track({})));
+}
+
+struct BarCase {
+  const char* name;
+  std::vector<MeterChange> meters;
+  int64_t from;
+  int64_t to;
+  std::vector<Bar> bars;
+};
+
+// Division 96: a 4/4 bar is 16 steps, 3/4 is 12, 6/8 is 12, 7/8 is 14.
+TEST(BarGrid, BarsFromTheTimeSignatures) {
+  const std::vector<BarCase> cases = {
+      {"none: 4/4", {}, 0, 40, {{1, 0}, {2, 16}, {3, 32}}},
+      {"3/4 from the start", {{0, 3, 2}}, 10, 30, {{2, 12}, {3, 24}}},
+      {"4/4, then 6/8 from bar 3",
+       {{0, 4, 2}, {32 * 24, 6, 3}},
+       0,
+       60,
+       {{1, 0}, {2, 16}, {3, 32}, {4, 44}, {5, 56}}},
+      {"a change inside a bar cuts it short",
+       {{0, 4, 2}, {8 * 24, 7, 3}},
+       0,
+       30,
+       {{1, 0}, {2, 8}, {3, 22}}},
+      {"the last of two at one tick wins",
+       {{0, 4, 2}, {0, 3, 2}},
+       0,
+       24,
+       {{1, 0}, {2, 12}, {3, 24}}},
+      {"an unusable one is 4/4", {{0, 0, 2}, {16 * 24, 4, 40}}, 0, 32, {{1, 0}, {2, 16}, {3, 32}}},
+      {"a page far into the song", {}, 16000, 16013, {{1001, 16000}}},
+  };
+  for (const BarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BarGrid(96, c.meters).BarsIn(c.from, c.to), c.bars);
+  }
+}
+
+}  // namespace
+}  // namespace cantorelle
+
+namespace cantorelle {
+namespace {
+
+// The room above and below the classic picture that a song's highest and lowest notes need.
+TEST(PictureRoom, HeadroomAndFootroomOfTheSongsExtremeNotes) {
+  struct RoomCase {
+    int pitch;
+    int32_t shift;
+    int32_t headroom;
+    int32_t footroomWithRow;
+    int32_t footroomWithout;
+  };
+  // F7 prints at -750: 90 more for its stem. C-1 prints at 4210: its head's bottom 670 below,
+  // the lyric row's line 990 below. C4 needs nothing.
+  for (const RoomCase& c :
+       {RoomCase{101, 0, 840, 0, 0}, RoomCase{60, 0, 0, 0, 0},
+        RoomCase{0, 0, 0, 4210 + 990 - 4215, 4210 + 670 - 4215}, RoomCase{101, 1, 240, 0, 0},
+        RoomCase{24, 1, 0, 3610 + 990 - 4215, 3610 + 670 - 4215}}) {
+    SCOPED_TRACE(std::to_string(c.pitch) + " at shift " + std::to_string(c.shift));
+    const Song song = MakeSong(96, {Track({Note(0, 60, 24), Note(24, c.pitch, 24)})}, 4);
+    EXPECT_EQ(SongHeadroom(song, c.shift), c.headroom);
+    EXPECT_EQ(SongFootroom(song, c.shift, true), c.footroomWithRow);
+    EXPECT_EQ(SongFootroom(song, c.shift, false), c.footroomWithout);
+  }
+  EXPECT_EQ(SongHeadroom(Song{}, 0), 0);
+  EXPECT_EQ(SongFootroom(Song{}, 0, true), 0);
+}
+
+}  // namespace
+}  // namespace cantorelle
