@@ -22,6 +22,8 @@ std::vector<UsedLibrary> UsedLibraries() {
        tr("GNU LGPL 2.1 or later"), tr("sound output")},
       {QStringLiteral("libhyphen"), QString(), tr("GNU GPL 2.0, GNU LGPL 2.1 or MPL 1.1, or later"),
        tr("Split Syllables")},
+      {QStringLiteral("libexttextcat"), QString(), tr("BSD licence (three clauses)"),
+       tr("guessing the language of a lyrics text")},
       {QStringLiteral("uchardet"), QStringLiteral(CANTORELLE_UCHARDET_VERSION_TEXT),
        tr("MPL 1.1, GNU GPL 2.0 or GNU LGPL 2.1, or later"),
        tr("finding the text encoding of an imported song")},

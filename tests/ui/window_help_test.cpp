@@ -235,7 +235,8 @@ class WindowHelpTest : public QObject {
     QVERIFY(driver.AllAnswered());
     QCOMPARE(driver.strays, 0);
     QVERIFY2(text.contains("Cantorelle Creator 1.0"), qPrintable(text));
-    for (const char* library : {"Qt", "FluidSynth", "libhyphen", "uchardet", "SQLite", "FFmpeg"})
+    for (const char* library :
+         {"Qt", "FluidSynth", "libhyphen", "libexttextcat", "uchardet", "SQLite", "FFmpeg"})
       QVERIFY2(names.contains(library), library);
     QCOMPARE(withoutLicence, 0);
     QCOMPARE(qtVersion, QString(qVersion()));
