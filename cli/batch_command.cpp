@@ -25,9 +25,11 @@ namespace cantorelle {
 const char* const kBatchUsage =
     "       cantorelle-kar batch check PATH... [--jobs N] [--report FILE.json|FILE.csv]\n"
     "                                  [--no-cache]\n"
-    "       cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass [--out DIR]\n"
+    "       cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass|mp4 [--out DIR]\n"
     "                                  [--jobs N] [--dry-run] [--force]\n"
-    "                                  [--text-encoding NAME] [--lyric-events]\n";
+    "                                  [--text-encoding NAME] [--lyric-events]\n"
+    "                                  [--size 1280x720|1920x1080] [--fps 30|60]\n"
+    "                                  [--background IMAGE]\n";
 
 namespace {
 
@@ -182,12 +184,73 @@ struct ConvertArgs {
   std::vector<std::string> Paths;
 };
 
+// The video's settings, passed on to the video program as "export --mp4" takes them.
+struct VideoArgs {
+  std::optional<std::string> Size;
+  std::optional<std::string> Fps;
+  std::optional<std::string> Background;
+};
+
+// Renders each song as "export --import SONG OUT.mp4 --mp4" does, through the same video program,
+// which writes OUT.mp4 atomically. Its messages become the song's reason, said beside the song
+// rather than mixed with the other renders'. The targets have been checked already, so the
+// program may replace one.
+library::FileRenderer VideoRenderer(const VideoArgs& video) {
+  std::vector<std::string> settings{"--mp4", "--force"};
+  if (video.Size) {
+    settings.insert(settings.end(), {"--size", *video.Size});
+  }
+  if (video.Fps) {
+    settings.insert(settings.end(), {"--fps", *video.Fps});
+  }
+  if (video.Background) {
+    settings.insert(settings.end(), {"--background", *video.Background});
+  }
+  return [settings](const std::string& source, const std::string& target) -> Result<Done> {
+    std::vector<std::string> args = settings;
+    // "--" ends the options: a song or target whose name starts with "-" is still a file name.
+    args.insert(args.end(), {"--import", "--", source, target});
+    std::string messages;
+    const Result<int> ran = RunVideoProgramQuietly(args, messages);
+    if (!ran) {
+      return Result<Done>::Failure(ran.Error());
+    }
+    // The program's lines start with the tool's name, which the song's line has already.
+    std::string said;
+    for (std::size_t at = 0; at < messages.size();) {
+      std::size_t end = messages.find('\n', at);
+      end = end == std::string::npos ? messages.size() : end;
+      std::string line = messages.substr(at, end - at);
+      for (const char* prefix : {"cantorelle-kar: ", "export: "}) {
+        if (line.starts_with(prefix)) {
+          line.erase(0, std::strlen(prefix));
+        }
+      }
+      if (!line.empty()) {
+        said += (said.empty() ? "" : "; ") + line;
+      }
+      at = end + 1;
+    }
+    if (ran.Value() != 0) {
+      return Result<Done>::Failure(
+          ErrorKind::General,
+          said.empty() ? "the video program exited with status " + std::to_string(ran.Value())
+                       : said);
+    }
+    if (!said.empty()) {
+      PrintMessage("batch convert: " + target + ": " + said);
+    }
+    return Done{};
+  };
+}
+
 Result<ConvertArgs> ParseConvertArgs(const std::vector<std::string>& args) {
   using R = Result<ConvertArgs>;
   ConvertArgs parsed;
   library::ConvertOptions& options = parsed.Options;
   std::optional<std::string> to;
   std::optional<std::string> jobs;
+  VideoArgs video;
   OptionTable table;
   table.Flags = {{"--dry-run", &options.DryRun},
                  {"--force", &options.Force},
@@ -195,7 +258,10 @@ Result<ConvertArgs> ParseConvertArgs(const std::vector<std::string>& args) {
   table.Valued = {{"--to", [&](std::string v) { to = std::move(v); }},
                   {"--out", [&](std::string v) { options.OutDir = std::move(v); }},
                   {"--jobs", [&](std::string v) { jobs = std::move(v); }},
-                  {"--text-encoding", [&](std::string v) { options.TextEncoding = std::move(v); }}};
+                  {"--text-encoding", [&](std::string v) { options.TextEncoding = std::move(v); }},
+                  {"--size", [&](std::string v) { video.Size = std::move(v); }},
+                  {"--fps", [&](std::string v) { video.Fps = std::move(v); }},
+                  {"--background", [&](std::string v) { video.Background = std::move(v); }}};
   auto paths = ParseOptions(args, table);
   if (!paths) {
     return R::Failure("convert: " + paths.Message());
@@ -204,11 +270,12 @@ Result<ConvertArgs> ParseConvertArgs(const std::vector<std::string>& args) {
     return R::Failure("convert: expected one PATH or more");
   }
   if (!to) {
-    return R::Failure("convert: --to kar|lrc|ultrastar|ass is missing");
+    return R::Failure("convert: --to " + library::ConvertFormatNames("|") + " is missing");
   }
   const auto format = library::ConvertFormatNamed(LowerCaseLatin(*to));
   if (!format) {
-    return R::Failure("convert: --to \"" + *to + "\" is not one of kar, lrc, ultrastar, ass");
+    return R::Failure("convert: --to \"" + *to + "\" is not one of " +
+                      library::ConvertFormatNames(", "));
   }
   options.Format = *format;
   if (jobs) {
@@ -229,7 +296,25 @@ Result<ConvertArgs> ParseConvertArgs(const std::vector<std::string>& args) {
   if ((options.TextEncoding || options.LyricEvents) && *format != library::ConvertFormat::Kar) {
     return R::Failure("convert: --text-encoding and --lyric-events go with --to kar");
   }
+  if ((video.Size || video.Fps || video.Background) && *format != library::ConvertFormat::Mp4) {
+    return R::Failure("convert: --size, --fps and --background go with --to mp4");
+  }
+  // Said once here rather than by every song's render.
+  if (video.Size && *video.Size != "1280x720" && *video.Size != "1920x1080") {
+    return R::Failure("convert: --size is 1280x720 or 1920x1080, not " + *video.Size);
+  }
+  if (video.Fps && *video.Fps != "30" && *video.Fps != "60") {
+    return R::Failure("convert: --fps is 30 or 60, not " + *video.Fps);
+  }
+  if (video.Background) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*video.Background, error)) {
+      return R::Failure("convert: --background \"" + *video.Background +
+                        "\" is not a readable image file");
+    }
+  }
   options.RenderWav = RenderSongBytesWav;
+  options.RenderFile = VideoRenderer(video);
   parsed.Paths = std::move(paths.Value());
   return parsed;
 }

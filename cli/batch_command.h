@@ -1,8 +1,9 @@
 #pragma once
 
 // cantorelle-kar batch check PATH... [--jobs N] [--report FILE.json|FILE.csv] [--no-cache]
-// cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass [--out DIR] [--jobs N]
+// cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass|mp4 [--out DIR] [--jobs N]
 //                              [--dry-run] [--force] [--text-encoding NAME] [--lyric-events]
+//                              [--size WxH] [--fps N] [--background IMAGE]
 // Every song under the paths, checked or converted in parallel on --jobs threads.
 
 #include <string>

@@ -146,7 +146,8 @@ std::string UsageText() {
          "         and writes the report (JSON or CSV by its extension), or lists the problems;\n"
          "         convert writes each song as FORMAT under DIR (beside the song without one),\n"
          "         never over a song, over an existing file only with --force, and with\n"
-         "         --dry-run only says what it would write and skip.\n";
+         "         --dry-run only says what it would write and skip; mp4 renders the videos\n"
+         "         as export --mp4 does, a few at once.\n";
 }
 
 Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args) {

@@ -1,5 +1,6 @@
 #include "cli/play_program.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -35,7 +36,9 @@ std::string ProgramBeside(const std::string& name) {
 // by SIGTERM, SIGINT or SIGHUP while it waits for it. Those signals are held back from before the
 // child exists until it is named to the handler, so that none can end this program in between
 // and leave the child running on; the child starts with this program's own signal mask.
-int SpawnStoppedWithUs(const std::string& program, std::vector<char*>& argv, pid_t& pid) {
+// actions, when given, are applied in the child (its standard error on a pipe).
+int SpawnStoppedWithUs(const std::string& program, std::vector<char*>& argv, pid_t& pid,
+                       const posix_spawn_file_actions_t* actions = nullptr) {
   sigset_t terminating;
   sigset_t previous;
   sigemptyset(&terminating);
@@ -48,7 +51,7 @@ int SpawnStoppedWithUs(const std::string& program, std::vector<char*>& argv, pid
   ::posix_spawnattr_setsigmask(&attributes, &previous);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   const int error =
-      ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+      ::posix_spawn(&pid, program.c_str(), actions, &attributes, argv.data(), environ);
   if (error == 0) {
     StopChildOnTermination(pid);
   }
@@ -63,7 +66,11 @@ std::string PlayProgramPath() {
   return ProgramBeside(CANTORELLE_PLAY_PROGRAM);
 }
 
-Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
+namespace {
+
+// Starts the video program on the export's arguments and waits for it; with messages, its
+// standard error goes to a pipe read into them.
+Result<int> StartVideoProgram(const std::vector<std::string>& exportArgs, std::string* messages) {
   const std::string program = ProgramBeside(CANTORELLE_VIDEO_PROGRAM);
   std::vector<std::string> args{"cantorelle-kar export"};
   args.insert(args.end(), exportArgs.begin(), exportArgs.end());
@@ -72,25 +79,68 @@ Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
+  // Close-on-exec, so that a render started at the same time on another thread does not hold
+  // the pipe open (its end would never come); dup2 gives the child a descriptor without it.
+  int pipeFds[2] = {-1, -1};
+  if (messages && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    return Result<int>::Failure(ErrorKind::General,
+                                "cannot start " + program + ": " + std::strerror(errno));
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (messages) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  }
   pid_t pid = 0;
-  if (const int error = SpawnStoppedWithUs(program, argv, pid); error != 0) {
+  const int error = SpawnStoppedWithUs(program, argv, pid, messages ? &actions : nullptr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (messages) {
+    ::close(pipeFds[1]);
+  }
+  if (error != 0) {
+    if (messages) {
+      ::close(pipeFds[0]);
+    }
     return Result<int>::Failure(ErrorKind::General,
                                 "cannot start " + program + ": " + std::strerror(error));
+  }
+  if (messages) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+      if (n > 0) {
+        messages->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    ::close(pipeFds[0]);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      StopChildOnTermination(0);
+      ForgetChildOnTermination(pid);
       return Result<int>::Failure(ErrorKind::General,
                                   "lost the video program: " + std::string(std::strerror(errno)));
     }
   }
-  StopChildOnTermination(0);
+  ForgetChildOnTermination(pid);
   if (WIFSIGNALED(status)) {
     return Result<int>::Failure(ErrorKind::General, "the video program ended on signal " +
                                                         std::to_string(WTERMSIG(status)));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs) {
+  return StartVideoProgram(exportArgs, nullptr);
+}
+
+Result<int> RunVideoProgramQuietly(const std::vector<std::string>& exportArgs,
+                                   std::string& messages) {
+  return StartVideoProgram(exportArgs, &messages);
 }
 
 Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
@@ -111,7 +161,7 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
                                  "cannot start " + program + ": " + std::strerror(error));
   }
   int status = 0;
-  const auto waited = [] { StopChildOnTermination(0); };
+  const auto waited = [pid] { ForgetChildOnTermination(pid); };
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
       waited();

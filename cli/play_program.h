@@ -30,4 +30,10 @@ Result<Done> RenderSongBytesWav(std::span<const uint8_t> bytes, const std::strin
 // failure when it cannot be started or ended on a signal.
 Result<int> RunVideoProgram(const std::vector<std::string>& exportArgs);
 
+// As RunVideoProgram, with the program's standard error read into messages instead of shown: a
+// caller running several renders at once says each one's messages beside its song, and the
+// program, writing to no terminal, shows no progress line of its own.
+Result<int> RunVideoProgramQuietly(const std::vector<std::string>& exportArgs,
+                                   std::string& messages);
+
 }  // namespace cantorelle

@@ -1,5 +1,7 @@
 #include "library/batch_convert.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 #include "edit/song_save.h"
 #include "exports/ass_export.h"
 #include "exports/lrc_export.h"
+#include "exports/timed_lines.h"
 #include "exports/ultrastar_export.h"
 #include "library/work_pool.h"
 #include "lyrics/melody_track.h"
@@ -23,6 +26,19 @@ namespace cantorelle::library {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A video render paints every frame and encodes it with encoders that use several threads of
+// their own, and holds a frame buffer and the song's audio: two at once already keep the cores
+// busy, and more would only share them while multiplying the memory in use.
+constexpr int kVideoRendersAtOnce = 2;
+
+constexpr std::array<ConvertFormatInfo, 5> kFormats{{
+    {ConvertFormat::Kar, "kar", ".kar", false, 0},
+    {ConvertFormat::Lrc, "lrc", ".lrc", false, 0},
+    {ConvertFormat::UltraStar, "ultrastar", ".txt", false, 0},
+    {ConvertFormat::Ass, "ass", ".ass", false, 0},
+    {ConvertFormat::Mp4, "mp4", ".mp4", true, kVideoRendersAtOnce},
+}};
 
 Result<std::vector<uint8_t>> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -66,6 +82,15 @@ Result<std::vector<uint8_t>> Convert(Song song, const std::string& encoding,
       break;
     case ConvertFormat::Kar:
       break;
+    case ConvertFormat::Mp4: {
+      // Rendered from the song file; here only what the render would refuse is found, so that a
+      // song without lyrics is reported (and a dry run says it) before a frame is painted.
+      auto lines = exports::TimedLinesOf(song, tempo.Value());
+      if (!lines) {
+        return R::Failure(lines.Message());
+      }
+      return std::vector<uint8_t>();
+    }
   }
   if (!text) {
     return R::Failure(text.Message());
@@ -122,6 +147,18 @@ void ConvertOne(const SongFile& file, const ConvertOptions& options, ConvertResu
       return;
     }
   }
+  if (ConvertFormatOf(options.Format).Rendered) {
+    const auto rendered = options.RenderFile ? options.RenderFile(file.Path, result.Target)
+                                             : Result<Done>::Failure("no renderer for the format");
+    if (!rendered) {
+      result.Outcome = ConvertOutcome::Failed;
+      result.Reason = result.Target + " could not be rendered" +
+                      (rendered.Message().empty() ? "" : ": " + rendered.Message());
+      return;
+    }
+    result.Outcome = ConvertOutcome::Written;
+    return;
+  }
   if (const auto written = WriteFileAtomically(result.Target, bytes.Value()); !written) {
     result.Outcome = ConvertOutcome::Failed;
     result.Reason = written.Message();
@@ -160,27 +197,34 @@ std::string SkipReason(const std::string& target, const std::set<std::string>& s
 
 }  // namespace
 
+std::span<const ConvertFormatInfo> ConvertFormats() {
+  return kFormats;
+}
+
+const ConvertFormatInfo& ConvertFormatOf(ConvertFormat format) {
+  return *std::find_if(kFormats.begin(), kFormats.end(),
+                       [format](const ConvertFormatInfo& info) { return info.Format == format; });
+}
+
 std::optional<ConvertFormat> ConvertFormatNamed(const std::string& name) {
-  static const std::map<std::string, ConvertFormat> kNames{{"kar", ConvertFormat::Kar},
-                                                           {"lrc", ConvertFormat::Lrc},
-                                                           {"ultrastar", ConvertFormat::UltraStar},
-                                                           {"ass", ConvertFormat::Ass}};
-  const auto it = kNames.find(name);
-  return it == kNames.end() ? std::nullopt : std::optional(it->second);
+  for (const ConvertFormatInfo& info : kFormats) {
+    if (name == info.Name) {
+      return info.Format;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string ConvertExtension(ConvertFormat format) {
-  switch (format) {
-    case ConvertFormat::Kar:
-      return ".kar";
-    case ConvertFormat::Lrc:
-      return ".lrc";
-    case ConvertFormat::UltraStar:
-      return ".txt";
-    case ConvertFormat::Ass:
-      return ".ass";
+  return ConvertFormatOf(format).Extension;
+}
+
+std::string ConvertFormatNames(const std::string& separator) {
+  std::string names;
+  for (const ConvertFormatInfo& info : kFormats) {
+    names += (names.empty() ? "" : separator) + std::string(info.Name);
   }
-  return {};
+  return names;
 }
 
 std::string ConvertTarget(const SongFile& file, const ConvertOptions& options) {
@@ -228,8 +272,12 @@ ConvertRun RunConversions(const std::vector<std::string>& paths, const ConvertOp
       progress(done.load(), toConvert.size());
     }
   };
-  RunInPool(toConvert.size(), options.Jobs > 0 ? options.Jobs : DefaultJobs(), work, tick,
-            std::chrono::milliseconds(100), options.Cancel);
+  int jobs = options.Jobs > 0 ? options.Jobs : DefaultJobs();
+  if (const int most = ConvertFormatOf(options.Format).MaxJobs; most > 0) {
+    jobs = std::min(jobs, most);
+  }
+  // Each result has its place by the song's sorted path, so the order does not depend on jobs.
+  RunInPool(toConvert.size(), jobs, work, tick, std::chrono::milliseconds(100), options.Cancel);
   return run;
 }
 

@@ -30,7 +30,9 @@ struct Slot {
 
 constexpr int kSlots = 64;
 Slot gSlots[kSlots];
-std::atomic<pid_t> gChild{0};
+// The children being waited for: a batch conversion renders several songs at once.
+constexpr int kChildSlots = 16;
+std::atomic<pid_t> gChildren[kChildSlots];
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -41,8 +43,10 @@ void OnTermination(int signal) {
       ::unlink(slot.path);
     }
   }
-  if (const pid_t child = gChild.load(); child > 0) {
-    ::kill(child, signal);
+  for (const std::atomic<pid_t>& slot : gChildren) {
+    if (const pid_t child = slot.load(); child > 0) {
+      ::kill(child, signal);
+    }
   }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -149,7 +153,22 @@ int CreateListedFile(const std::string& folder, std::string_view prefix, std::st
 }
 
 void StopChildOnTermination(pid_t child) {
-  gChild.store(child);
+  for (std::atomic<pid_t>& slot : gChildren) {
+    pid_t none = 0;
+    if (slot.compare_exchange_strong(none, child)) {
+      return;
+    }
+  }
+  // More children than slots: the ones beyond are not stopped, but they are never that many.
+}
+
+void ForgetChildOnTermination(pid_t child) {
+  for (std::atomic<pid_t>& slot : gChildren) {
+    pid_t same = child;
+    if (slot.compare_exchange_strong(same, 0)) {
+      return;
+    }
+  }
 }
 
 void RemoveLeftoverTemporaryFilesOnce(const std::string& folder) {

@@ -54,9 +54,11 @@ class ListedTemporaryFile {
 int CreateListedFile(const std::string& folder, std::string_view prefix, std::string& path,
                      std::optional<ListedTemporaryFile>& listed);
 
-// The child process to stop (with the same signal) should the program be ended by one; 0 for
-// none. For a program that waits for a child writing a file of its own.
+// A child process to stop (with the same signal) should the program be ended by one, until it
+// is forgotten. For a program that waits for children writing files of their own (several at
+// once on different threads).
 void StopChildOnTermination(pid_t child);
+void ForgetChildOnTermination(pid_t child);
 
 // Removes the leftover temporary files in folder: those named by the pattern that no process
 // holds. Files it cannot look at stay.

@@ -75,6 +75,10 @@ TEST(BatchToolTest, UsageErrorsAndUnreadablePathsExitOne) {
       {"batch", "convert", songs, "--to", "mp3"},
       {"batch", "convert", songs, "--to", "lrc", "--text-encoding", "windows-1251"},
       {"batch", "convert", songs, "--to", "kar", "--text-encoding", "klingon"},
+      {"batch", "convert", songs, "--to", "kar", "--size", "1920x1080"},  // a video's setting
+      {"batch", "convert", songs, "--to", "mp4", "--size", "640x480"},
+      {"batch", "convert", songs, "--to", "mp4", "--fps", "25"},
+      {"batch", "convert", songs, "--to", "mp4", "--background", songs + "/none.png"},
   };
   for (const auto& args : usage) {
     SCOPED_TRACE(::testing::PrintToString(args));

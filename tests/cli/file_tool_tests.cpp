@@ -366,5 +366,39 @@ TEST_F(FileToolTest, ASignalDuringARenderLeavesNoTemporaryFile) {
   }
 }
 
+// A batch conversion to videos renders two songs at once; ended by a signal, it stops both
+// renders, and neither leaves its temporary file or a video behind.
+TEST_F(FileToolTest, ASignalDuringBatchVideoRendersStopsEachRender) {
+  const Bytes song = Concat({HeaderChunk(1, 2, 96), Conductor(),
+                             TrackChunk(Track()
+                                            .MetaText(0, 0x01, "@KMIDI KARAOKE FILE")
+                                            .Event(0, {0x90, 60, 100})
+                                            .Event(3600 * 96, {0x80, 60, 0})
+                                            .End())});
+  const std::string path = Put("long.mid", song);
+  const std::string songs = folder_.File("songs");
+  fs::create_directories(songs);
+  WriteString(folder_.File("lyrics.tsv"), "0\tLong\n");
+  for (const char* name : {"a.kar", "b.kar"}) {
+    ASSERT_EQ(RunTool({"write", path, songs + "/" + name, "--lyrics", folder_.File("lyrics.tsv")})
+                  .ExitCode,
+              0);
+  }
+  const pid_t tool = StartTool({"batch", "convert", songs, "--to", "mp4", "--jobs", "4"});
+  ASSERT_GT(tool, 0);
+  int status = 0;
+  bool ended = false;
+  const bool writing = WaitFor([&] {
+    ended = ::waitpid(tool, &status, WNOHANG) == tool;
+    return ended || HiddenFiles(songs).size() == 2;
+  });
+  ASSERT_TRUE(writing && !ended) << "the renders never began: " << status;
+  ASSERT_EQ(::kill(tool, SIGTERM), 0);
+  ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(WaitFor([&] { return HiddenFiles(songs).empty(); })) << HiddenFiles(songs).front();
+  EXPECT_EQ(FolderEntries(songs), (std::vector<std::string>{"a.kar", "b.kar"}));
+}
+
 }  // namespace
 }  // namespace cantorelle::testing

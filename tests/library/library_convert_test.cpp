@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "library/batch_convert.h"
 #include "tests/library/library_fixture.h"
@@ -171,6 +175,69 @@ TEST_F(LibraryConvertTest, KarTextEncodingAndLyricEventsAreAsAsked) {
     const std::string kar = Snapshot(out_).at("cyrillic.kar");
     EXPECT_NE(kar.find(c.Expected), std::string::npos);
     EXPECT_EQ(kar.find("\xFF\x03\x06Lyrics") != std::string::npos, c.LyricEvents);
+  }
+}
+
+}  // namespace
+}  // namespace cantorelle::library
+
+namespace cantorelle::library {
+namespace {
+
+// The rendered format: the renderer is handed each song file and its target; renders overlap
+// no more than the format allows whatever the jobs, one failing render is reported while the
+// others are written, and the results keep the songs' order.
+TEST_F(LibraryConvertTest, VideoRendersAreFewAtOnceAndAFailureLeavesTheOthersGoing) {
+  for (int i = 0; i < 6; ++i) {
+    cantorelle::testing::PutFile(root_ / "many" / ("song " + std::to_string(i) + ".mid"),
+                                 cantorelle::testing::LibrarySong({60, 62}, {"la ", "la"}));
+  }
+  std::mutex mutex;
+  int running = 0;
+  int most = 0;
+  std::vector<std::string> rendered;
+  ConvertOptions options;
+  options.Format = ConvertFormat::Mp4;
+  options.OutDir = out_.string();
+  options.Jobs = 8;
+  options.RenderFile = [&](const std::string& source, const std::string& target) -> Result<Done> {
+    {
+      const std::lock_guard lock(mutex);
+      most = std::max(most, ++running);
+      rendered.push_back(source);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const std::lock_guard lock(mutex);
+    --running;
+    if (source.find("song 3") != std::string::npos) {
+      return Result<Done>::Failure("the encoder gave up");
+    }
+    cantorelle::testing::PutFile(target, {'v'});
+    return Done{};
+  };
+  const ConvertRun run = RunConversions({root_.string()}, options);
+  EXPECT_EQ(most, ConvertFormatOf(ConvertFormat::Mp4).MaxJobs);
+  EXPECT_GT(most, 1) << "renders still overlap";
+  EXPECT_TRUE(std::is_sorted(
+      run.Results.begin(), run.Results.end(),
+      [](const ConvertResult& a, const ConvertResult& b) { return a.Source < b.Source; }));
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "many/song " + std::to_string(i);
+    SCOPED_TRACE(name);
+    const ConvertResult& result = For(run, name + ".mid");
+    EXPECT_EQ(result.Target, (out_ / (name + ".mp4")).string());
+    EXPECT_EQ(result.Outcome, i == 3 ? ConvertOutcome::Failed : ConvertOutcome::Written);
+    EXPECT_EQ(fs::exists(out_ / (name + ".mp4")), i != 3);
+  }
+  EXPECT_EQ(For(run, "many/song 3.mid").Reason,
+            (out_ / "many/song 3.mp4").string() + " could not be rendered: the encoder gave up");
+  // What cannot be rendered is found before the renderer is asked: the song without lyrics, the
+  // unreadable file.
+  EXPECT_EQ(For(run, "nested/no lyrics.mid").Outcome, ConvertOutcome::Failed);
+  EXPECT_EQ(For(run, "broken.mid").Outcome, ConvertOutcome::Failed);
+  for (const std::string& source : rendered) {
+    EXPECT_EQ(source.find("no lyrics"), std::string::npos);
+    EXPECT_EQ(source.find("broken"), std::string::npos);
   }
 }
 
