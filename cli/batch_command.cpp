@@ -25,7 +25,7 @@ namespace cantorelle {
 const char* const kBatchUsage =
     "       cantorelle-kar batch check PATH... [--jobs N] [--report FILE.json|FILE.csv]\n"
     "                                  [--no-cache]\n"
-    "       cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass|mp4 [--out DIR]\n"
+    "       cantorelle-kar batch convert PATH... --to kar|lrc|ultrastar|ass|mp4|cdg [--out DIR]\n"
     "                                  [--jobs N] [--dry-run] [--force]\n"
     "                                  [--text-encoding NAME] [--lyric-events]\n"
     "                                  [--size 1280x720|1920x1080] [--fps 30|60]\n"
@@ -191,12 +191,14 @@ struct VideoArgs {
   std::optional<std::string> Background;
 };
 
-// Renders each song as "export --import SONG OUT.mp4 --mp4" does, through the same video program,
-// which writes OUT.mp4 atomically. Its messages become the song's reason, said beside the song
+// Renders each song as "export --import SONG OUT.mp4 --mp4" (or "OUT.cdg --cdg", the disc's
+// graphics and their MP3) does, through the same video program, which writes its files
+// atomically. Its messages become the song's reason, said beside the song
 // rather than mixed with the other renders'. The targets have been checked already, so the
 // program may replace one.
-library::FileRenderer VideoRenderer(const VideoArgs& video) {
-  std::vector<std::string> settings{"--mp4", "--force"};
+library::FileRenderer VideoRenderer(const VideoArgs& video, library::ConvertFormat format) {
+  std::vector<std::string> settings{format == library::ConvertFormat::Cdg ? "--cdg" : "--mp4",
+                                    "--force"};
   if (video.Size) {
     settings.insert(settings.end(), {"--size", *video.Size});
   }
@@ -314,7 +316,7 @@ Result<ConvertArgs> ParseConvertArgs(const std::vector<std::string>& args) {
     }
   }
   options.RenderWav = RenderSongBytesWav;
-  options.RenderFile = VideoRenderer(video);
+  options.RenderFile = VideoRenderer(video, *format);
   parsed.Paths = std::move(paths.Value());
   return parsed;
 }

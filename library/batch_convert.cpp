@@ -32,12 +32,13 @@ namespace fs = std::filesystem;
 // busy, and more would only share them while multiplying the memory in use.
 constexpr int kVideoRendersAtOnce = 2;
 
-constexpr std::array<ConvertFormatInfo, 5> kFormats{{
+constexpr std::array<ConvertFormatInfo, 6> kFormats{{
     {ConvertFormat::Kar, "kar", ".kar", false, 0},
     {ConvertFormat::Lrc, "lrc", ".lrc", false, 0},
     {ConvertFormat::UltraStar, "ultrastar", ".txt", false, 0},
     {ConvertFormat::Ass, "ass", ".ass", false, 0},
     {ConvertFormat::Mp4, "mp4", ".mp4", true, kVideoRendersAtOnce},
+    {ConvertFormat::Cdg, "cdg", ".cdg", true, kVideoRendersAtOnce},
 }};
 
 Result<std::vector<uint8_t>> Bytes(const std::string& text) {
@@ -46,6 +47,19 @@ Result<std::vector<uint8_t>> Bytes(const std::string& text) {
 
 std::string WavBeside(const std::string& target) {
   return fs::path(target).replace_extension(".wav").string();
+}
+
+// The sound file a format writes beside its target: the UltraStar text's WAV, the CD+G
+// graphics' MP3; empty for the others.
+std::string AudioBeside(ConvertFormat format, const std::string& target) {
+  switch (format) {
+    case ConvertFormat::UltraStar:
+      return WavBeside(target);
+    case ConvertFormat::Cdg:
+      return fs::path(target).replace_extension(".mp3").string();
+    default:
+      return {};
+  }
 }
 
 // The converted file's bytes for the imported song, or why there are none.
@@ -82,7 +96,8 @@ Result<std::vector<uint8_t>> Convert(Song song, const std::string& encoding,
       break;
     case ConvertFormat::Kar:
       break;
-    case ConvertFormat::Mp4: {
+    case ConvertFormat::Mp4:
+    case ConvertFormat::Cdg: {
       // Rendered from the song file; here only what the render would refuse is found, so that a
       // song without lyrics is reported (and a dry run says it) before a frame is painted.
       auto lines = exports::TimedLinesOf(song, tempo.Value());
@@ -180,13 +195,12 @@ std::string SkipReason(const std::string& target, const std::set<std::string>& s
   if (const auto [it, fresh] = claimed.try_emplace(key, file.Path); !fresh) {
     return "the target " + target + " is already the target of " + it->second;
   }
-  if (options.Format == ConvertFormat::UltraStar) {
-    const std::string wav = WavBeside(target);
-    if (sources.contains(fs::weakly_canonical(wav, error).string())) {
-      return "the audio " + wav + " is a song being converted; it is never written over";
+  if (const std::string audio = AudioBeside(options.Format, target); !audio.empty()) {
+    if (sources.contains(fs::weakly_canonical(audio, error).string())) {
+      return "the audio " + audio + " is a song being converted; it is never written over";
     }
-    if (!options.Force && fs::symlink_status(wav, error).type() != fs::file_type::not_found) {
-      return "the audio " + wav + " exists (--force replaces it)";
+    if (!options.Force && fs::symlink_status(audio, error).type() != fs::file_type::not_found) {
+      return "the audio " + audio + " exists (--force replaces it)";
     }
   }
   if (!options.Force && fs::symlink_status(target, error).type() != fs::file_type::not_found) {

@@ -19,7 +19,7 @@
 
 namespace cantorelle::library {
 
-enum class ConvertFormat : uint8_t { Kar, Lrc, UltraStar, Ass, Mp4 };
+enum class ConvertFormat : uint8_t { Kar, Lrc, UltraStar, Ass, Mp4, Cdg };
 
 // A format the conversion writes. A text format is made here and written atomically; a rendered
 // one is written by the caller's FileRenderer, which reads the song file itself.
@@ -34,9 +34,11 @@ struct ConvertFormatInfo {
 // Every format, in the order the tool lists them.
 std::span<const ConvertFormatInfo> ConvertFormats();
 const ConvertFormatInfo& ConvertFormatOf(ConvertFormat format);
-// The format --to names ("kar", "lrc", "ultrastar", "ass", "mp4"); nullopt for another name.
+// The format --to names ("kar", "lrc", "ultrastar", "ass", "mp4", "cdg"); nullopt for another
+// name.
 std::optional<ConvertFormat> ConvertFormatNamed(const std::string& name);
-// The extension of the written files, with its dot: ".kar", ".lrc", ".txt", ".ass", ".mp4".
+// The extension of the written files, with its dot: ".kar", ".lrc", ".txt", ".ass", ".mp4",
+// ".cdg".
 std::string ConvertExtension(ConvertFormat format);
 // The formats' names joined by separator: "kar|lrc|..." for a usage line.
 std::string ConvertFormatNames(const std::string& separator);
@@ -61,7 +63,7 @@ struct ConvertOptions {
   bool LyricEvents = false;                 // .KAR only: also a track of lyric events
   int Jobs = 0;                             // 0: one a core
   WavRenderer RenderWav;                    // UltraStar only
-  FileRenderer RenderFile;                  // the rendered formats (Mp4)
+  FileRenderer RenderFile;                  // the rendered formats (Mp4, Cdg)
   const std::atomic<bool>* Cancel = nullptr;
 };
 

@@ -1,6 +1,6 @@
-// batch convert --to mp4: a folder of short songs rendered as karaoke videos by the built tool
-// (through its video program), read back by ffprobe; the dry run, the song without lyrics, and
-// the targets that exist.
+// batch convert --to mp4 and --to cdg: a folder of short songs rendered as karaoke videos and
+// CD+G discs by the built tool (through its video program), read back by ffprobe; the dry run,
+// the song without lyrics, and the targets that exist.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -89,9 +89,9 @@ class BatchVideoTest : public ::testing::Test {
     WriteBytes(silent_, ShortSong(3));
   }
 
-  ToolRun Convert(std::vector<std::string> options) {
+  ToolRun Convert(std::vector<std::string> options, const std::string& format = "mp4") {
     std::vector<std::string> args{"batch", "convert", folder_.File("songs"), "--to",
-                                  "mp4",   "--out",   folder_.File("out")};
+                                  format,  "--out",   folder_.File("out")};
     args.insert(args.end(), options.begin(), options.end());
     return RunTool(args);
   }
@@ -158,6 +158,43 @@ TEST_F(BatchVideoTest, EachSongBecomesAVideoOfItsLengthAndExistingVideosNeedForc
             std::string::npos)
       << again.Out;
   EXPECT_EQ(ModifiedNs(longOut_), written);
+}
+
+// Each song's disc: the graphics at 7,200 bytes a second of song, decoded by ffmpeg's CD+G
+// reader, and the MP3 beside them of the song's length; an existing MP3 needs --force.
+TEST_F(BatchVideoTest, EachSongBecomesACdgDiscWithItsMp3) {
+  const ToolRun run = Convert({"--jobs", "8"}, "cdg");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string longCdg = folder_.File("out/long.cdg");
+  const std::string shortCdg = folder_.File("out/nested/short.cdg");
+  EXPECT_NE(run.Out.find("wrote " + longCdg + "\nwrote " + shortCdg + "\nfailed " + silent_),
+            std::string::npos)
+      << run.Out;
+  EXPECT_EQ(AllEntries(folder_.File("out")),
+            (std::vector<std::string>{"long.cdg", "long.mp3", "nested", "nested/short.cdg",
+                                      "nested/short.mp3"}));
+  struct Case {
+    std::string Cdg;
+    double Seconds;
+  };
+  for (const Case& c : {Case{longCdg, 1.875}, Case{shortCdg, 0.875}}) {
+    SCOPED_TRACE(c.Cdg);
+    EXPECT_NEAR(double(fs::file_size(c.Cdg)), c.Seconds * 7200, 24);
+    EXPECT_EQ(Probe(c.Cdg).substr(0, 20), "cdgraphics,300,216,3");
+    const std::string mp3 = fs::path(c.Cdg).replace_extension(".mp3").string();
+    const std::string probe = Probe(mp3);
+    ASSERT_EQ(probe.substr(0, 8), "mp3,0/0\n") << probe;
+    EXPECT_NEAR(std::stod(probe.substr(8)), c.Seconds, 0.1) << probe;
+  }
+
+  fs::remove(longCdg);
+  const ToolRun again = Convert({}, "cdg");
+  ASSERT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_NE(again.Out.find("skipped " + long_ + ": the audio " + folder_.File("out/long.mp3") +
+                           " exists (--force replaces it)"),
+            std::string::npos)
+      << again.Out;
+  EXPECT_FALSE(fs::exists(longCdg));
 }
 
 TEST_F(BatchVideoTest, ARenderThatFailsIsReportedWithTheVideoProgramsReason) {
