@@ -8,7 +8,7 @@ namespace cantorelle {
 
 class MainWindow;
 
-// Adds the commands that grew beside the first editor to the window: each feature owns its menu
+// Adds the commands that grew beside the original ones to the window: each feature owns its menu
 // entries, widgets and reactions in a file of its own (ui/*_commands.cpp), reaching the window
 // only through MainWindow's public interface. They are children of the window.
 void InstallFeatureCommands(MainWindow& window);

@@ -71,7 +71,7 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(titles, (QStringList{"&File=FileMenu", "&Edit=EditMenu", "&Options=OptionsMenu",
                                   "&KAR Info=KARInfoMenu", "&Lyrics=LyricsMenu", "&View=ViewMenu",
                                   "&Help=HelpMenu"}));
-    // The first editor's commands, in their order; the commands that came later stand among
+    // The original commands, in their order; the commands that came later stand among
     // them where their own tests say.
     const QStringList first = {
         "LoadMID",   "LoadKAR",    "Separator",     "SaveKAR",     "Save",          "Separator1",
