@@ -1,8 +1,7 @@
 #include "score/bar_grid.h"
 
 #include <algorithm>
-
-#include "model/smf_events.h"
+#include <bit>
 
 namespace cantorelle {
 namespace {
@@ -71,18 +70,13 @@ std::vector<Bar> BarGrid::BarsIn(int64_t fromStep, int64_t toStep) const {
   return bars;
 }
 
-std::vector<MeterChange> ReadMeterChanges(std::span<const uint8_t> midiBytes) {
+std::vector<MeterChange> MeterChangesOf(const std::vector<TimeSignature>& signatures) {
   std::vector<MeterChange> changes;
-  Result<SmfLayout> layout = ParseSmfLayout(midiBytes);
-  if (!layout || layout->Tracks.empty())
-    return changes;
-  // A format-1 song keeps its time signatures in the first track, the conductor track; a
-  // format-0 song has only that one.
-  SmfTrackWalker walker(midiBytes, layout->Tracks.front());
-  SmfEventView event;
-  while (walker.Next(event)) {
-    if (event.Status == 0xFF && event.MetaType == 0x58 && event.Payload.size() >= 2)
-      changes.push_back(MeterChange{event.Tick, event.Payload[0], event.Payload[1]});
+  changes.reserve(signatures.size());
+  for (const TimeSignature& signature : signatures) {
+    // The meter keeps only denominators that are powers of two.
+    changes.push_back(MeterChange{signature.Tick, signature.Numerator,
+                                  std::countr_zero(static_cast<uint32_t>(signature.Denominator))});
   }
   return changes;
 }

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "model/song_meter.h"
+
 namespace cantorelle {
 
 // A time signature of the song: from Tick on, bars of Numerator beats of a 2^-DenominatorPower
@@ -47,8 +49,8 @@ class BarGrid {
   std::vector<Run> runs_;
 };
 
-// The time signatures (meta events 0x58) of a Standard MIDI File's tracks; none for bytes that
-// are no readable song.
-std::vector<MeterChange> ReadMeterChanges(std::span<const uint8_t> midiBytes);
+// The song's time signatures as the bar grid takes them (the song meter's reading of the file,
+// which the status bar counts its bars by too).
+std::vector<MeterChange> MeterChangesOf(const std::vector<TimeSignature>& signatures);
 
 }  // namespace cantorelle

@@ -296,11 +296,8 @@ std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const Q
   return outcome.Value();
 }
 
-void ExportCommands::RenderVideo(const QString& path, const KaraokeVideoOptions& options) {
-  if (!videoRenderer_) {
-    Fail(path, "This build of the editor cannot render video.");
-    return;
-  }
+std::optional<std::string> ExportCommands::RenderSong(const QString& path, const QString& title,
+                                                      RenderCount count, const SongRender& render) {
   // Whatever the worker touches it owns.
   struct Job {
     std::vector<uint8_t> bytes;
@@ -313,21 +310,35 @@ void ExportCommands::RenderVideo(const QString& path, const KaraokeVideoOptions&
   job->song = KaraokeVideoSong{job->bytes, song.Lyrics.Text, song.SongInfoLines[0]};
   const std::string native = NativePath(path);
   const bool finished = RunRenderWithProgress(
-      &window_, tr("Rendering %1...").arg(DisplayPath(path)),
-      [job, native, options, renderer = videoRenderer_](const RenderReport& report) {
-        job->outcome = renderer(job->song, options, native, [&report](const VideoProgress& p) {
-          return report(p.Frames, p.Total);
-        });
-      });
+      &window_, title,
+      [job, native, render](const RenderReport& report) {
+        job->outcome = render(job->song, native, report);
+      },
+      count);
   if (!finished || !job->outcome)
-    return;
+    return std::nullopt;
   const Result<std::string>& outcome = *job->outcome;
   if (!outcome) {
     Fail(path, WriteFailureReason(outcome.Message(), native));
+    return std::nullopt;
+  }
+  return outcome.Value();
+}
+
+void ExportCommands::RenderVideo(const QString& path, const KaraokeVideoOptions& options) {
+  if (!videoRenderer_) {
+    Fail(path, "This build of the editor cannot render video.");
     return;
   }
-  if (!outcome->empty())
-    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + outcome.Value());
+  const auto remark = RenderSong(
+      path, tr("Rendering %1...").arg(DisplayPath(path)), RenderCount::Frames,
+      [options, renderer = videoRenderer_](const KaraokeVideoSong& song, const std::string& native,
+                                           const RenderReport& report) {
+        return renderer(song, options, native,
+                        [&report](const VideoProgress& p) { return report(p.Frames, p.Total); });
+      });
+  if (remark && !remark->empty())
+    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + *remark);
 }
 
 void ExportCommands::RenderDisc(const QString& path, const QString& mp3) {
@@ -335,36 +346,21 @@ void ExportCommands::RenderDisc(const QString& path, const QString& mp3) {
     Fail(path, tr("This build of the editor cannot render CD+G.").toStdString());
     return;
   }
-  // Whatever the worker touches it owns.
-  struct Job {
-    std::vector<uint8_t> bytes;
-    KaraokeVideoSong song;
-    std::optional<Result<std::string>> outcome;
-  };
-  auto job = std::make_shared<Job>();
-  const Song& song = window_.Document().CurrentSong();
-  job->bytes = song.SourceBytes;
-  job->song = KaraokeVideoSong{job->bytes, song.Lyrics.Text, song.SongInfoLines[0]};
-  const std::string native = NativePath(path);
   constexpr int64_t kPermille = 1000;
-  const bool finished = RunRenderWithProgress(
-      &window_, tr("Rendering %1 and %2...").arg(DisplayPath(path), DisplayPath(mp3)),
-      [job, native, renderer = discRenderer_](const RenderReport& report) {
-        job->outcome = renderer(job->song, native, [&report](double share) {
-          return report(int64_t(share * kPermille), kPermille);
-        });
-      },
-      RenderCount::Permille);
-  if (!finished || !job->outcome)
+  const auto remark =
+      RenderSong(path, tr("Rendering %1 and %2...").arg(DisplayPath(path), DisplayPath(mp3)),
+                 RenderCount::Permille,
+                 [renderer = discRenderer_](const KaraokeVideoSong& song, const std::string& native,
+                                            const RenderReport& report) {
+                   return renderer(song, native, [&report](double share) {
+                     return report(int64_t(share * kPermille), kPermille);
+                   });
+                 });
+  if (!remark)
     return;
-  const Result<std::string>& outcome = *job->outcome;
-  if (!outcome) {
-    Fail(path, WriteFailureReason(outcome.Message(), native));
-    return;
-  }
   window_.ShowStatus(tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(mp3)));
-  if (!outcome->empty())
-    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + outcome.Value());
+  if (!remark->empty())
+    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + *remark);
 }
 
 bool ExportCommands::WriteText(const QString& path, const std::string& content) {

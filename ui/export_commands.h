@@ -10,6 +10,7 @@
 
 #include "model/result.h"
 #include "platform/karaoke_video.h"
+#include "ui/render_progress.h"
 
 class QAction;
 
@@ -74,6 +75,12 @@ class ExportCommands : public QObject {
   // (empty when none), or nullopt after a message or when the user cancelled.
   std::optional<std::string> RenderWav(const QString& wav, const QString& text);
   bool WriteText(const QString& path, const std::string& content);
+  // Renders the open song into path on a worker thread behind a progress dialog: the renderer's
+  // remark (empty when none), or nullopt after a message or when the user cancelled.
+  using SongRender = std::function<Result<std::string>(
+      const KaraokeVideoSong& song, const std::string& native, const RenderReport& report)>;
+  std::optional<std::string> RenderSong(const QString& path, const QString& title,
+                                        RenderCount count, const SongRender& render);
   // Renders the video into path with a progress dialog; the message of a failure.
   void RenderVideo(const QString& path, const KaraokeVideoOptions& options);
   // Renders the MP3+G pair with a progress dialog; the message of a failure.

@@ -318,7 +318,7 @@ ScoreContext MainWindow::Score() {
     ctx.MelodyTrack = document_.MelodyTrack();
   if (aids_.BarLines) {
     if (!bars_)
-      bars_.emplace(song.Division, ReadMeterChanges(song.SourceBytes));
+      bars_.emplace(song.Division, MeterChangesOf(Meter().Bars.Changes()));
     ctx.Bars = &*bars_;
   }
   return ctx;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/cli/tool_runner.h"
+#include "tests/support/command_output.h"
 #include "tests/support/smf_builder.h"
 
 namespace cantorelle::testing {
@@ -27,23 +28,6 @@ Bytes ShortSong(int notes) {
     track.NoteOff(24, 0, 60 + i);
   }
   return MidiFile({TrackChunk(Track().Tempo(0, 500000).End()), TrackChunk(track.End())});
-}
-
-// Each stream's codec, size and rate, then the file's duration, one a line.
-std::string Probe(const std::string& path) {
-  const std::string command =
-      "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate:format=duration "
-      "-of csv=p=0 '" +
-      path + "'";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      out.append(buffer, n);
-    }
-    ::pclose(pipe);
-  }
-  return out;
 }
 
 // Every file and folder below path, relative to it, sorted.
@@ -139,7 +123,7 @@ TEST_F(BatchVideoTest, EachSongBecomesAVideoOfItsLengthAndExistingVideosNeedForc
   };
   for (const Case& c : {Case{longOut_, 1.875}, Case{shortOut_, 0.875}}) {
     SCOPED_TRACE(c.Out);
-    const std::string probe = Probe(c.Out);
+    const std::string probe = ProbeStreamsAndDuration(c.Out);
     const auto last = probe.rfind('\n', probe.size() - 2);
     ASSERT_NE(last, std::string::npos) << probe;
     EXPECT_EQ(probe.substr(0, last + 1), "h264,1920,1080,60/1\naac,0/0\n");
@@ -180,9 +164,9 @@ TEST_F(BatchVideoTest, EachSongBecomesACdgDiscWithItsMp3) {
   for (const Case& c : {Case{longCdg, 1.875}, Case{shortCdg, 0.875}}) {
     SCOPED_TRACE(c.Cdg);
     EXPECT_NEAR(double(fs::file_size(c.Cdg)), c.Seconds * 7200, 24);
-    EXPECT_EQ(Probe(c.Cdg).substr(0, 20), "cdgraphics,300,216,3");
+    EXPECT_EQ(ProbeStreamsAndDuration(c.Cdg).substr(0, 20), "cdgraphics,300,216,3");
     const std::string mp3 = fs::path(c.Cdg).replace_extension(".mp3").string();
-    const std::string probe = Probe(mp3);
+    const std::string probe = ProbeStreamsAndDuration(mp3);
     ASSERT_EQ(probe.substr(0, 8), "mp3,0/0\n") << probe;
     EXPECT_NEAR(std::stod(probe.substr(8)), c.Seconds, 0.1) << probe;
   }

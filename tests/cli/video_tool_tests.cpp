@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/tool_runner.h"
+#include "tests/support/command_output.h"
 #include "tests/support/smf_builder.h"
 
 namespace cantorelle::testing {
@@ -28,21 +29,6 @@ Bytes VideoSong() {
   return MidiFile({TrackChunk(Track().Tempo(0, 500000).End()), TrackChunk(notes.End())});
 }
 constexpr double kSongSeconds = 1.875;
-
-std::string Probe(const std::string& path) {
-  const std::string command =
-      "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate:format=duration "
-      "-of csv=p=0 '" +
-      path + "'";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
 
 class VideoToolTest : public ::testing::Test {
  protected:
@@ -79,7 +65,7 @@ TEST_F(VideoToolTest, TheVideoHasTheChosenSizeAndRateAndTheSongsLength) {
     const ToolRun run = RunTool(args);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");  // no progress line: standard error is not a terminal
-    const std::string probe = Probe(out);
+    const std::string probe = ProbeStreamsAndDuration(out);
     const auto last = probe.rfind('\n', probe.size() - 2);
     ASSERT_NE(last, std::string::npos) << probe;
     EXPECT_EQ(probe.substr(0, last + 1), c.Streams);
@@ -137,7 +123,7 @@ TEST_F(VideoToolTest, TheDiscIsThePairOfTheSongsLengthAndReplacesFilesOnlyWhenTo
     EXPECT_EQ(run.Err, "");
     // 7,200 bytes a second of song, the MP3 as long as the song.
     EXPECT_EQ(ReadBytes(cdg).size(), std::size_t(std::llround(kSongSeconds * 300)) * 24);
-    const std::string probe = Probe(mp3);
+    const std::string probe = ProbeStreamsAndDuration(mp3);
     EXPECT_EQ(probe.substr(0, probe.find('\n') + 1), "mp3,0/0\n") << probe;
     EXPECT_NEAR(std::stod(probe.substr(probe.find('\n') + 1)), kSongSeconds, 0.1) << probe;
   }

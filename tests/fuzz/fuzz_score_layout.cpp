@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!layer.Ok())
     return 0;
   Song song = SongOf(layer.Value());
-  const BarGrid bars(song.Division, ReadMeterChanges(bytes));
+  const BarGrid bars(song.Division, MeterChangesOf(ReadSongMeter(bytes).Bars.Changes()));
   const int32_t firsts[] = {0, song.Length / 2, std::max(song.Length - 3, 0)};
   for (const int32_t first : firsts) {
     for (const int32_t steps : {kStepsPerPage, 41}) {

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "tests/platform/smf_fixture.h"
+#include "tests/support/command_output.h"
 #include "tests/support/full_disk.h"
 
 namespace cantorelle {
 namespace {
 
 using testing::Bytes;
+using testing::CommandOutput;
 using testing::SmfBytes;
 using testing::TrackBytes;
 
@@ -49,18 +51,6 @@ std::vector<std::string> LyricTexts() {
   return texts;
 }
 
-std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 // The picture ffmpeg's CD+G decoder shows at a time, 300 × 216 RGB.
 struct Frame {
   std::string Rgb;
@@ -83,9 +73,9 @@ struct Frame {
 Frame FrameAt(const std::string& cdg, double seconds) {
   // The decoder gives a picture only for packets that draw: the fps filter repeats the last one
   // drawn, so that the picture at a time is the one on the screen then.
-  Frame frame{RunShell("ffmpeg -v error -f cdg -i '" + cdg + "' -vf fps=100 -ss " +
-                       std::to_string(seconds) +
-                       " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null")};
+  Frame frame{CommandOutput("ffmpeg -v error -f cdg -i '" + cdg + "' -vf fps=100 -ss " +
+                            std::to_string(seconds) +
+                            " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null")};
   EXPECT_EQ(frame.Rgb.size(), 300u * 216 * 3) << "at " << seconds << " s";
   frame.Rgb.resize(300u * 216 * 3);
   return frame;
@@ -133,8 +123,8 @@ TEST_F(KaraokeDiscTest, PlayersReadThePairAndTheWipeStartsAfterEachSyllablesTime
   EXPECT_EQ(std::filesystem::file_size(cdg), std::uintmax_t(kSongSeconds * 7200));
 
   // The decoder reads every packet without a complaint.
-  EXPECT_EQ(RunShell("ffmpeg -v error -f cdg -i '" + cdg + "' -f null - 2>&1"), "");
-  const std::string probe = RunShell(
+  EXPECT_EQ(CommandOutput("ffmpeg -v error -f cdg -i '" + cdg + "' -f null - 2>&1"), "");
+  const std::string probe = CommandOutput(
       "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate:format="
       "duration -of csv=p=0 '" +
       PathOf("song.mp3") + "'");

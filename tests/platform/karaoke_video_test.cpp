@@ -23,12 +23,14 @@
 #include "platform/file_store.h"
 #include "platform/karaoke_picture.h"
 #include "tests/platform/smf_fixture.h"
+#include "tests/support/command_output.h"
 #include "tests/support/full_disk.h"
 
 namespace cantorelle {
 namespace {
 
 using testing::Bytes;
+using testing::CommandOutput;
 using testing::SmfBytes;
 using testing::TrackBytes;
 
@@ -62,25 +64,13 @@ std::vector<std::string> LyricTexts() {
   return texts;
 }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 // ffprobe's "key=value" lines of the streams and the container, keyed "stream0.codec_name".
 std::map<std::string, std::string> Probe(const std::string& path) {
-  const std::string text =
-      Run("ffprobe -v error -show_entries "
-          "stream=codec_name,pix_fmt,width,height,r_frame_rate,sample_rate,channels,duration:"
-          "format=duration -of flat=s=. '" +
-          path + "'");
+  const std::string text = CommandOutput(
+      "ffprobe -v error -show_entries "
+      "stream=codec_name,pix_fmt,width,height,r_frame_rate,sample_rate,channels,duration:"
+      "format=duration -of flat=s=. '" +
+      path + "'");
   std::map<std::string, std::string> values;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -106,8 +96,8 @@ std::vector<QImage> DecodeFrames(const std::string& path, const std::vector<int>
   std::string select;
   for (const int k : indexes)
     select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(k) + ")";
-  const std::string raw = Run("ffmpeg -v error -i '" + path + "' -vf \"select='" + select +
-                              "'\" -vsync 0 -f rawvideo -pix_fmt rgb24 -");
+  const std::string raw = CommandOutput("ffmpeg -v error -i '" + path + "' -vf \"select='" +
+                                        select + "'\" -vsync 0 -f rawvideo -pix_fmt rgb24 -");
   const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 3;
   std::vector<QImage> frames;
   for (std::size_t at = 0; at + frameBytes <= raw.size(); at += frameBytes) {

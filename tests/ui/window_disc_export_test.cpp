@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/karaoke_disc.h"
+#include "tests/support/command_output.h"
 #include "tests/ui/window_harness.h"
 #include "ui/export_commands.h"
 
@@ -28,17 +29,6 @@ Bytes DiscSong() {
     lyrics[static_cast<size_t>(2 + 2 * i)] = syllables[i];
   }
   return KarFile(MidiFile(96, {melody}, 16), lyrics, {"", ""}, {"Disc Song", "", ""});
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
 }
 
 struct DiscHarness : WindowHarness {
@@ -74,10 +64,12 @@ class WindowDiscExportTest : public QObject {
     QCOMPARE(h.Files(), (QStringList{"song.cdg", "song.kar", "song.mp3"}));
     // The graphics decode without a complaint and last as long as the sound.
     const std::string cdg = path.toStdString();
-    QCOMPARE(Output("ffmpeg -v error -f cdg -i '" + cdg + "' -f null - 2>&1"), std::string());
+    QCOMPARE(CommandOutput("ffmpeg -v error -f cdg -i '" + cdg + "' -f null - 2>&1"),
+             std::string());
     const double graphics = double(QFileInfo(path).size()) / 7200;
-    const std::string mp3 = Output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
-                                   h.PathOf("song.mp3").toStdString() + "'");
+    const std::string mp3 =
+        CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                      h.PathOf("song.mp3").toStdString() + "'");
     QVERIFY2(!mp3.empty() && std::abs(std::stod(mp3) - graphics) < 0.1, mp3.c_str());
     QVERIFY(graphics > 1.5);
   }

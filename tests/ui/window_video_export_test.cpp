@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/karaoke_video.h"
+#include "tests/support/command_output.h"
 #include "tests/ui/window_harness.h"
 #include "ui/export_commands.h"
 
@@ -32,17 +33,9 @@ Bytes VideoSong() {
 }
 
 std::string Probe(const QString& path) {
-  const std::string command =
+  return CommandOutput(
       "ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate -of csv=p=0 '" +
-      path.toStdString() + "'";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
+      path.toStdString() + "'");
 }
 
 // Chooses a picture size and frame rate (combo box indexes) in the settings dialog.
