@@ -24,6 +24,8 @@ struct DocumentChange {
   std::string_view Caption;        // the step's caption ("Add Lyric"); empty for Open and Save
   std::span<const int32_t> Steps;  // the lyric steps changed, ascending, each once
   bool LyricsChanged = false;      // every lyric on Open, otherwise those of Steps
+  int32_t Singer = 0;              // the singer whose lane Steps lie in (zero-based)
+  bool SingersChanged = false;     // the singers (names, colours, melodies, lanes): on Open too
   bool FileInfoChanged = false;
   bool SongInfoChanged = false;
   bool Modified = false;  // the document's modified state after the change
@@ -33,7 +35,9 @@ struct DocumentChange {
   std::optional<int32_t> CursorStep() const {
     return Steps.empty() ? std::nullopt : std::optional<int32_t>(Steps.front());
   }
-  bool ChangedAnything() const { return LyricsChanged || FileInfoChanged || SongInfoChanged; }
+  bool ChangedAnything() const {
+    return LyricsChanged || FileInfoChanged || SongInfoChanged || SingersChanged;
+  }
 };
 
 }  // namespace cantorelle

@@ -20,12 +20,14 @@
 namespace cantorelle {
 
 // The part of the song an edit changes.
-enum class EditTarget : uint8_t { Lyrics, FileInfo, SongInfo };
+enum class EditTarget : uint8_t { Lyrics, FileInfo, SongInfo, Singers };
 
 struct EditStep {
   std::string Caption;
   EditTarget Target = EditTarget::Lyrics;
   int32_t MergeId = 0;
+  // Lyrics: the singer whose lane the step changes (zero-based).
+  int32_t Singer = 0;
   // Lyrics: the steps touched, ascending and each once, and beside each the text not in the grid.
   std::vector<int32_t> Steps;
   std::vector<std::string> Texts;
@@ -34,6 +36,10 @@ struct EditStep {
   TimedSteps Timed;
   // Information lines: those not in the song (two for the file information, three for the song's).
   std::array<std::string, 3> Lines;
+  // Singers: the singers and their lanes (Song::Singers, Song::Lyrics and Song::MoreLanes) not
+  // in the song at the moment; the edit cursor stays the song's.
+  std::vector<SingerPart> Parts;
+  std::vector<LyricGrid> Lanes;
   // A bulk edit's waiting syllables: the list not in the document at the moment, exchanged with
   // the document's own (nullopt: the step leaves the list alone).
   std::optional<std::vector<std::string>> Waiting;
@@ -42,7 +48,8 @@ struct EditStep {
 };
 
 // The step that the edit makes of the song as it is, not applied yet: nullopt when the edit
-// changes nothing; a failure (ErrorKind::Input) when it names a step outside the lyric grid.
+// changes nothing; a failure (ErrorKind::Input) when it names a step outside the lyric grid, a
+// singer the song does not have, or singers the song cannot have.
 Result<std::optional<EditStep>> MakeEditStep(const Song& song, Edit edit);
 
 // Applies the step, or takes it back when it is applied: both are the one exchange.

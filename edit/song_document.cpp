@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lyrics/melody_track.h"
+#include "model/singers.h"
 
 namespace cantorelle {
 
@@ -24,6 +25,21 @@ int32_t SongDocument::MelodyTrack() const {
     melodyPicked_ = true;
   }
   return melodyTrack_;
+}
+
+int32_t SongDocument::MelodyTrackOf(int32_t singer) const {
+  if (singer <= 0 || singer >= SingerCount(song_)) {
+    return MelodyTrack();
+  }
+  std::vector<int32_t> taken{MelodyTrack()};
+  for (int32_t i = 1; i < singer; ++i) {
+    taken.push_back(MelodyTrackOf(i));
+  }
+  const int32_t chosen = SingerOf(song_, singer).MelodyTrack;
+  if (chosen >= 1 && chosen <= static_cast<int32_t>(song_.Tracks.size())) {
+    return chosen;
+  }
+  return PickMelodyTrackBesides(song_, taken);
 }
 
 Result<EditEffect> SongDocument::Apply(Edit edit) {
@@ -134,11 +150,15 @@ DocumentChange SongDocument::ChangeOf(ChangeCause cause, const EditStep* step) {
   change.Revision = revision_;
   if (cause == ChangeCause::Open) {
     change.LyricsChanged = change.FileInfoChanged = change.SongInfoChanged = true;
+    change.SingersChanged = true;
   }
   if (step != nullptr) {
     change.Caption = step->Caption;
     change.Steps = step->Steps;
-    change.LyricsChanged = step->Target == EditTarget::Lyrics;
+    change.Singer = step->Singer;
+    change.SingersChanged = step->Target == EditTarget::Singers;
+    // A change of singers may change every lane.
+    change.LyricsChanged = step->Target == EditTarget::Lyrics || change.SingersChanged;
     change.FileInfoChanged = step->Target == EditTarget::FileInfo;
     change.SongInfoChanged = step->Target == EditTarget::SongInfo;
   }

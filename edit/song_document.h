@@ -84,6 +84,9 @@ class SongDocument {
   // song opens (PickMelodyTrack, when first asked for: a long song opens without the walk over
   // its notes); the user's choice is kept while the song is open.
   int32_t MelodyTrack() const;
+  // The melody track of a singer (zero-based): the first singer's is MelodyTrack(); another's is
+  // the one their part names, or else the best-scoring track that no singer before them has.
+  int32_t MelodyTrackOf(int32_t singer) const;
   void SetMelodyTrack(int32_t track) {
     melodyTrack_ = track;
     melodyPicked_ = true;

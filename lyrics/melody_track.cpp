@@ -200,4 +200,18 @@ int32_t PickMelodyTrack(const Song& song) {
   return PickMelody(song).Track;
 }
 
+int32_t PickMelodyTrackBesides(const Song& song, const std::vector<int32_t>& taken) {
+  const MelodyPick pick = PickMelody(song);
+  int32_t track = 0;
+  double best = 0.0;
+  for (std::size_t i = 0; i < pick.Scores.size(); ++i) {
+    const auto number = static_cast<int32_t>(i + 1);
+    if (pick.Scores[i] > best && std::find(taken.begin(), taken.end(), number) == taken.end()) {
+      best = pick.Scores[i];
+      track = number;
+    }
+  }
+  return track != 0 ? track : pick.Track;
+}
+
 }  // namespace cantorelle

@@ -65,4 +65,8 @@ MelodyPick PickMelody(const Song& song);
 // The track PickMelody takes.
 int32_t PickMelodyTrack(const Song& song);
 
+// The best-scoring track with notes outside channel 10 that is not one of taken (a duet's next
+// singer); PickMelodyTrack when every such track is taken, 0 when the song has none.
+int32_t PickMelodyTrackBesides(const Song& song, const std::vector<int32_t>& taken);
+
 }  // namespace cantorelle

@@ -74,6 +74,16 @@ struct LyricGrid {
   int32_t Current = 0;
 };
 
+// One singer of a duet (model/singers.h): the name the file and the window show, the colour of
+// their syllables (0xRRGGBB) and the note track (1-based) their syllables go onto; 0 picks one.
+struct SingerPart {
+  std::string Name;
+  uint32_t Colour = 0;
+  int32_t MelodyTrack = 0;
+
+  bool operator==(const SingerPart&) const = default;
+};
+
 // The one open song. Texts (lyrics, information lines) are held as UTF-8; the karaoke reader and
 // writer convert them from and to the bytes of the file, in the song's text encoding.
 struct Song {
@@ -81,7 +91,12 @@ struct Song {
   int32_t Division = 0;
   int32_t OctaveShift = 0;
   std::vector<TrackNotes> Tracks;  // track t (one-based) is Tracks[t - 1]
-  LyricGrid Lyrics;
+  LyricGrid Lyrics;  // the first singer's lane: the song's one lane when it has one singer
+  // The singers (model/singers.h): empty for a song of one default singer; otherwise one to
+  // four, and MoreLanes holds the lanes of the second singer on (Singers.size() - 1 of them,
+  // each with a text for every step of Lyrics).
+  std::vector<SingerPart> Singers;
+  std::vector<LyricGrid> MoreLanes;
   int32_t Length = 0;  // song length in steps; the grid holds steps 0..Length
   std::string SourcePath;
   bool SourceIsKar = false;
