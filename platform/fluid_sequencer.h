@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "device/sequencer.h"
 #include "model/error.h"
 #include "platform/synth_engine.h"
-#include "score/sequencer.h"
 
 namespace cantorelle {
 

@@ -22,6 +22,6 @@ add_library(cantorelle_sequencer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/transport_control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transport_control.h)
 set_target_properties(cantorelle_sequencer PROPERTIES AUTOMOC ON)
-# It implements score/sequencer.h: platform/ depends on the plain layers, never on ui/.
-target_link_libraries(cantorelle_sequencer PUBLIC Qt6::Widgets cantorelle_synth cantorelle_score)
+# It implements device/sequencer.h: platform/ depends on the plain layers, never on ui/.
+target_link_libraries(cantorelle_sequencer PUBLIC Qt6::Widgets cantorelle_synth cantorelle_device)
 cantorelle_warnings(cantorelle_sequencer)

@@ -108,31 +108,31 @@ void TransportControl::PressBack() {
   if (listener_)
     listener_->Rewind(cancel);
   if (!cancel)
-    device_.SetCommand("Prev");
+    device_.Run(SequencerCommand::Prev);
 }
 
 // Play: following starts, then the device plays From..To (or resumes after a pause). A press
 // while the song plays does nothing: playing From..To again would jump back to From.
 void TransportControl::PressPlay() {
-  if (device_.Mode() == kModePlaying)
+  if (device_.State() == SequencerMode::Playing)
     return;
   if (listener_)
     listener_->UpdatesOn();
-  device_.SetCommand("Play");
+  device_.Run(SequencerCommand::Play);
 }
 
 // Pause: following ends, then the device pauses; a later Play resumes.
 void TransportControl::PressPause() {
   if (listener_)
     listener_->UpdatesOff();
-  device_.SetCommand("Pause");
+  device_.Run(SequencerCommand::Pause);
 }
 
 // Stop: following ends, the device stops, and the end of the stop restores the editing view.
 void TransportControl::PressStop() {
   if (listener_)
     listener_->UpdatesOff();
-  device_.SetCommand("Stop");
+  device_.Run(SequencerCommand::Stop);
   if (listener_)
     listener_->Restore();
 }

@@ -3,7 +3,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "score/sequencer.h"
+#include "device/sequencer.h"
 
 namespace cantorelle {
 

@@ -25,7 +25,7 @@ constexpr int32_t kLedgerReach = 40;
 // The ledger line spans the head from the blank or sharp before it, a little wider.
 constexpr int32_t kLedgerFromColumn = 90;
 constexpr int32_t kLedgerWidth = 310;
-constexpr int32_t kRuleThickness = 15;  // one pixel at 100 %
+constexpr int32_t kRuleThickness = kTwipsPerPixel;  // one pixel at 100 %
 // A bar line stands at the left edge of its bar's first column, through both staves; the bar
 // number above the treble staff.
 constexpr int32_t kBarLineFromColumn = -10;
@@ -228,9 +228,8 @@ bool IsDrumTrack(const TrackNotes& track) {
 }
 
 PageRequest RequestOf(const ScoreContext& ctx, int32_t first) {
-  return PageRequest{
-      ctx.song, ctx.trackBoxes, first, ctx.PageSteps, ctx.sequencer.Length(), ctx.MelodyTrack,
-      ctx.Aids, ctx.Bars,       {},    ctx.Footroom};
+  return PageRequest{ctx.song, ctx.trackBoxes, first, ctx.PageSteps, ctx.SongSteps, ctx.MelodyTrack,
+                     ctx.Aids, ctx.Bars,       {},    ctx.Footroom};
 }
 
 PageLayout LayOutPageNotes(const PageRequest& page) {

@@ -8,17 +8,6 @@
 
 namespace cantorelle {
 
-// What the sequencer is doing.
-enum class SequencerMode : uint8_t { Stopped, Playing, Paused };
-
-// What the drawing passes read of the sequencer: its mode and the song length in steps.
-class SequencerState {
- public:
-  virtual ~SequencerState() = default;
-  virtual SequencerMode State() const = 0;
-  virtual int32_t Length() const = 0;
-};
-
 // The sixteen track-box values of the Tracks dialog: 0 hidden, 1 shown, 2 greyed (shown).
 class TrackVisibility {
  public:
@@ -51,7 +40,6 @@ struct DrawingAids {
 struct ScoreContext {
   const Song& song;
   Surface& picture;
-  const SequencerState& sequencer;
   const TrackVisibility& trackBoxes;
   const ScrollPosition& scroll;
   // The number of step columns on the page: as many whole columns as the picture's width holds
@@ -61,6 +49,8 @@ struct ScoreContext {
   int32_t MelodyTrack = 0;        // one-based; 0 for none
   const BarGrid* Bars = nullptr;  // the song's bars; none: 4/4 throughout
   int32_t Footroom = 0;           // twips of picture below the classic bottom, for low notes
+  // The song's length in steps as the device counts them: the last step a lyric is printed on.
+  int32_t SongSteps = 0;
 };
 
 }  // namespace cantorelle

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "device/sequencer.h"
 #include "edit/song_document.h"
 #include "model/song.h"
 #include "score/score_context.h"
-#include "score/sequencer.h"
 
 namespace cantorelle {
 

@@ -274,11 +274,10 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
 // The device plays the bytes the document holds, never the file again: a file replaced or
 // removed since the load cannot make it play another song, or none.
 void MainWindow::OpenInDevice() {
-  device_.SetCommand("Close");
-  device_.SetSong(document_.CurrentSong().SourceBytes);
+  device_.Run(SequencerCommand::Close);
   device_.SetKnownLength(document_.CurrentSong().Length);
   device_.SetDeviceType("Sequencer");
-  device_.SetCommand("Open");
+  device_.Open(document_.CurrentSong().SourceBytes);
   device_.SetTimeFormat(kTimeFormatSongPointer);
   device_.SetUpdateInterval(0);
 }

@@ -168,7 +168,7 @@ void MainWindow::BuildControls(QWidget* transport) {
 }
 
 QRect MainWindow::ZoomedRect(const QRect& twips) const {
-  // Whole pixels cut down, as 15 twips to a pixel always were.
+  // Whole pixels cut down, as kTwipsPerPixel twips to a pixel always were.
   auto pixels = [this](int v) {
     return static_cast<int>(std::floor(v * zoom_ / kTwipsPerPixel + 1e-9));
   };
@@ -311,7 +311,11 @@ Surface& MainWindow::Picture() {
 
 ScoreContext MainWindow::Score() {
   const Song& song = document_.CurrentSong();
-  ScoreContext ctx{song, Picture(), drawnState_, *tracksDialog_, *this, PageSteps()};
+  ScoreContext ctx{song, Picture(), *tracksDialog_, *this, PageSteps()};
+  // The open song's length as the song's own reading gave it (the same rule as the device's), so
+  // that drawing the first page of a big song never waits for the device to finish reading the
+  // song on its own thread.
+  ctx.SongSteps = device_.CanPlay() ? song.Length : device_.Length();
   ctx.Aids = aids_;
   ctx.Footroom = footroom_;
   if (aids_.HighlightMelody)
@@ -657,7 +661,7 @@ void MainWindow::SendCloseOnce() {
   if (closeSent_)
     return;
   closeSent_ = true;
-  device_.SetCommand("Close");
+  device_.Run(SequencerCommand::Close);
 }
 
 void MainWindow::ExitClick() {

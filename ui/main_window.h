@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/sequencer.h"
 #include "edit/song_document.h"
 #include "edit/song_save.h"
 #include "model/error.h"
@@ -27,7 +28,6 @@
 #include "score/bar_grid.h"
 #include "score/score_context.h"
 #include "score/score_layout.h"
-#include "score/sequencer.h"
 #include "ui/editor_view.h"
 #include "ui/info_dialogs.h"
 #include "ui/lyric_entry.h"
@@ -134,9 +134,9 @@ class MainWindow : public QMainWindow,
   QWidget* Client() const { return client_; }
   void PlaceInTwips(QWidget* widget, const QRect& twips);
   // Scales the whole window as a screen's pixel ratio would (1 for 100 %): every control placed
-  // in twips stands at twips / 15 x zoom, the fonts and the transport's symbols grow by the zoom,
-  // and the score picture is drawn again at the zoomed size. Positions in twips, the page and
-  // everything the drawing passes see stay as they are.
+  // in twips stands at twips / kTwipsPerPixel x zoom, the fonts and the transport's symbols grow by
+  // the zoom, and the score picture is drawn again at the zoomed size. Positions in twips, the page
+  // and everything the drawing passes see stay as they are.
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
   // Called after every status update of the sequencer, and after updates-off and restore: the
@@ -289,23 +289,6 @@ class MainWindow : public QMainWindow,
   // Sets the fonts and icons of the window's controls to their 100 % sizes times the zoom.
   void ScaleFonts();
 
-  // What the drawing passes read of the sequencer: its mode, and the open song's length as the
-  // song's own reading gave it (the same rule as the device's), so that drawing the first page of
-  // a big song never waits for the device to finish reading the song on its own thread.
-  class DrawnSongState : public SequencerState {
-   public:
-    DrawnSongState(const Sequencer& device, const SongDocument& document)
-        : device_(device), document_(document) {}
-    SequencerMode State() const override { return device_.State(); }
-    int32_t Length() const override {
-      return device_.CanPlay() ? document_.CurrentSong().Length : device_.Length();
-    }
-
-   private:
-    const Sequencer& device_;
-    const SongDocument& document_;
-  };
-
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;
@@ -315,7 +298,6 @@ class MainWindow : public QMainWindow,
   int32_t footroom_ = 0;  // twips below it, for the lowest notes (and the lyric row under them)
   // The open song's bars, read from its bytes when the bar lines first need them.
   std::optional<BarGrid> bars_;
-  DrawnSongState drawnState_{device_, document_};
   Playback playback_{*this};
   LyricEntry lyricEntry_{*this};
 

@@ -85,7 +85,7 @@ void Playback::Rewind(bool& cancel) {
   // would resume mid-song while the page shows step 0.
   if (device.State() != SequencerMode::Stopped) {
     device.SetUpdateInterval(0);
-    device.SetCommand("Stop");
+    device.Run(SequencerCommand::Stop);
   }
   // Drawn where the current scroll value places step 0, before the bar moves.
   ScoreContext ctx = view_.Score();
@@ -113,7 +113,7 @@ void Playback::Preview(double xTwips) {
   device.SetWait(true);
   device.SetFrom(s);
   device.SetTo(std::min(s + 2, length));
-  device.SetCommand("Play");
+  device.Run(SequencerCommand::Play);
   device.SetWait(false);
   const int32_t first = view_.FirstVisibleStep();
   device.SetFrom(first);

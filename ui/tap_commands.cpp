@@ -148,9 +148,9 @@ void TapCommands::StartTapping() {
         "waiting to be placed.");
     return;
   }
-  if (device.Mode() != kModeStopped) {
+  if (device.State() != SequencerMode::Stopped) {
     window_.UpdatesOff();
-    device.SetCommand("Stop");
+    device.Run(SequencerCommand::Stop);
   }
   session_ = std::move(session);
   document.SetEditCursor(cursor);
@@ -168,7 +168,7 @@ void TapCommands::StartTapping() {
   tapButton_->raise();
   qApp->installEventFilter(this);
   window_.UpdatesOn();
-  device.SetCommand("Play");
+  device.Run(SequencerCommand::Play);
 }
 
 // The step is read first: it is the one sounding when the key arrived.
@@ -211,11 +211,11 @@ void TapCommands::TakeBackTap() {
 void TapCommands::StopTapping() {
   if (!session_)
     return;
-  if (window_.Device().Mode() != kModeStopped) {
+  if (window_.Device().State() != SequencerMode::Stopped) {
     // As the transport's stop button: following ends, the device stops, the view is restored
     // (whose status watchers end the session).
     window_.UpdatesOff();
-    window_.Device().SetCommand("Stop");
+    window_.Device().Run(SequencerCommand::Stop);
     window_.Restore();
   }
   EndSession();
@@ -224,7 +224,7 @@ void TapCommands::StopTapping() {
 void TapCommands::FollowDevice() {
   if (!session_ || ending_)
     return;
-  if (window_.Device().Mode() == kModeStopped) {
+  if (window_.Device().State() == SequencerMode::Stopped) {
     EndSession();
     return;
   }
@@ -326,7 +326,7 @@ bool TapCommands::eventFilter(QObject* watched, QEvent* event) {
     // once the click has run.
     if (event->type() == QEvent::MouseButtonRelease)
       QTimer::singleShot(0, this, [this] {
-        if (session_ && window_.Device().Mode() == kModeStopped)
+        if (session_ && window_.Device().State() == SequencerMode::Stopped)
           EndSession();
       });
     return false;

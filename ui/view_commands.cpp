@@ -227,7 +227,7 @@ void ViewCommands::FollowDevice() {
   if (!preview_ || !preview_->isVisible())
     return;
   Sequencer& device = window_.Device();
-  if (device.Mode() == kModePlaying) {
+  if (device.State() == SequencerMode::Playing) {
     const int32_t step = device.Position();
     if (step == heardStep_ && shownSince_.isValid() && shownSince_.elapsed() < kFillFrameMs)
       return;
@@ -288,12 +288,12 @@ PreviewPosition ViewCommands::Position() const {
   if (clickedStep_)
     return PreviewPosition{true, double(*clickedStep_), 0};
   Sequencer& device = window_.Device();
-  const int32_t mode = device.Mode();
-  if (!device.CanPlay() || mode == kModeStopped)
+  const SequencerMode mode = device.State();
+  if (!device.CanPlay() || mode == SequencerMode::Stopped)
     return PreviewPosition{false, 0, window_.Document().CurrentSong().Lyrics.Current};
   const int32_t step = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
   double fraction = 0;
-  if (mode == kModePlaying && step == heardStep_ && heardSince_.isValid()) {
+  if (mode == SequencerMode::Playing && step == heardStep_ && heardSince_.isValid()) {
     const TempoMap& tempo = Tempo();
     const double stepSeconds = tempo.SecondsAtStep(step + 1) - tempo.SecondsAtStep(step);
     if (stepSeconds > 0)

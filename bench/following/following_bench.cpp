@@ -63,7 +63,7 @@ class Probe : public SequencerListener {
     // Read before the window reads it: a step that begins in between is credited to the next
     // update, which only lengthens the measured trail.
     const int32_t step = device_.Position();
-    const bool playing = device_.Mode() == kModePlaying;
+    const bool playing = device_.State() == SequencerMode::Playing;
     if (wiring_ == Wiring::kWindow) {
       window_.StatusUpdate();
     } else {

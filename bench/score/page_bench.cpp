@@ -56,11 +56,10 @@ int main(int argc, char** argv) {
   constexpr int kRuns = 301;
   Song song = bench::DenseSong(kLength);
   ImageSurface picture;
-  testing::FakeSequencerState sequencer;
-  sequencer.length = kLength;
   testing::FakeTrackBoxes boxes;
   testing::FakeScroll scroll;
-  ScoreContext ctx{song, picture, sequencer, boxes, scroll};
+  ScoreContext ctx{song, picture, boxes, scroll};
+  ctx.SongSteps = kLength;
 
   bool met = true;
   for (int32_t first : {0, 98}) {
@@ -95,7 +94,8 @@ int main(int argc, char** argv) {
   ImageSurface wide(2.0);
   wide.SetSizeInTwips(1920 * 15 / 2, 1080 * 15 / 2);
   const BarGrid bars(song.Division, {});
-  ScoreContext wideCtx{song, wide, sequencer, boxes, scroll};
+  ScoreContext wideCtx{song, wide, boxes, scroll};
+  wideCtx.SongSteps = kLength;
   wideCtx.PageSteps = PageStepsForWidth(wide.WidthInTwips());
   wideCtx.Aids = DrawingAids::AllOn();
   wideCtx.MelodyTrack = 1;

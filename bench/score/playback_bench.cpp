@@ -48,12 +48,6 @@ class CountingSurface : public Surface {
   int color_ = kBlack;
 };
 
-class PlayingSequencer : public SequencerState {
- public:
-  SequencerMode State() const override { return SequencerMode::Playing; }
-  int32_t Length() const override { return kLength; }
-};
-
 class AllShown : public TrackVisibility {
  public:
   int TrackBoxValue(int) const override { return 1; }
@@ -99,10 +93,10 @@ int main() {
   using namespace cantorelle;
   Song song = LongSong();
   CountingSurface picture;
-  PlayingSequencer sequencer;
   AllShown boxes;
   Scroll scroll;
-  ScoreContext ctx{song, picture, sequencer, boxes, scroll};
+  ScoreContext ctx{song, picture, boxes, scroll};
+  ctx.SongSteps = kLength;
 
   int64_t columnNotePrints = 0;
   const auto start = std::chrono::steady_clock::now();

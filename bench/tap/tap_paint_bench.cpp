@@ -147,7 +147,7 @@ int Run(int tapCount) {
   presses.setTimerType(Qt::PreciseTimer);
   presses.setSingleShot(true);
   QObject::connect(&presses, &QTimer::timeout, [&] {
-    if (posted == tapCount || device.Mode() != kModePlaying) {
+    if (posted == tapCount || device.State() != SequencerMode::Playing) {
       QApplication::postEvent(window.Text1(),
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
       QTimer::singleShot(100, [] { QCoreApplication::exit(0); });

@@ -137,7 +137,7 @@ int WindowMain(int argc, char** argv) {
       notes = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   }
   const double stall = stalls.LongestMs();
-  device.SetCommand("Stop");  // waits for the device's playback schedule
+  device.Run(cantorelle::SequencerCommand::Stop);  // waits for the device's playback schedule
   const int32_t length = device.Length();
   const double ready = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   std::ofstream(argv[3]) << shown << ' ' << notes << ' ' << ready << ' ' << length << ' ' << stall

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/audio_output.h"
+#include "platform/device_edge.h"
 #include "platform/file_store.h"
 #include "tests/platform/recording_listener.h"
 #include "tests/platform/smf_fixture.h"
@@ -45,10 +46,9 @@ class DeviceTest : public ::testing::Test {
 
   // As the window opens a song: the bytes it read, given to the device.
   void OpenBytes(const std::vector<uint8_t>& bytes) {
-    device.SetCommand("Close");
-    device.SetSong(bytes);
+    RunNamedCommand(device, "Close");
     device.SetDeviceType("Sequencer");
-    device.SetCommand("Open");
+    RunNamedCommand(device, "Open", bytes);
     device.SetTimeFormat(kTimeFormatSongPointer);
     device.SetUpdateInterval(0);
   }
@@ -62,7 +62,7 @@ class DeviceTest : public ::testing::Test {
     device.SetFrom(from);
     device.SetTo(to);
     device.SetWait(wait);
-    device.SetCommand("Play");
+    RunNamedCommand(device, "Play");
   }
 
   // Watches the position of a playing range until it reaches untilStep: whether it got there,
@@ -101,16 +101,16 @@ TEST_F(DeviceTest, NoAudioOutputIsANoticeForTheCallerOnce) {
   EXPECT_TRUE(std::none_of(before.begin(), before.end(),
                            [](const Error& e) { return e.Message == kNoAudioOutputNotice; }));
   Open(path_);
-  device.SetCommand("Play");
+  RunNamedCommand(device, "Play");
   ASSERT_TRUE(waiting.count() > 0 || waiting.wait(5000));
   EXPECT_EQ(device.TakeNotices(),
             (std::vector<Error>{{ErrorKind::General, std::string(kNoAudioOutputNotice)}}));
   EXPECT_EQ(kNoAudioOutputNotice, "no audio output could be opened; playing silently");
-  device.SetCommand("Stop");
+  RunNamedCommand(device, "Stop");
   Open(path_);
-  device.SetCommand("Play");
+  RunNamedCommand(device, "Play");
   EXPECT_TRUE(device.TakeNotices().empty()) << "said once";
-  device.SetCommand("Stop");
+  RunNamedCommand(device, "Stop");
 }
 
 TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
@@ -119,37 +119,36 @@ TEST_F(DeviceTest, OpenGivesTheSongsLengthAndCloseEndsIt) {
   EXPECT_TRUE(device.CanPlay());
   EXPECT_FALSE(device.HasAudioOutput());
   EXPECT_EQ(device.Length(), 32);
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   EXPECT_EQ(device.Position(), 0);
   EXPECT_EQ(device.OpenError(), Error{});
   // Until a caller narrows it, the range is the whole song: play right after opening plays it.
   EXPECT_EQ(device.From(), 0);
   EXPECT_EQ(device.To(), 32);
-  device.SetCommand("Play");
-  EXPECT_EQ(device.Mode(), kModePlaying);
-  device.SetCommand("Stop");
-  device.SetCommand("Close");
+  RunNamedCommand(device, "Play");
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
+  RunNamedCommand(device, "Stop");
+  RunNamedCommand(device, "Close");
   EXPECT_FALSE(device.CanPlay());
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   PlayRange(0, 4, false);
-  EXPECT_EQ(device.Mode(), kModeStopped);  // nothing to play
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);  // nothing to play
 }
 
 // A length the caller read already is the song's length from the "Open" on (the song plays whole
 // from the transport buttons); once the device has read the song its own reading gives the same.
-// SetSong forgets it: the next song's length is the device's own again.
+// The open forgets it: the next song's length is the device's own again.
 TEST_F(DeviceTest, AKnownLengthIsTheSongsLengthAtOnce) {
   Result<std::vector<uint8_t>> read = ReadFileBytes(path_, kSongFileLimit);
   ASSERT_TRUE(read) << read.Message();
-  device.SetSong(read.Value());
   device.SetKnownLength(32);
-  device.SetCommand("Open");
+  RunNamedCommand(device, "Open", read.Value());
   EXPECT_TRUE(device.CanPlay());
   EXPECT_EQ(device.Length(), 32);
   EXPECT_EQ(device.Range(), (StepRange{0, 32}));
-  device.SetCommand("Play");
-  EXPECT_EQ(device.Mode(), kModePlaying);
-  device.SetCommand("Stop");
+  RunNamedCommand(device, "Play");
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
+  RunNamedCommand(device, "Stop");
   EXPECT_EQ(device.Length(), 32);
   OpenBytes(read.Value());
   EXPECT_EQ(device.Length(), 32);
@@ -169,8 +168,8 @@ TEST_F(DeviceTest, SongsItCannotOpenAreReported) {
     EXPECT_FALSE(device.CanPlay()) << bytes.size();
     EXPECT_EQ(device.Length(), 0) << bytes.size();
     EXPECT_TRUE(HasMessage(device.OpenError())) << bytes.size();
-    device.SetCommand("Play");
-    EXPECT_EQ(device.Mode(), kModeStopped);
+    RunNamedCommand(device, "Play");
+    EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   }
 }
 
@@ -185,7 +184,7 @@ TEST_F(DeviceTest, PlaysTheBytesItWasGivenNotTheFile) {
   ASSERT_TRUE(device.CanPlay());
   EXPECT_EQ(device.Length(), 32);
   PlayRange(30, 32, true);
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   EXPECT_GE(device.Position(), 31);
 }
 
@@ -197,7 +196,7 @@ TEST_F(DeviceTest, WaitingPlayReturnsAfterTheRangeHasPlayed) {
   const qint64 elapsed = clock.elapsed();
   EXPECT_GE(elapsed, 4 * kStepMs - 5);
   EXPECT_LT(elapsed, kDeadlineMs);
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   EXPECT_EQ(device.Position(), 7);
 }
 
@@ -206,13 +205,13 @@ TEST_F(DeviceTest, ThePositionKeepsRealTimePace) {
   QElapsedTimer clock;
   clock.start();
   PlayRange(0, 32, false);
-  EXPECT_EQ(device.Mode(), kModePlaying);
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
   const Pace pace = WatchPace(clock, kStepMs, 8);
   ASSERT_TRUE(pace.reached);
   EXPECT_TRUE(pace.monotonic);
   EXPECT_FALSE(pace.ahead);
   EXPECT_GE(clock.elapsed(), 8 * kStepMs - 5);
-  EXPECT_EQ(device.Mode(), kModePlaying);
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
 }
 
 // On the silent clock, a slower speed stretches the time a range takes by 100 / speed, while
@@ -231,7 +230,7 @@ TEST_F(DeviceTest, ASlowerSpeedStretchesTheRangeInTheSongsSteps) {
     const qint64 elapsed = clock.elapsed();
     EXPECT_GE(elapsed, rangeMs - 5) << speed << " %";
     EXPECT_LT(elapsed, rangeMs + 1500) << speed << " %";
-    EXPECT_EQ(device.Mode(), kModeStopped);
+    EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
     EXPECT_EQ(device.Position(), 7) << speed << " %";
   }
 }
@@ -247,7 +246,7 @@ TEST_F(DeviceTest, AtHalfSpeedThePositionKeepsHalfThePace) {
   EXPECT_TRUE(pace.monotonic);
   EXPECT_FALSE(pace.ahead);
   EXPECT_GE(clock.elapsed(), 8 * kStepMs - 5);
-  device.SetCommand("Stop");
+  RunNamedCommand(device, "Stop");
   // The speed is the device's: it holds for the next song opened.
   Open(path_);
   EXPECT_EQ(device.Speed(), 50);
@@ -259,11 +258,12 @@ TEST_F(DeviceTest, ModeIsStoppedAsSoonAsTheRangeEnds) {
   QElapsedTimer clock;
   clock.start();
   PlayRange(28, 32, false);  // the song's last four steps
-  ASSERT_TRUE(QTest::qWaitFor([&] { return device.Mode() != kModePlaying; }, kDeadlineMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ModeNumber(device.State()) != kModePlaying; }, kDeadlineMs));
   const qint64 elapsed = clock.elapsed();
   EXPECT_GE(elapsed, 4 * kStepMs - 5);
   EXPECT_LT(elapsed, 4 * kStepMs + 1500);  // no seconds of grace after the last event
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   EXPECT_EQ(device.Position(), 32);
   EXPECT_TRUE(finished.count() == 1 || finished.wait(kDeadlineMs));
 }
@@ -272,21 +272,21 @@ TEST_F(DeviceTest, PauseHoldsThePositionPlayResumesStopAndPrevReset) {
   Open(path_);
   PlayRange(0, 32, false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return device.Position() >= 2; }, kDeadlineMs));
-  device.SetCommand("Pause");
-  EXPECT_EQ(device.Mode(), kModePaused);
+  RunNamedCommand(device, "Pause");
+  EXPECT_EQ(ModeNumber(device.State()), kModePaused);
   const int32_t paused = device.Position();
   QTest::qWait(300);  // more than two steps' time
   EXPECT_EQ(device.Position(), paused);
-  device.SetCommand("Play");
-  EXPECT_EQ(device.Mode(), kModePlaying);
+  RunNamedCommand(device, "Play");
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
   ASSERT_TRUE(QTest::qWaitFor([&] { return device.Position() >= paused + 2; }, kDeadlineMs));
-  device.SetCommand("Stop");
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  RunNamedCommand(device, "Stop");
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   const int32_t stopped = device.Position();
   EXPECT_GE(stopped, paused + 2);
   QTest::qWait(300);
   EXPECT_EQ(device.Position(), stopped);
-  device.SetCommand("Prev");
+  RunNamedCommand(device, "Prev");
   EXPECT_EQ(device.Position(), 0);
   EXPECT_EQ(device.From(), 0);
 }
@@ -295,14 +295,14 @@ TEST_F(DeviceTest, AWaitingPlayWhilePausedPlaysTheRangeSetSinceThePause) {
   Open(path_);
   PlayRange(0, 32, false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return device.Position() >= 2; }, kDeadlineMs));
-  device.SetCommand("Pause");
-  ASSERT_EQ(device.Mode(), kModePaused);
+  RunNamedCommand(device, "Pause");
+  ASSERT_EQ(ModeNumber(device.State()), kModePaused);
   QElapsedTimer clock;
   clock.start();
   PlayRange(20, 22, true);  // a preview of two steps, clicked while paused
   EXPECT_GE(clock.elapsed(), 2 * kStepMs - 5);
   EXPECT_LT(clock.elapsed(), 2 * kStepMs + 1500);
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   EXPECT_EQ(device.Position(), 22);
 }
 
@@ -312,7 +312,8 @@ TEST_F(DeviceTest, StatusUpdatesArriveOnTheWindowThreadWhileTheIntervalIsSet) {
   Open(path_);
   PlayRange(0, 2, false);  // ends after 250 ms; the updates go on after the end
   device.SetUpdateInterval(1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return device.Mode() == kModeStopped; }, kDeadlineMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ModeNumber(device.State()) == kModeStopped; }, kDeadlineMs));
   const int atEnd = listener.statusUpdates;
   EXPECT_GT(atEnd, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return listener.statusUpdates >= atEnd + 20; }, kDeadlineMs));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "score/sequencer.h"
+#include "device/sequencer.h"
 
 namespace cantorelle::testing {
 

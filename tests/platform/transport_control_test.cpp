@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "platform/device_edge.h"
 #include "platform/fluid_sequencer.h"
 #include "tests/platform/recording_listener.h"
 #include "tests/platform/smf_fixture.h"
@@ -59,11 +60,11 @@ TEST(TransportControl, PlayWhilePlayingIsIgnored) {
   RecordingListener listener(&device.log);
   TransportControl control(device);
   control.SetListener(&listener);
-  device.mode = kModePlaying;
+  device.mode = SequencerMode::Playing;
   QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
   EXPECT_TRUE(device.log.empty());
   // Paused, the same button resumes.
-  device.mode = kModePaused;
+  device.mode = SequencerMode::Paused;
   QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
   EXPECT_EQ(device.log, (std::vector<std::string>{"UpdatesOn", "Play"}));
 }
@@ -93,24 +94,23 @@ TEST(TransportControl, DrivesTheSilentDevice) {
   const auto bytes =
       testing::SmfBytes(96, {testing::TrackBytes().Tempo(0, 500000).Note(0, 960, 60).End(64 * 24)});
   FluidSequencer device(SoundfontFromEnvironment(), {});
-  device.SetSong(bytes);
-  device.SetCommand("Open");
+  RunNamedCommand(device, "Open", bytes);
   device.SetTo(device.Length());
   TransportControl control(device);
   QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
-  EXPECT_EQ(device.Mode(), kModePlaying);
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
   ASSERT_TRUE(QTest::qWaitFor([&] { return device.Position() >= 2; }, 10000));
   // A second press while playing goes on from where the song is, not back to From.
   const int32_t before = device.Position();
   QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
-  EXPECT_EQ(device.Mode(), kModePlaying);
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
   EXPECT_GE(device.Position(), before);
   QTest::mouseClick(control.PauseButton(), Qt::LeftButton);
-  EXPECT_EQ(device.Mode(), kModePaused);
+  EXPECT_EQ(ModeNumber(device.State()), kModePaused);
   QTest::mouseClick(control.PlayButton(), Qt::LeftButton);
-  EXPECT_EQ(device.Mode(), kModePlaying);
+  EXPECT_EQ(ModeNumber(device.State()), kModePlaying);
   QTest::mouseClick(control.StopButton(), Qt::LeftButton);
-  EXPECT_EQ(device.Mode(), kModeStopped);
+  EXPECT_EQ(ModeNumber(device.State()), kModeStopped);
   EXPECT_GE(device.Position(), 1);
   QTest::mouseClick(control.BackButton(), Qt::LeftButton);
   EXPECT_EQ(device.Position(), 0);

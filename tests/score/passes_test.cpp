@@ -183,7 +183,7 @@ TEST(LastPage, NothingBeyondTheSongLengthButTheColumnPassNotes) {
   song.Lyrics.Text[20] = "end";
   song.Lyrics.Text[21] = "past";
   ScoreRig rig(std::move(song));
-  rig.sequencer.length = 20;
+  rig.songSteps = 20;
   rig.scroll.first = 10;
   ScoreContext ctx = rig.Context();
 
@@ -298,43 +298,36 @@ std::vector<int32_t> Columns(int32_t first, int32_t last) {
   return xs;
 }
 
-// A pass finds the notes of its steps from their start ticks alone: what the device does and
-// what was drawn before (a page turn while playing, a column behind the playing step, a pause)
-// change nothing of what it prints.
-TEST(EveryPass, PrintsTheNotesOfItsStepsWhateverTheDeviceAndThePassesBefore) {
-  for (const SequencerMode mode :
-       {SequencerMode::Stopped, SequencerMode::Playing, SequencerMode::Paused}) {
-    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
-    ScoreRig rig(ScaleSong());
-    rig.sequencer.mode = mode;
-    ScoreContext ctx = rig.Context();
-    const Song before = rig.song;
+// A pass finds the notes of its steps from their start ticks alone: what was drawn before (a
+// page turn while playing, a column behind the playing step) changes nothing of what it prints.
+TEST(EveryPass, PrintsTheNotesOfItsStepsWhateverThePassesBefore) {
+  ScoreRig rig(ScaleSong());
+  ScoreContext ctx = rig.Context();
+  const Song before = rig.song;
 
-    DrawNotes(ctx, 0);
-    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
-    rig.picture.ResetLog();
-    DrawNotes(ctx, 12);  // the page turn: steps 12..25, its first two columns included
-    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
+  DrawNotes(ctx, 0);
+  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
+  rig.picture.ResetLog();
+  DrawNotes(ctx, 12);  // the page turn: steps 12..25, its first two columns included
+  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
 
-    rig.scroll.first = 12;
-    for (int32_t s : {12, 13, 12, 29, 5}) {
-      rig.picture.ResetLog();
-      DrawColumn(ctx, s);
-      EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(s - 12, s - 12)) << "step " << s;
-    }
+  rig.scroll.first = 12;
+  for (int32_t s : {12, 13, 12, 29, 5}) {
     rig.picture.ResetLog();
-    DrawNotes(ctx, 0);  // back to the first page, as a full repaint while playing draws it
-    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
-    rig.picture.ResetLog();
-    DrawNotes(ctx, 20);  // notes on steps 20..29 only
-    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 9));
-    EXPECT_EQ(rig.song.Tracks[0].Notes, before.Tracks[0].Notes);
+    DrawColumn(ctx, s);
+    EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(s - 12, s - 12)) << "step " << s;
   }
+  rig.picture.ResetLog();
+  DrawNotes(ctx, 0);  // back to the first page, as a full repaint while playing draws it
+  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 13));
+  rig.picture.ResetLog();
+  DrawNotes(ctx, 20);  // notes on steps 20..29 only
+  EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 9));
+  EXPECT_EQ(rig.song.Tracks[0].Notes, before.Tracks[0].Notes);
 }
 
 TEST(EveryPass, AHiddenTrackPrintsNothingAtAnyStep) {
   ScoreRig rig(ScaleSong());
-  rig.sequencer.mode = SequencerMode::Playing;
   rig.boxes.values[1] = 0;
   ScoreContext ctx = rig.Context();
   DrawNotes(ctx, 0);
@@ -347,7 +340,6 @@ TEST(EveryPass, PagesPastTheLastNotePrintNoNotes) {
   for (int32_t s = 0; s < 4; ++s)
     notes.push_back(Note(s * 24, 62, 24));
   ScoreRig rig(MakeSong(96, {Track(std::move(notes))}, 40));
-  rig.sequencer.mode = SequencerMode::Playing;
   ScoreContext ctx = rig.Context();
   DrawNotes(ctx, 0);
   EXPECT_EQ(PrintedColumns(rig.picture.prints), Columns(0, 3));
@@ -384,7 +376,7 @@ TEST(LongSongs, PagesBeyondStep32767Draw) {
 TEST(LongSongs, TicksWhoseStepOverflowsThirtyTwoBitArithmetic) {
   // 2^30 ticks at Division 96 lie in step 2^32 / 96 = 44739242, not in step 0.
   ScoreRig rig(MakeSong(96, {Track({Note(1 << 30, 60, 96)})}, 0));
-  rig.sequencer.length = kInt32Max;
+  rig.songSteps = kInt32Max;
   rig.scroll.first = 44739242;
   ScoreContext ctx = rig.Context();
   DrawColumn(ctx, 0);
@@ -396,7 +388,7 @@ TEST(LongSongs, TicksWhoseStepOverflowsThirtyTwoBitArithmetic) {
   // The last page there is: step 2^31 - 1 at Division 4 is the last column; at Division 1 the
   // same tick lies beyond every step.
   ScoreRig last(MakeSong(4, {Track({Note(kInt32Max, 60, 4)})}, 0));
-  last.sequencer.length = kInt32Max;
+  last.songSteps = kInt32Max;
   ScoreContext lastCtx = last.Context();
   DrawNotes(lastCtx, kInt32Max - 13);
   DrawLyrics(lastCtx, kInt32Max - 13);

@@ -17,7 +17,6 @@ namespace cantorelle {
 namespace {
 
 using testing::FakeScroll;
-using testing::FakeSequencerState;
 using testing::FakeTrackBoxes;
 using testing::MakeSong;
 using testing::Note;
@@ -63,7 +62,6 @@ Song ColumnSong() {
 class ScorePixels : public ::testing::Test {
  protected:
   void SetUp() override {
-    sequencer.length = 20;
     if (picture.Image().isNull()) {
       GTEST_SKIP() << "no picture image";
     }
@@ -76,7 +74,11 @@ class ScorePixels : public ::testing::Test {
     }
   }
 
-  ScoreContext Context() { return ScoreContext{song, picture, sequencer, boxes, scroll}; }
+  ScoreContext Context() {
+    ScoreContext ctx{song, picture, boxes, scroll};
+    ctx.SongSteps = 20;
+    return ctx;
+  }
 
   // Clears the picture and draws the page from step 0 in black.
   QImage DrawPage() {
@@ -105,7 +107,6 @@ class ScorePixels : public ::testing::Test {
 
   Song song = ColumnSong();
   ImageSurface picture;
-  FakeSequencerState sequencer;
   FakeTrackBoxes boxes;
   FakeScroll scroll;
 };

@@ -12,15 +12,6 @@
 
 namespace cantorelle::testing {
 
-// The sequencer as the passes see it: a mode and a length in steps that the test sets.
-class FakeSequencerState : public SequencerState {
- public:
-  SequencerMode mode = SequencerMode::Stopped;
-  int32_t length = 0;
-  SequencerMode State() const override { return mode; }
-  int32_t Length() const override { return length; }
-};
-
 // The sixteen track boxes, all checked unless the test says otherwise.
 class FakeTrackBoxes : public TrackVisibility {
  public:
@@ -57,16 +48,20 @@ inline Song MakeSong(int32_t division, std::vector<TrackNotes> tracks, int32_t l
   return song;
 }
 
-// A song, a recording picture and the fakes, wired into a context; the sequencer's length is
-// the song's.
+// A song, a recording picture and the fakes, wired into a context; the length in steps that the
+// device counts is the song's unless the test sets another.
 struct ScoreRig {
-  explicit ScoreRig(Song s) : song(std::move(s)) { sequencer.length = song.Length; }
+  explicit ScoreRig(Song s) : song(std::move(s)), songSteps(song.Length) {}
   Song song;
+  int32_t songSteps;
   RecordingSurface picture;
-  FakeSequencerState sequencer;
   FakeTrackBoxes boxes;
   FakeScroll scroll;
-  ScoreContext Context() { return ScoreContext{song, picture, sequencer, boxes, scroll}; }
+  ScoreContext Context() {
+    ScoreContext ctx{song, picture, boxes, scroll};
+    ctx.SongSteps = songSteps;
+    return ctx;
+  }
 };
 
 using Print = RecordingSurface::PrintRecord;

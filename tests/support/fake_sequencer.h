@@ -9,17 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "score/sequencer.h"
+#include "device/sequencer.h"
 
 namespace cantorelle::testing {
 
-// A scripted sequencer for the window's tests: the test sets mode (the edge's numbers),
-// position, length and the can-play flag; every command and setting is recorded. "Open" makes
-// the song playable with the length the test gave (openLength); "Play" with Wait runs onPlay
-// (if set) and then stops.
+// A scripted sequencer for the window's tests: the test sets mode, position, length and the
+// can-play flag; every command and setting is recorded. "Open" makes the song playable with the
+// length the test gave (openLength); "Play" with Wait runs onPlay (if set) and then stops.
 class FakeSequencer : public Sequencer {
  public:
-  int32_t mode = kModeStopped;
+  SequencerMode mode = SequencerMode::Stopped;
   int32_t position = 0;
   int32_t length = 0;
   int32_t openLength = 0;
@@ -43,7 +42,7 @@ class FakeSequencer : public Sequencer {
     openedBytes.assign(bytes.begin(), bytes.end());
     canPlay = true;
     length = openLength;
-    mode = kModeStopped;
+    mode = SequencerMode::Stopped;
     position = 0;
     from_ = 0;  // as the device: a newly opened song plays whole
     to_ = openLength;
@@ -56,26 +55,26 @@ class FakeSequencer : public Sequencer {
       case SequencerCommand::Close:
         Record("Close");
         canPlay = false;
-        mode = kModeStopped;
+        mode = SequencerMode::Stopped;
         break;
       case SequencerCommand::Play:
         Record("Play");
         if (onPlay)
           onPlay(*this);
         if (!wait_)
-          mode = kModePlaying;
+          mode = SequencerMode::Playing;
         break;
       case SequencerCommand::Stop:
         Record("Stop");
-        mode = kModeStopped;
+        mode = SequencerMode::Stopped;
         break;
       case SequencerCommand::Pause:
         Record("Pause");
-        mode = kModePaused;
+        mode = SequencerMode::Paused;
         break;
       case SequencerCommand::Prev:  // the transport control's back-to-start action
         Record("Prev");
-        mode = kModeStopped;
+        mode = SequencerMode::Stopped;
         position = 0;
         from_ = 0;
         break;
@@ -112,11 +111,7 @@ class FakeSequencer : public Sequencer {
   int32_t Speed() const override { return speed_; }
   bool CanPlay() const override { return canPlay; }
   int32_t Position() const override { return position; }
-  SequencerMode State() const override {
-    return mode == kModePlaying  ? SequencerMode::Playing
-           : mode == kModePaused ? SequencerMode::Paused
-                                 : SequencerMode::Stopped;
-  }
+  SequencerMode State() const override { return mode; }
   int32_t Length() const override { return length; }
   void SetListener(SequencerListener* l) override { listener = l; }
 

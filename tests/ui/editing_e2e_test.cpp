@@ -143,13 +143,13 @@ class EditingEndToEnd : public QObject {
     // A left press previews two steps; it also leaves the device set to play from the first
     // visible step to the song's end.
     QTest::mouseClick(window.Picture1(), Qt::LeftButton, {}, QPoint(ColumnLeft(5, 0) + 10, 100));
-    QCOMPARE(device.Mode(), kModeStopped);
+    QCOMPARE(device.State(), SequencerMode::Stopped);
     QCOMPARE(device.From(), 0);
     QCOMPARE(device.To(), device.Length());
 
     // Play from the transport control: the green column moves right, then the page turns.
     QTest::mouseClick(transport->PlayButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(device.Mode() == kModePlaying, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(device.State() == SequencerMode::Playing, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 3, 5000);
     const GreenSpan early = GreenIn(window.Picture1());
     QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 7, 5000);
@@ -165,7 +165,7 @@ class EditingEndToEnd : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(window.HScroll1()->value(), 24, 5000);
 
     QTest::mouseClick(transport->StopButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(device.Mode(), kModeStopped, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(device.State(), SequencerMode::Stopped, 2000);
     QCOMPARE(device.UpdateInterval(), 0);
 
     // The information lines, typed into the two dialogs from their menu shortcuts.

@@ -43,7 +43,11 @@ class EditorViewDouble : public EditorView, public TrackVisibility, public Scrol
   SongDocument& Document() override { return document; }
   Sequencer& Device() override { return device; }
   Surface& Picture() override { return picture; }
-  ScoreContext Score() override { return ScoreContext{song, picture, device, *this, *this}; }
+  ScoreContext Score() override {
+    ScoreContext ctx{song, picture, *this, *this};
+    ctx.SongSteps = device.Length();
+    return ctx;
+  }
   int32_t FirstVisibleStep() const override { return first; }
   void SetFirstVisibleStep(int32_t step) override {
     if (step == first)
@@ -77,7 +81,7 @@ class EditorViewDouble : public EditorView, public TrackVisibility, public Scrol
     opened.Lyrics.Text.assign(static_cast<size_t>(length) + 1, "");
     document.Open(std::move(opened));
     device.openLength = length;
-    device.SetCommand("Open");
+    device.Open({});
     device.log.clear();
     device.commands.clear();
   }

@@ -19,7 +19,7 @@ struct Following {
   explicit Following(int32_t first) {
     view.OpenSong(40);
     view.first = first;
-    view.device.mode = kModePlaying;
+    view.device.mode = SequencerMode::Playing;
     playback.UpdatesOn();
     view.ResetLogs();
   }
@@ -110,7 +110,7 @@ TEST(StatusUpdate, TheSongsEndEndsFollowingAndSettlesOnTheStopPosition) {
     f.view.song.Lyrics.Text[40] = c.lyricAtStop;
     f.view.song.Lyrics.Text[39] = "sung";
     f.view.lyricBox = "sung";
-    f.view.device.mode = kModeStopped;
+    f.view.device.mode = SequencerMode::Stopped;
     f.UpdateAt(c.reported);
 
     EXPECT_EQ(f.view.device.UpdateInterval(), 0);
@@ -138,14 +138,15 @@ TEST(StatusUpdate, ReportsWhetherThePictureChangedSinceThePreviousUpdate) {
   Following f(0);
   struct Step {
     int32_t position;
-    int32_t mode;
+    SequencerMode mode;
     bool changed;
   };
   const Step steps[] = {
-      {5, kModePlaying, true},  {5, kModePlaying, false}, {6, kModePlaying, true},
-      {11, kModePlaying, true}, {12, kModePlaying, true}, {12, kModePlaying, false},
-      {12, kModeStopped, true},  // the stopped case repaints the page
-      {12, kModeStopped, true},
+      {5, SequencerMode::Playing, true},  {5, SequencerMode::Playing, false},
+      {6, SequencerMode::Playing, true},  {11, SequencerMode::Playing, true},
+      {12, SequencerMode::Playing, true}, {12, SequencerMode::Playing, false},
+      {12, SequencerMode::Stopped, true},  // the stopped case repaints the page
+      {12, SequencerMode::Stopped, true},
   };
   for (const Step& step : steps) {
     f.view.device.mode = step.mode;
@@ -153,7 +154,7 @@ TEST(StatusUpdate, ReportsWhetherThePictureChangedSinceThePreviousUpdate) {
     EXPECT_EQ(f.playback.PictureChanged(), step.changed) << "at step " << step.position;
   }
   // Any other reaction draws, and the next update counts as a change again.
-  f.view.device.mode = kModePlaying;
+  f.view.device.mode = SequencerMode::Playing;
   f.UpdateAt(13);
   f.UpdateAt(13);
   ASSERT_FALSE(f.playback.PictureChanged());
@@ -175,17 +176,25 @@ TEST(Notifications, UpdatesOnAndOffSwitchTheIntervalBetweenOneAndZero) {
 TEST(Rewind, StopsAPlayingOrPausedSongAndReturnsToStepZero) {
   struct Case {
     const char* name;
-    int32_t mode;
+    SequencerMode mode;
     int32_t first;
     std::vector<std::string> log;
     bool repaints;
   };
   const Case cases[] = {
-      {"stopped on the first page", kModeStopped, 0, {}, false},
-      {"playing on the first page", kModePlaying, 0, {"UpdateInterval=0", "Stop"}, false},
-      {"stopped on a later page", kModeStopped, 24, {"From=0"}, true},
-      {"playing on a later page", kModePlaying, 24, {"UpdateInterval=0", "Stop", "From=0"}, true},
-      {"paused on a later page", kModePaused, 24, {"UpdateInterval=0", "Stop", "From=0"}, true},
+      {"stopped on the first page", SequencerMode::Stopped, 0, {}, false},
+      {"playing on the first page", SequencerMode::Playing, 0, {"UpdateInterval=0", "Stop"}, false},
+      {"stopped on a later page", SequencerMode::Stopped, 24, {"From=0"}, true},
+      {"playing on a later page",
+       SequencerMode::Playing,
+       24,
+       {"UpdateInterval=0", "Stop", "From=0"},
+       true},
+      {"paused on a later page",
+       SequencerMode::Paused,
+       24,
+       {"UpdateInterval=0", "Stop", "From=0"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +209,7 @@ TEST(Rewind, StopsAPlayingOrPausedSongAndReturnsToStepZero) {
     EXPECT_TRUE(cancel);
     EXPECT_EQ(view.device.log, c.log);
     EXPECT_EQ(view.first, 0);
-    EXPECT_EQ(view.device.mode, kModeStopped);
+    EXPECT_EQ(view.device.mode, SequencerMode::Stopped);
     EXPECT_EQ(view.repaints.empty(), !c.repaints);
     if (!c.repaints) {
       // Only step 0's column, redrawn in black.

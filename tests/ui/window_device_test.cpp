@@ -70,7 +70,7 @@ class WindowDeviceTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(PixelsInColumn(image, 4, green) > 20, 10000);
     QVERIFY(device.Position() >= 4);
     transport->StopButton()->click();
-    QTRY_COMPARE(device.Mode(), kModeStopped);
+    QTRY_COMPARE(device.State(), SequencerMode::Stopped);
     QCOMPARE(device.UpdateInterval(), 0);
 
     window.close();
@@ -103,10 +103,10 @@ class WindowDeviceTest : public QObject {
       }
     });
     transport->PlayButton()->click();
-    QCOMPARE(device.Mode(), kModePlaying);
+    QCOMPARE(device.State(), SequencerMode::Playing);
     QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 8, 10000);
     // 16 steps of 125 ms end by themselves; the 400 of the file now on disk would take 50 s.
-    QTRY_COMPARE_WITH_TIMEOUT(device.Mode(), kModeStopped, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(device.State(), SequencerMode::Stopped, 15000);
     QCOMPARE(device.Length(), 16);
     QCOMPARE(window.HScroll1()->maximum(), 16);
     device.SetEventObserver({});

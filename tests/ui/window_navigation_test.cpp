@@ -75,12 +75,12 @@ class WindowNavigationTest : public QObject {
     QCOMPARE(PrintsAt(*h_, 600, kBlack, kMusicFontName), size_t{2});
     QCOMPARE(PrintsAt(*h_, 1100, kBlack, kMusicFontName), size_t{1});
 
-    h_->device.mode = kModePlaying;
+    h_->device.mode = SequencerMode::Playing;
     h_->window->HScroll1()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(h_->window->FirstVisibleStep(), 6);
     QCOMPARE(h_->device.From(), 6);
     QCOMPARE(PrintsAt(*h_, 600, kBlack, kMusicFontName), size_t{1});
-    h_->device.mode = kModeStopped;
+    h_->device.mode = SequencerMode::Stopped;
 
     h_->window->HScroll1()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(h_->window->FirstVisibleStep(), 18);

@@ -159,7 +159,7 @@ class WindowScoreTest : public QObject {
     w.Open(ScoreSong());
     w.window->PageRepaint(RepaintForm::Full);
     const QImage stopped = w.Grab();
-    w.device.mode = kModePlaying;
+    w.device.mode = SequencerMode::Playing;
     for (int step : {0, 5, 12, 24, 30}) {
       w.device.position = step;
       w.window->StatusUpdate();

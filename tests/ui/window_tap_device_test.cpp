@@ -51,7 +51,7 @@ class WindowTapDeviceTest : public QObject {
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(window.Text1(), Qt::Key_J, Qt::ControlModifier);
-    QCOMPARE(device.Mode(), kModePlaying);
+    QCOMPARE(device.State(), SequencerMode::Playing);
     QCOMPARE(device.From(), 0);
     QCOMPARE(window.Text1()->text(), QString("la"));
     QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 9, 20000);
@@ -73,7 +73,7 @@ class WindowTapDeviceTest : public QObject {
     QCOMPARE(window.Text1()->text(), QString("li"));
 
     QTest::keyClick(window.Text1(), Qt::Key_Escape);
-    QCOMPARE(device.Mode(), kModeStopped);
+    QCOMPARE(device.State(), SequencerMode::Stopped);
     QCOMPARE(device.UpdateInterval(), 0);
     QCOMPARE(window.Document().UndoText(), std::string("Undo Tap Sync"));
     QCOMPARE(window.CurrentSong().Lyrics.Text[size_t(placed)], std::string("la"));

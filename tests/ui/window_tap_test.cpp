@@ -313,7 +313,7 @@ class WindowTapTest : public QObject {
     QCOMPARE(t.Box()->text(), QString(" two"));
 
     // The song ends by itself: " two" and " three" go back to their own steps, after the tap.
-    t.h.device.mode = kModeStopped;
+    t.h.device.mode = SequencerMode::Stopped;
     t.h.device.position = 96;
     t.Window().StatusUpdate();
     QVERIFY(!t.TapButton()->isVisible());
@@ -346,7 +346,7 @@ class WindowTapTest : public QObject {
 
     // The transport's stop: following ends, the device stops, the view is restored.
     t.Window().UpdatesOff();
-    t.h.device.SetCommand("Stop");
+    t.h.device.Run(SequencerCommand::Stop);
     t.Window().Restore();
     QVERIFY(!t.TapButton()->isVisible());
     QCOMPARE(LyricsOf(t.Window()), (std::map<int32_t, std::string>{{36, "Hey"},
@@ -408,7 +408,7 @@ class WindowTapTest : public QObject {
     });
     back->show();
     QTest::mouseClick(back, Qt::LeftButton);
-    QCOMPARE(t.h.device.mode, kModeStopped);
+    QCOMPARE(t.h.device.mode, SequencerMode::Stopped);
     QTRY_VERIFY(!t.TapButton()->isVisible());
     QCOMPARE(t.Window().Document().UndoText(), std::string("Undo Tap Sync"));
     QCOMPARE(LyricsOf(t.Window()).at(44), std::string("one"));

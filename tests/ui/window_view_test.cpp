@@ -241,7 +241,7 @@ class WindowViewTest : public QObject {
 
   // The device reports a position while it plays; the window hears it at its status update.
   static void Play(WindowHarness& h, int32_t step) {
-    h.device.mode = kModePlaying;
+    h.device.mode = SequencerMode::Playing;
     h.device.position = step;
     h.device.listener->StatusUpdate();
   }
@@ -384,13 +384,13 @@ class WindowViewTest : public QObject {
                  preview->State().Lines[0].Syllables[2].Sung > start + 0.05));
     QCOMPARE(ColoursShown(*preview), QString("SSPU/UUU"));
 
-    h.device.mode = kModePaused;
+    h.device.mode = SequencerMode::Paused;
     h.device.listener->UpdatesOff();
     const double paused = preview->State().Lines[0].Syllables[2].Sung;
     QCOMPARE(paused, 0.0);  // at the step the device is at
     QCOMPARE(ColoursShown(*preview), QString("SSUU/UUU"));
 
-    h.device.mode = kModeStopped;
+    h.device.mode = SequencerMode::Stopped;
     h.window->Document().SetEditCursor(16);
     h.device.listener->Restore();
     QCOMPARE(LinesShown(*preview), QString("lit|tle |star"));

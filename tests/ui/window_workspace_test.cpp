@@ -146,7 +146,7 @@ class WindowWorkspaceTest : public QObject {
     QTRY_COMPARE(h.window->size(), QSize(1600, 1000));
     Open(*h.window, h.device, h.Put("long.mid", MelodySong(Steps(200), 200)));
     const int32_t turn = h.window->PageSteps() - 2;
-    h.device.mode = kModePlaying;
+    h.device.mode = SequencerMode::Playing;
     for (const int32_t heard : {1, 12, turn - 1}) {
       h.device.position = heard;
       h.window->StatusUpdate();
@@ -297,12 +297,12 @@ class WindowWorkspaceTest : public QObject {
     QTRY_VERIFY(w.Picture1()->hasFocus());
     QTest::keyClick(w.Picture1(), Qt::Key_Space);
     QCOMPARE(clicks["playButton"], 1);
-    device.mode = kModePlaying;
+    device.mode = SequencerMode::Playing;
     QTest::keyClick(w.Picture1(), Qt::Key_Space);
     QCOMPARE(clicks["pauseButton"], 1);
     QTest::keyClick(w.Picture1(), Qt::Key_Escape);
     QCOMPARE(clicks["stopButton"], 1);
-    device.mode = kModeStopped;
+    device.mode = SequencerMode::Stopped;
     w.Document().SetEditCursor(30);
     QTest::keyClick(w.Picture1(), Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(clicks["playButton"], 2);
