@@ -18,6 +18,9 @@ constexpr size_t kTrackBoxes = 16;
 constexpr double kLineGap = 162.5;
 constexpr int32_t kTrebleTopLine = 1000;
 constexpr int32_t kBassBottomLine = 2000 + 650;
+// Between the staves (the treble's bottom line at 1650, the bass's top one at 2000) there is
+// room for one ledger line, midway.
+constexpr int32_t kMiddleLedgerLine = (kTrebleTopLine + 650 + 2000) / 2;
 constexpr int32_t kHeadBelowPrint = 550;
 constexpr int32_t kHeadHalfHeight = 90;
 // A ledger line is drawn through or under a head that reaches within this of its height.
@@ -79,8 +82,13 @@ void AddRule(PageLayout& layout, int32_t x, int64_t y, int32_t width, int32_t he
       PagePrint{PrintKind::Rule, x, static_cast<int32_t>(y), {}, width, height, ink});
 }
 
-// The ledger lines of a head above the treble staff or below the bass staff, nearest first.
+// The ledger lines of a head above the treble staff or below the bass staff, nearest first, or
+// the one between the staves through a head that lies on it.
 void AddLedgerLines(PageLayout& layout, int64_t head, int32_t x, PrintInk ink) {
+  if (head >= kMiddleLedgerLine - kLedgerReach && head <= kMiddleLedgerLine + kLedgerReach) {
+    AddRule(layout, x + kLedgerFromColumn, kMiddleLedgerLine, kLedgerWidth, kRuleThickness, ink);
+    return;
+  }
   // A head far outside the picture gets no more lines than the picture can show.
   constexpr int kMostLines = 40;
   for (int k = 1; k <= kMostLines; ++k) {

@@ -194,6 +194,33 @@ class WindowScoreTest : public QObject {
     QCOMPARE(LongestDarkRun(without, underBass, ColumnLeft(3), ColumnLeft(4)), 0);
   }
 
+  // Between the staves there is room for one ledger line, midway: B3 and C#4 lie on it and
+  // print it through their heads; D4, just under the treble staff, needs none.
+  void aNoteBetweenTheStavesGetsTheLedgerLineBetweenThem() {
+    const Bytes midi =
+        MidiFile({Conductor(), ChannelTrack(0, {{1, 59}, {2, 62}, {3, 61}}, 20)}, kDivision);
+    ScoreWindow w;
+    w.UseOnly({"LedgerLines"});
+    w.Open(KarFile(midi, std::vector<std::string>(21), {"", ""}, {"Between", "", ""}));
+    const QImage with = w.Grab();
+    w.UseOnly({});
+    const QImage without = w.Grab();
+    // The line midway between the treble's bottom line (1650 twips) and the bass's top (2000).
+    const int middle = static_cast<int>(std::lround(1825 / 15.0));
+    const auto run = [&](const QImage& image, int column) {
+      int longest = 0;
+      for (int row = middle - 1; row <= middle + 1; ++row)
+        longest = std::max(longest,
+                           LongestDarkRun(image, row, ColumnLeft(column), ColumnLeft(column + 1)));
+      return longest;
+    };
+    for (int column : {1, 3}) {
+      QVERIFY2(run(with, column) >= 18, qPrintable(QString::number(run(with, column))));
+      QVERIFY2(run(without, column) < 16, qPrintable(QString::number(run(without, column))));
+    }
+    QVERIFY2(run(with, 2) < 16, qPrintable(QString::number(run(with, 2))));
+  }
+
   // The drum track starts hidden and the Tracks dialog shows it when checked; the next song
   // opens with its own defaults, not the boxes the user left.
   void aDrumTrackStartsHiddenAndVisibilityBelongsToTheSong() {
