@@ -114,6 +114,10 @@ struct ReadJob {
 
 }  // namespace
 
+SongFindings FindSongFindings(const Song& song) {
+  return SongFindings{ReadSongMeter(song.SourceBytes), PickMelodyTrack(song)};
+}
+
 QString MainWindow::AskOpenPath(const QString& filter) {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -201,9 +205,8 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
     }
     return false;
   }
-  knownMeter_ = std::move(job->loaded.meter);
-  knownMelodyTrack_ = job->loaded.melodyTrack;
-  OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar);
+  OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
+               SongFindings{std::move(job->loaded.meter), job->loaded.melodyTrack});
   return true;
 }
 
@@ -218,15 +221,14 @@ QString MainWindow::AskFileToOpen(const QString& filter) {
 // A song read in full opens: the document, the information dialogs, the track boxes, the
 // sequencer and the first page change only now.
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
-                              bool drawLyrics, std::optional<SongOpener> opener) {
+                              bool drawLyrics, std::optional<SongOpener> opener,
+                              std::optional<SongFindings> found) {
   document_.Open(std::move(read));
-  if (knownMelodyTrack_) {
-    document_.SetMelodyTrack(*knownMelodyTrack_);
-    meter_ = std::move(knownMeter_);
+  if (found) {
+    document_.SetMelodyTrack(found->MelodyTrack);
+    meter_ = std::move(found->Meter);
     meterRevision_ = opens_;
   }
-  knownMelodyTrack_.reset();
-  knownMeter_.reset();
   RememberDiskFile(NativePath(path), stamp);
   RememberSong(path, opener.value_or(drawLyrics ? SongOpener::KaraokeFile : SongOpener::MidiFile));
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file

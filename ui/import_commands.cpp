@@ -36,6 +36,8 @@ struct ImportJob {
   std::string shown;  // the file's name as the user sees it, for the import's messages
   FileStamp stamp;
   std::optional<songimport::ImportedSong> song;
+  // Found beside the import: the texts the dialog may decode again change neither.
+  SongFindings found;
   std::string failure;  // the message naming the file and why it was refused
 };
 
@@ -56,6 +58,7 @@ void RunImport(ImportJob& job) {
     job.failure = imported.Message();  // names the file as shown
     return;
   }
+  job.found = FindSongFindings(imported.Value().Loaded);
   job.song = std::move(imported.Value());
 }
 
@@ -114,7 +117,8 @@ bool ImportCommands::ImportFile(const QString& path) {
   // long for a karaoke file, a song the device cannot play) it says itself.
   Song song = std::move(chosen->Loaded);
   song.OctaveShift = window_.Document().CurrentSong().OctaveShift;
-  window_.OpenReadSong(path, std::move(song), job->stamp, true, SongOpener::Import);
+  window_.OpenReadSong(path, std::move(song), job->stamp, true, SongOpener::Import,
+                       std::move(job->found));
   return true;
 }
 

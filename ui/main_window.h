@@ -40,6 +40,15 @@ namespace cantorelle {
 // saved by the editor is a karaoke file.
 enum class SongOpener { MidiFile, KaraokeFile, Import };
 
+// What the status bar shows of a song beside its steps, found where the song was read (on a
+// worker thread): the walks over a big song's events and notes must not hold the window thread.
+struct SongFindings {
+  SongMeter Meter;
+  int32_t MelodyTrack = 0;
+};
+// Finds them; runs on any thread.
+SongFindings FindSongFindings(const Song& song);
+
 // MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
 // the sequencer's transport control MMControl1, the File, Edit, Options, KAR Info, Lyrics and
@@ -155,11 +164,13 @@ class MainWindow : public QMainWindow,
   // command must stop), the open file dialog (empty when cancelled), and the song read from the
   // file at path (stamp: what the file held) opened in the document, the dialogs, the device and
   // the first page, lyrics included when drawLyrics. The file is remembered as opened by opener,
-  // by default the Load command of its kind (drawLyrics: Load KAR File).
+  // by default the Load command of its kind (drawLyrics: Load KAR File). found: what the reader
+  // found of the song beside it; without it the window finds that itself when it needs it.
   bool ConfirmUnsavedChangesFirst();
   QString AskFileToOpen(const QString& filter);
   void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
-                    std::optional<SongOpener> opener = std::nullopt);
+                    std::optional<SongOpener> opener = std::nullopt,
+                    std::optional<SongFindings> found = std::nullopt);
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -334,10 +345,7 @@ class MainWindow : public QMainWindow,
   QLabel* statusLine_ = nullptr;
   QAction* enterMovesToNextNote_ = nullptr;
   std::optional<SongMeter> meter_;  // of the open song, read when the status bar first needs it
-  // Found by the load's worker for the song about to open.
-  std::optional<SongMeter> knownMeter_;
-  std::optional<int32_t> knownMelodyTrack_;
-  uint64_t meterRevision_ = 0;  // the document's open count it was read for
+  uint64_t meterRevision_ = 0;      // the document's open count it was read for
   uint64_t opens_ = 0;
   int64_t lyricCount_ = 0;  // the song's lyrics at the document's revision below
   uint64_t lyricCountRevision_ = 0;

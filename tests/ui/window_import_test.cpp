@@ -290,6 +290,39 @@ class WindowImportTest : public QObject {
     QCOMPARE(h.window->Text1()->text(), QString::fromUtf8("При"));
   }
 
+  // A song of more than 8 MB (a system-exclusive dump fills it) in 3/4 at 120 quarters a
+  // minute: once imported, the status bar tells the cursor's bar and beat, its time, the melody
+  // track and the lyric count, as for a small song, not the step alone.
+  void aBigImportedSongShowsBarTimeMelodyAndLyricsInTheStatusBar() {
+    Track conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, Bytes{3, 2, 24, 8});
+    conductor.Sysex(0, Bytes(9u << 20, 0x11)).End(16 * 24);
+    Track melody;
+    melody.MetaText(0, 0x03, "Voice").MetaText(0, 0x05, "la").NoteOn(0, 0, 60).NoteOff(24, 0, 60);
+    melody.MetaText(13 * 24, 0x05, "lu").NoteOn(0, 0, 62).NoteOff(24, 0, 62).End(24);
+    const Bytes source = MidiFile({TrackChunk(conductor), TrackChunk(melody)}, 96, 1);
+    WindowHarness h;
+    ModalDriver driver;
+    const QString path = h.Put("big.mid", source);
+    OpenLengthOf(h, source);
+    ImportByShortcut(h, driver, path, [](QWidget* w) {
+      auto* dialog = qobject_cast<ImportSongDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      dialog->accept();
+    });
+    QTRY_VERIFY(driver.AllAnswered());
+    QVERIFY(h.window->CurrentSong().SourceBytes.size() > (size_t{8} << 20));
+    h.window->Picture1()->setFocus();
+    QTest::keyClick(h.window->Picture1(), Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(h.window->CurrentSong().Lyrics.Current, 14);
+    // Step 14 in 3/4 (12 steps a bar) is bar 2, beat 1, at 14 x 125 ms.
+    const QString status = h.window->StatusLine()->text();
+    QVERIFY2(status.contains("Step 14") && status.contains("Bar 2, beat 1") &&
+                 status.contains("0:01.7") && status.contains("Melody: track 1 (Voice)") &&
+                 status.contains("2 lyrics"),
+             qPrintable(status));
+  }
+
   // A damaged file: the dialog shows the repairs under "Repairs"; after OK no message repeats
   // them, and the song is open all the same.
   void repairsAreShownInTheDialogAndNotAgainAfterIt() {
