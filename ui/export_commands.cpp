@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "edit/song_document.h"
 #include "exports/ass_export.h"
 #include "exports/lrc_export.h"
 #include "exports/timed_lines.h"
@@ -28,10 +29,10 @@
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
 #include "ui/busy_pointer.h"
+#include "ui/command_places.h"
 #include "ui/feature_commands.h"
 #include "ui/file_names.h"
 #include "ui/load_progress.h"
-#include "ui/main_window.h"
 #include "ui/render_progress.h"
 #include "ui/video_options_dialog.h"
 
@@ -74,9 +75,10 @@ QString Mp3Beside(const QString& cdg) {
 
 }  // namespace
 
-ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), window_(window) {
+ExportCommands::ExportCommands(ExportHost& host, CommandPlaces& places)
+    : QObject(&places.Window()), host_(host), places_(places), window_(places.Window()) {
   setObjectName(QStringLiteral("ExportCommands"));
-  QMenu* file = window.FileMenu();
+  QMenu* file = &places_.FileMenu();
   auto* menu = new QMenu(QStringLiteral("&Export"), file);
   menu->setObjectName(QStringLiteral("Export"));
   // After Save, before the separator above Exit.
@@ -89,35 +91,35 @@ ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), window_(w
   AddCommand("ExportCdg", tr("&CD+G (.cdg + .mp3)..."), Format::Disc);
 }
 
-ExportCommands* ExportCommands::Of(MainWindow& window) {
+ExportCommands* ExportCommands::Of(QObject& window) {
   return window.findChild<ExportCommands*>(QStringLiteral("ExportCommands"),
                                            Qt::FindDirectChildrenOnly);
 }
 
 QAction* ExportCommands::AddCommand(const char* name, const QString& caption, Format format) {
-  QMenu* menu = window_.FileMenu()->findChild<QMenu*>(QStringLiteral("Export"));
+  QMenu* menu = places_.FileMenu().findChild<QMenu*>(QStringLiteral("Export"));
   QAction* action = menu->addAction(caption);
   action->setObjectName(QString::fromLatin1(name));
   connect(action, &QAction::triggered, this, [this, format] { Export(format); });
-  window_.AddWindowCommand(action);
+  places_.AddWindowCommand(action);
   return action;
 }
 
 void ExportCommands::Export(Format format) {
-  SongDocument& document = window_.Document();
+  const SongDocument& document = host_.Document();
   if (!document.HasSong()) {
-    window_.ShowWarning("There is no song to export. Load a MIDI or karaoke file first.");
+    host_.ShowWarning("There is no song to export. Load a MIDI or karaoke file first.");
     return;
   }
   const Song& song = document.CurrentSong();
   const Result<TempoMap> tempo = ReadTempoMap(song.SourceBytes);
   if (!tempo) {
-    window_.ShowWarning("The song's tempo map cannot be read: " + tempo.Message());
+    host_.ShowWarning("The song's tempo map cannot be read: " + tempo.Message());
     return;
   }
   // No lyrics: said before any dialog opens, and nothing is written.
   if (const auto lines = exports::TimedLinesOf(song, tempo.Value()); !lines) {
-    window_.ShowWarning(lines.Message());
+    host_.ShowWarning(lines.Message());
     return;
   }
   if (format == Format::Video && !AskVideoOptions(&window_, videoOptions_))
@@ -199,16 +201,16 @@ void ExportCommands::Export(Format format) {
     return;
   if (!WriteText(path, text.Value()))
     return;
-  window_.ShowStatus(wav.isEmpty()
-                         ? tr("Exported %1").arg(DisplayPath(path))
-                         : tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(wav)));
+  host_.ShowStatus(wav.isEmpty()
+                       ? tr("Exported %1").arg(DisplayPath(path))
+                       : tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(wav)));
   if (!remark->empty())
-    window_.ShowWarning(DisplayPath(wav).toStdString() + ": " + *remark);
+    host_.ShowWarning(DisplayPath(wav).toStdString() + ": " + *remark);
 }
 
 QString ExportCommands::AskTarget(Format format) {
   const FormatInfo info = InfoOf(format);
-  const Song& song = window_.Document().CurrentSong();
+  const Song& song = host_.Document().CurrentSong();
   const QFileInfo songFile(PathFromNative(song.SavePath.empty() ? song.SourcePath : song.SavePath));
   QFileDialog dialog(&window_, QString::fromLatin1(info.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -258,9 +260,8 @@ std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const Q
   const QString failedText = DisplayPath(wav) + QStringLiteral(" was not written, so ") +
                              DisplayPath(text) + QStringLiteral(" was not exported.\n");
   if (!renderer_) {
-    window_.ShowWarning(
-        (failedText + QStringLiteral("This build of the editor cannot render audio."))
-            .toStdString());
+    host_.ShowWarning((failedText + QStringLiteral("This build of the editor cannot render audio."))
+                          .toStdString());
     return std::nullopt;
   }
   // Whatever the worker touches it owns: a cancelled render runs on unseen until it notices.
@@ -270,7 +271,7 @@ std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const Q
     std::optional<Result<std::string>> outcome;
   };
   auto job = std::make_shared<Job>();
-  job->bytes = window_.Document().CurrentSong().SourceBytes;
+  job->bytes = host_.Document().CurrentSong().SourceBytes;
   const std::string native = NativePath(wav);
   bool finished = false;
   {
@@ -290,7 +291,7 @@ std::optional<std::string> ExportCommands::RenderWav(const QString& wav, const Q
     const std::string reason = outcome.Message().empty()
                                    ? std::string("The song cannot be rendered.")
                                    : WriteFailureReason(outcome.Message(), native);
-    window_.ShowWarning(failedText.toStdString() + reason);
+    host_.ShowWarning(failedText.toStdString() + reason);
     return std::nullopt;
   }
   return outcome.Value();
@@ -305,7 +306,7 @@ std::optional<std::string> ExportCommands::RenderSong(const QString& path, const
     std::optional<Result<std::string>> outcome;
   };
   auto job = std::make_shared<Job>();
-  const Song& song = window_.Document().CurrentSong();
+  const Song& song = host_.Document().CurrentSong();
   job->bytes = song.SourceBytes;
   job->song = KaraokeVideoSong{job->bytes, song.Lyrics.Text, song.SongInfoLines[0]};
   const std::string native = NativePath(path);
@@ -338,7 +339,7 @@ void ExportCommands::RenderVideo(const QString& path, const KaraokeVideoOptions&
                         [&report](const VideoProgress& p) { return report(p.Frames, p.Total); });
       });
   if (remark && !remark->empty())
-    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + *remark);
+    host_.ShowWarning(DisplayPath(path).toStdString() + ": " + *remark);
 }
 
 void ExportCommands::RenderDisc(const QString& path, const QString& mp3) {
@@ -358,9 +359,9 @@ void ExportCommands::RenderDisc(const QString& path, const QString& mp3) {
                  });
   if (!remark)
     return;
-  window_.ShowStatus(tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(mp3)));
+  host_.ShowStatus(tr("Exported %1 and %2").arg(DisplayPath(path), DisplayPath(mp3)));
   if (!remark->empty())
-    window_.ShowWarning(DisplayPath(path).toStdString() + ": " + *remark);
+    host_.ShowWarning(DisplayPath(path).toStdString() + ": " + *remark);
 }
 
 bool ExportCommands::WriteText(const QString& path, const std::string& content) {
@@ -379,7 +380,7 @@ bool ExportCommands::WriteText(const QString& path, const std::string& content) 
 }
 
 void ExportCommands::Fail(const QString& path, const std::string& reason) {
-  window_.ShowWarning(DisplayPath(path).toStdString() + " was not exported.\n" + reason);
+  host_.ShowWarning(DisplayPath(path).toStdString() + " was not exported.\n" + reason);
 }
 
 }  // namespace cantorelle

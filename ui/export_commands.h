@@ -7,16 +7,19 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "model/result.h"
 #include "platform/karaoke_video.h"
 #include "ui/render_progress.h"
 
 class QAction;
+class QWidget;
 
 namespace cantorelle {
 
-class MainWindow;
+class CommandPlaces;
+class SongDocument;
 
 // Renders a song's bytes (a Standard MIDI File) into a WAV file at wavPath, written atomically,
 // asking keepGoing between blocks (false stops it and leaves wavPath as it was). Runs on a worker
@@ -45,16 +48,30 @@ using DiscRenderer =
 // text (with the song rendered beside it as a WAV file), ASS subtitles, a karaoke video or an MP3+G
 // pair (CD+G graphics and an MP3). Each asks for the target in a file dialog and writes the current
 // song, unsaved edits included, atomically.
+//
+// What the commands use of the window is their host: the open song and the two ways to tell the
+// user something.
+class ExportHost {
+ public:
+  virtual ~ExportHost() = default;
+  virtual const SongDocument& Document() const = 0;
+  // A warning in a message box.
+  virtual void ShowWarning(std::string_view message) = 0;
+  // A line in the status bar: what a command wrote.
+  virtual void ShowStatus(const QString& text) = 0;
+};
+
 class ExportCommands : public QObject {
   Q_OBJECT
 
  public:
   enum class Format { Lrc, UltraStar, Ass, Video, Disc };
 
-  explicit ExportCommands(MainWindow& window);
+  // The commands stand in File > Export; they are children of places' window.
+  ExportCommands(ExportHost& host, CommandPlaces& places);
 
   // The export commands of a window (its child named "ExportCommands").
-  static ExportCommands* Of(MainWindow& window);
+  static ExportCommands* Of(QObject& window);
   // Without a renderer the UltraStar export says that this build cannot render audio.
   void SetWavRenderer(WavRenderer renderer) { renderer_ = std::move(renderer); }
   void SetVideoRenderer(VideoRenderer renderer) { videoRenderer_ = std::move(renderer); }
@@ -87,7 +104,9 @@ class ExportCommands : public QObject {
   void RenderDisc(const QString& path, const QString& mp3);
   void Fail(const QString& path, const std::string& reason);
 
-  MainWindow& window_;
+  ExportHost& host_;
+  CommandPlaces& places_;
+  QWidget& window_;  // the parent of the dialogs
   WavRenderer renderer_;
   VideoRenderer videoRenderer_;
   DiscRenderer discRenderer_;

@@ -14,21 +14,22 @@
 #include "ui/recent_files.h"
 #include "ui/tap_commands.h"
 #include "ui/view_commands.h"
+#include "ui/window_ports.h"
 
 namespace cantorelle {
 
 // In menu order: File > Import Song, Song Library, Open Recent and Export, then the Lyrics
 // menu's flow, its tap sync and nudges, then the Help menu at the menu bar's end; the View
 // commands last, since they apply the zoom kept in the settings to every menu made by then.
-void InstallFeatureCommands(MainWindow& window) {
+void InstallFeatureCommands(MainWindow& window, WindowPorts& ports) {
   new ImportCommands(window);
   new LibraryCommands(window);
   new RecentFilesCommands(window);
-  new ExportCommands(window);
+  new ExportCommands(ports, ports);
   new LyricsCommands(window);
-  new TapCommands(window);
+  new TapCommands(ports, ports);
   new HelpCommands(window);
-  new ViewCommands(window);
+  new ViewCommands(ports, ports);
 }
 
 QAction* EntryAfter(const QMenu& menu, const QString& objectName) {

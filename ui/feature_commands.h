@@ -7,11 +7,13 @@ class QString;
 namespace cantorelle {
 
 class MainWindow;
+class WindowPorts;
 
 // Adds the commands that grew beside the original ones to the window: each feature owns its menu
 // entries, widgets and reactions in a file of its own (ui/*_commands.cpp), reaching the window
-// only through MainWindow's public interface. They are children of the window.
-void InstallFeatureCommands(MainWindow& window);
+// through its own narrow interface (the window's ports) or, for those not yet given one,
+// MainWindow's public interface. They are children of the window.
+void InstallFeatureCommands(MainWindow& window, WindowPorts& ports);
 
 // Set (true) on a submenu whose entries are the song's or the user's data (the recent files, the
 // song's tracks) rather than commands: the list of keyboard shortcuts names the submenu alone.

@@ -92,7 +92,7 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   fileInfoDialog_ = new FileInfoDialog(this);
   songInfoDialog_ = new SongInfoDialog(this);
   ConnectDialogs();
-  InstallFeatureCommands(*this);
+  InstallFeatureCommands(*this, ports_);
   document_.AddObserver([this](const DocumentChange& change) {
     if (change.Cause == ChangeCause::Open)
       ++opens_;

@@ -33,6 +33,7 @@
 #include "ui/lyric_entry.h"
 #include "ui/playback.h"
 #include "ui/tracks_dialog.h"
+#include "ui/window_ports.h"
 
 namespace cantorelle {
 
@@ -79,9 +80,6 @@ class MainWindow : public QMainWindow,
   // Opens the file as Load MID File (kar false) or Load KAR File would once it was chosen in the
   // file dialog; true when it opened.
   bool LoadSongFile(const QString& path, bool kar);
-  // Remembers the file as the song opened or saved last, for File > Open Recent. The load path
-  // (OpenReadSong, which every way of opening a song ends in) and the save path call it.
-  void RememberSong(const QString& path, SongOpener opener);
 
   // EditorView
   SongDocument& Document() override { return document_; }
@@ -112,9 +110,6 @@ class MainWindow : public QMainWindow,
   // Whether a song opens with its drum tracks (every note on channel 10) hidden on the staff.
   // The choice holds for the songs opened from now on; the Tracks dialog shows them again.
   void SetHidesDrumTracks(bool hides) { hidesDrums_ = hides; }
-  // Gives the picture the room above it that the song's highest notes need at the octave shift
-  // (the controls below move down with it) and repaints the page.
-  void FitPictureToSong();
   // The step columns the page holds: as many whole ones as the picture's width takes at the zoom
   // in use (14 at the smallest window). The scroll bar's page, the page turn while playing and
   // every test whether a step stands on the page follow it.
@@ -134,25 +129,19 @@ class MainWindow : public QMainWindow,
   // For tests: runs on the load's worker thread before each file is read (to make a load slow).
   void SetBeforeReadForTests(std::function<void()> hook) { beforeReadForTests_ = std::move(hook); }
 
-  // For the feature commands (ui/*_commands.cpp), each of which adds its own menu entries and
-  // widgets: the menus, the client area below the menu bar, and a control's place in twips
-  // (remembered on the widget, so that a zoom can place it again).
+  // For the feature commands (ui/*_commands.cpp) not yet given an interface of their own (the
+  // window's ports give the others theirs), and for tests: the menus and the client area below
+  // the menu bar.
   QMenu* FileMenu() const { return fileMenu_; }
   QMenu* LyricsMenu() const { return lyricsMenu_; }
   QMenu* ViewMenu() const { return viewMenu_; }
   QWidget* Client() const { return client_; }
-  void PlaceInTwips(QWidget* widget, const QRect& twips);
   // Scales the whole window as a screen's pixel ratio would (1 for 100 %): every control placed
   // in twips stands at twips / kTwipsPerPixel x zoom, the fonts and the transport's symbols grow by
   // the zoom, and the score picture is drawn again at the zoomed size. Positions in twips, the page
   // and everything the drawing passes see stay as they are.
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
-  // Called after every status update of the sequencer, and after updates-off and restore: the
-  // features that follow the song while it plays.
-  void AddStatusWatcher(std::function<void()> watcher) {
-    statusWatchers_.push_back(std::move(watcher));
-  }
   // Shows the page with the step on it: when the step is off the page, the page scrolls to bring
   // it into its third column, as Add Lyric brings the cursor (the scroll's repaint draws it);
   // otherwise the page is repainted where it is.
@@ -215,6 +204,19 @@ class MainWindow : public QMainWindow,
 
  private:
   void BuildControls(QWidget* transport);
+  // Remembers the file as the song opened or saved last, for File > Open Recent. The load path
+  // (OpenReadSong, which every way of opening a song ends in) and the save path call it.
+  void RememberSong(const QString& path, SongOpener opener);
+  // Gives the picture the room above it that the song's highest notes need at the octave shift
+  // (the controls below move down with it) and repaints the page.
+  void FitPictureToSong();
+  // A control's place in twips, remembered on the widget so that a zoom can place it again.
+  void PlaceInTwips(QWidget* widget, const QRect& twips);
+  // Called after every status update of the sequencer, and after updates-off and restore: the
+  // features that follow the song while it plays.
+  void AddStatusWatcher(std::function<void()> watcher) {
+    statusWatchers_.push_back(std::move(watcher));
+  }
   // The Options menu's Enter Moves to Next Note and the window-wide playback keys.
   void AddNavigationCommands();
   // Places the picture and every control for the client area's size: the extra room beyond the
@@ -300,6 +302,9 @@ class MainWindow : public QMainWindow,
   // Sets the fonts and icons of the window's controls to their 100 % sizes times the zoom.
   void ScaleFonts();
 
+  // The components' narrow interfaces over the window (window_ports.h).
+  friend class WindowPorts;
+  WindowPorts ports_{*this};
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;

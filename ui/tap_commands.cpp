@@ -13,7 +13,8 @@
 #include "lyrics/tap_time.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
-#include "ui/main_window.h"
+#include "ui/command_places.h"
+#include "ui/editor_view.h"
 #include "ui/page_repaint.h"
 
 namespace cantorelle {
@@ -54,32 +55,37 @@ bool IsMouseEvent(QEvent::Type type) {
 
 }  // namespace
 
-TapCommands::TapCommands(MainWindow& window) : QObject(&window), window_(window) {
+TapCommands::TapCommands(TapHost& host, CommandPlaces& places)
+    : QObject(&places.Window()),
+      host_(host),
+      places_(places),
+      view_(host.View()),
+      window_(places.Window()) {
   setObjectName(QStringLiteral("TapCommands"));
 
-  speedBox_ = new QComboBox(window_.Client());
+  speedBox_ = new QComboBox(&places_.ControlArea());
   speedBox_->setObjectName(QStringLiteral("SpeedBox"));
   speedBox_->setToolTip(QStringLiteral("Play speed"));
   for (int32_t percent : kPlaySpeeds)
     speedBox_->addItem(SpeedCaption(percent), percent);
-  const auto* at = std::find(kPlaySpeeds.begin(), kPlaySpeeds.end(), window_.Device().Speed());
+  const auto* at = std::find(kPlaySpeeds.begin(), kPlaySpeeds.end(), view_.Device().Speed());
   speedBox_->setCurrentIndex(at == kPlaySpeeds.end() ? 0
                                                      : static_cast<int>(at - kPlaySpeeds.begin()));
-  window_.PlaceInTwips(speedBox_, kSpeedBoxTwips);
+  places_.PlaceInTwips(speedBox_, kSpeedBoxTwips);
   connect(speedBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0)
-      window_.Device().SetSpeed(speedBox_->itemData(index).toInt());
+      view_.Device().SetSpeed(speedBox_->itemData(index).toInt());
   });
 
-  tapButton_ = new QPushButton(QStringLiteral("Tap (Space)"), window_.Client());
+  tapButton_ = new QPushButton(QStringLiteral("Tap (Space)"), &places_.ControlArea());
   tapButton_->setObjectName(QStringLiteral("TapButton"));
   tapButton_->setFocusPolicy(Qt::NoFocus);
-  window_.PlaceInTwips(tapButton_, kTapButtonTwips);
+  places_.PlaceInTwips(tapButton_, kTapButtonTwips);
   tapButton_->hide();
   // The press is the tap: the step sounding when the button goes down, not when it comes up.
   connect(tapButton_, &QPushButton::pressed, this, [this] { Tap(); });
 
-  QMenu* menu = window_.LyricsMenu();
+  QMenu* menu = &places_.LyricsMenu();
   if (!menu->isEmpty())
     menu->addSeparator();
   connect(AddCommand("TapSync", QStringLiteral("&Tap Sync"), QKeySequence(Qt::CTRL | Qt::Key_J)),
@@ -108,7 +114,7 @@ TapCommands::TapCommands(MainWindow& window) : QObject(&window), window_(window)
             [this, nudge] { Nudge(nudge.following, nudge.direction); });
   }
 
-  window_.AddStatusWatcher([this] { FollowDevice(); });
+  host_.AddStatusWatcher([this] { FollowDevice(); });
 }
 
 TapCommands::~TapCommands() {
@@ -118,10 +124,10 @@ TapCommands::~TapCommands() {
 
 QAction* TapCommands::AddCommand(const char* name, const QString& caption,
                                  const QKeySequence& shortcut) {
-  QAction* action = window_.LyricsMenu()->addAction(caption);
+  QAction* action = places_.LyricsMenu().addAction(caption);
   action->setObjectName(QString::fromLatin1(name));
   action->setShortcut(shortcut);
-  window_.AddWindowCommand(action);
+  places_.AddWindowCommand(action);
   return action;
 }
 
@@ -130,8 +136,8 @@ QAction* TapCommands::AddCommand(const char* name, const QString& caption,
 void TapCommands::StartTapping() {
   if (session_)
     return;
-  SongDocument& document = window_.Document();
-  Sequencer& device = window_.Device();
+  SongDocument& document = view_.Document();
+  Sequencer& device = view_.Device();
   const Song& song = document.CurrentSong();
   if (!device.CanPlay() || song.Lyrics.Text.empty())
     return;
@@ -143,13 +149,13 @@ void TapCommands::StartTapping() {
   auto session =
       std::make_unique<TapSession>(song.Lyrics, cursor, melodySteps, document.WaitingSyllables());
   if (session->SyllableCount() == 0) {
-    window_.ShowWarning(
+    view_.ShowWarning(
         "There is nothing to tap: no lyric lies at or after the edit cursor, and no syllable is "
         "waiting to be placed.");
     return;
   }
   if (device.State() != SequencerMode::Stopped) {
-    window_.UpdatesOff();
+    host_.Reactions().UpdatesOff();
     device.Run(SequencerCommand::Stop);
   }
   session_ = std::move(session);
@@ -157,17 +163,17 @@ void TapCommands::StartTapping() {
   HideGridLyrics();
 
   playFrom_ = std::max(0, cursor - kTapLeadInSteps);
-  if (window_.FirstVisibleStep() != playFrom_)
-    window_.SetFirstVisibleStep(playFrom_);  // its repaint shows the page without those lyrics
+  if (view_.FirstVisibleStep() != playFrom_)
+    view_.SetFirstVisibleStep(playFrom_);  // its repaint shows the page without those lyrics
   else
-    window_.PageRepaint(RepaintForm::Full);
+    view_.PageRepaint(RepaintForm::Full);
   device.SetFrom(playFrom_);
   device.SetTo(device.Length());
-  window_.SetLyricBoxText(session_->NextSyllable());
+  view_.SetLyricBoxText(session_->NextSyllable());
   tapButton_->show();
   tapButton_->raise();
   qApp->installEventFilter(this);
-  window_.UpdatesOn();
+  host_.Reactions().UpdatesOn();
   device.Run(SequencerCommand::Play);
 }
 
@@ -175,16 +181,16 @@ void TapCommands::StartTapping() {
 void TapCommands::Tap() {
   if (!session_)
     return;
-  Sequencer& device = window_.Device();
+  Sequencer& device = view_.Device();
   const int32_t heard = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
   const TapResult result = session_->Tap(heard);
   if (result.Outcome != TapOutcome::Placed)
     return;
   const std::string& text = session_->Taps().back().Text;
-  window_.Document().SongForDrawing().Lyrics.Text[static_cast<size_t>(result.Step)] = text;
+  view_.Document().SongForDrawing().Lyrics.Text[static_cast<size_t>(result.Step)] = text;
   PrintLyricOnPage(result.Step, text, ColumnColour(result.Step, heard));
-  window_.SetLyricBoxText(session_->NextSyllable());
-  window_.Picture1()->update();
+  view_.SetLyricBoxText(session_->NextSyllable());
+  host_.ScorePicture().update();
 }
 
 void TapCommands::TakeBackTap() {
@@ -192,31 +198,31 @@ void TapCommands::TakeBackTap() {
     return;
   const LyricChange taken = session_->Taps().back();
   session_->Backspace();
-  Song& song = window_.Document().SongForDrawing();
+  Song& song = view_.Document().SongForDrawing();
   song.Lyrics.Text[static_cast<size_t>(taken.Step)].clear();
-  Sequencer& device = window_.Device();
+  Sequencer& device = view_.Device();
   const int32_t heard = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
   // Erased as Clear Lyric erases, by printing it again in the background colour; the lyrics
   // beside it, which it may have overlapped, are printed again.
   PrintLyricOnPage(taken.Step, taken.Text, kBrightWhite);
-  const int32_t first = window_.FirstVisibleStep();
-  for (int32_t s = first; s < first + window_.PageSteps(); ++s) {
+  const int32_t first = view_.FirstVisibleStep();
+  for (int32_t s = first; s < first + host_.PageSteps(); ++s) {
     if (s < static_cast<int32_t>(song.Lyrics.Text.size()) && !song.Lyrics.Text[size_t(s)].empty())
       PrintLyricOnPage(s, song.Lyrics.Text[size_t(s)], ColumnColour(s, heard));
   }
-  window_.SetLyricBoxText(session_->NextSyllable());
-  window_.Picture1()->update();
+  view_.SetLyricBoxText(session_->NextSyllable());
+  host_.ScorePicture().update();
 }
 
 void TapCommands::StopTapping() {
   if (!session_)
     return;
-  if (window_.Device().State() != SequencerMode::Stopped) {
+  if (view_.Device().State() != SequencerMode::Stopped) {
     // As the transport's stop button: following ends, the device stops, the view is restored
     // (whose status watchers end the session).
-    window_.UpdatesOff();
-    window_.Device().Run(SequencerCommand::Stop);
-    window_.Restore();
+    host_.Reactions().UpdatesOff();
+    view_.Device().Run(SequencerCommand::Stop);
+    host_.Reactions().Restore();
   }
   EndSession();
 }
@@ -224,14 +230,14 @@ void TapCommands::StopTapping() {
 void TapCommands::FollowDevice() {
   if (!session_ || ending_)
     return;
-  if (window_.Device().State() == SequencerMode::Stopped) {
+  if (view_.Device().State() == SequencerMode::Stopped) {
     EndSession();
     return;
   }
   // The status update showed the lyric being sung; the box shows the next one to tap instead.
   const std::string_view next = session_->NextSyllable();
-  if (window_.LyricBoxText() != next)
-    window_.SetLyricBoxText(next);
+  if (view_.LyricBoxText() != next)
+    view_.SetLyricBoxText(next);
 }
 
 void TapCommands::EndSession() {
@@ -246,12 +252,12 @@ void TapCommands::EndSession() {
 
   // The syllables left waiting go with the session's step: its Undo brings back the ones it
   // began with. A session that changes no lyric is no edit, and leaves them waiting as they were.
-  SongDocument& document = window_.Document();
+  SongDocument& document = view_.Document();
   if (!end.Changes.Empty())
     document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes, end.Waiting});
   const Song& song = document.CurrentSong();
-  window_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
-  window_.PageRepaint(RepaintForm::Full);
+  view_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+  view_.PageRepaint(RepaintForm::Full);
   ending_ = false;
 }
 
@@ -262,7 +268,7 @@ void TapCommands::EndSession() {
 // applied, so the document's history never sees the taps one by one. Nothing else changes the
 // song meanwhile: the session holds the window's keys and clicks.
 void TapCommands::HideGridLyrics() {
-  std::vector<std::string>& text = window_.Document().SongForDrawing().Lyrics.Text;
+  std::vector<std::string>& text = view_.Document().SongForDrawing().Lyrics.Text;
   hiddenLyrics_.clear();
   for (auto s = static_cast<size_t>(session_->StartStep()); s < text.size(); ++s) {
     if (!text[s].empty())
@@ -271,7 +277,7 @@ void TapCommands::HideGridLyrics() {
 }
 
 void TapCommands::RestoreGridLyrics() {
-  std::vector<std::string>& text = window_.Document().SongForDrawing().Lyrics.Text;
+  std::vector<std::string>& text = view_.Document().SongForDrawing().Lyrics.Text;
   // The taps taken back are cleared already.
   for (const LyricChange& tap : session_->Taps())
     text[static_cast<size_t>(tap.Step)].clear();
@@ -283,24 +289,24 @@ void TapCommands::RestoreGridLyrics() {
 int TapCommands::ColumnColour(int32_t step, int32_t heard) const {
   // Following paints the columns green from the page's first (or the play's first) to the step
   // being heard.
-  const int32_t greenFrom = std::max(window_.FirstVisibleStep(), playFrom_);
+  const int32_t greenFrom = std::max(view_.FirstVisibleStep(), playFrom_);
   return step >= greenFrom && step <= heard ? kLightGreen : kBlack;
 }
 
 void TapCommands::PrintLyricOnPage(int32_t step, const std::string& text, int color) {
-  const int32_t first = window_.FirstVisibleStep();
-  if (step < first || step >= first + window_.PageSteps() || step > window_.Device().Length())
+  const int32_t first = view_.FirstVisibleStep();
+  if (step < first || step >= first + host_.PageSteps() || step > view_.Device().Length())
     return;
-  Surface& picture = window_.Picture();
+  Surface& picture = view_.Picture();
   picture.SetForeColor(color);
   // On the page's lyric row, which lies lower under low notes with the lyric row below them.
-  PrintLyricText(picture, ColumnX(step, first), text, PageLyricRowY(window_.Score(), first));
+  PrintLyricText(picture, ColumnX(step, first), text, PageLyricRowY(view_.Score(), first));
   picture.SetForeColor(kBlack);
 }
 
 bool TapCommands::TakesClicksWhileTapping(const QWidget* widget) const {
-  for (const QWidget* open : {window_.MMControl1(), static_cast<QWidget*>(speedBox_),
-                              static_cast<QWidget*>(tapButton_)}) {
+  for (const QWidget* open :
+       {&host_.Transport(), static_cast<QWidget*>(speedBox_), static_cast<QWidget*>(tapButton_)}) {
     if (widget == open || open->isAncestorOf(widget))
       return true;
   }
@@ -326,7 +332,7 @@ bool TapCommands::eventFilter(QObject* watched, QEvent* event) {
     // once the click has run.
     if (event->type() == QEvent::MouseButtonRelease)
       QTimer::singleShot(0, this, [this] {
-        if (session_ && window_.Device().State() == SequencerMode::Stopped)
+        if (session_ && view_.Device().State() == SequencerMode::Stopped)
           EndSession();
       });
     return false;
@@ -361,9 +367,9 @@ bool TapCommands::eventFilter(QObject* watched, QEvent* event) {
 // ---- the nudges
 
 void TapCommands::Nudge(bool following, NudgeDirection direction) {
-  SongDocument& document = window_.Document();
+  SongDocument& document = view_.Document();
   const Song& song = document.CurrentSong();
-  if (session_ || !window_.Device().CanPlay() || song.Lyrics.Text.empty())
+  if (session_ || !view_.Device().CanPlay() || song.Lyrics.Text.empty())
     return;
   const int32_t cursor = song.Lyrics.Current;
   const LyricNudge nudge = following ? NudgeLyricsFrom(song.Lyrics, cursor, direction)
@@ -377,8 +383,8 @@ void TapCommands::Nudge(bool following, NudgeDirection direction) {
   if (!document.Apply(SetLyrics{caption, nudge.Changes.Changes}))
     return;
   document.SetEditCursor(nudge.Cursor);
-  window_.SetLyricBoxText(LyricAt(song, nudge.Cursor));
-  window_.ShowStepOnPage(nudge.Cursor);
+  view_.SetLyricBoxText(LyricAt(song, nudge.Cursor));
+  host_.ShowStepOnPage(nudge.Cursor);
 }
 
 }  // namespace cantorelle

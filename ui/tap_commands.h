@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,10 +14,13 @@
 class QAction;
 class QComboBox;
 class QPushButton;
+class QWidget;
 
 namespace cantorelle {
 
-class MainWindow;
+class CommandPlaces;
+class EditorView;
+class SequencerListener;
 
 // The step the tapping plays from: two bars of 4/4 (32 steps) before the edit cursor, so that
 // the user hears the song's pulse before the first syllable.
@@ -30,11 +34,33 @@ inline constexpr int32_t kTapLeadInSteps = 32;
 // back, Escape or the song's stop ends the session, which is one edit of the document. While it
 // runs the session holds the window's keys and clicks, apart from the transport, the speed
 // choice and the Tap button: nothing else may change the song meanwhile.
+//
+// What the commands use of the window is their host: the editor view (the document, the device,
+// the page and the lyric box), the window's own reactions to the transport's buttons, and the
+// score and transport widgets whose clicks reach them while tapping.
+class TapHost {
+ public:
+  virtual ~TapHost() = default;
+  virtual EditorView& View() = 0;
+  // The window's reactions to the transport: following starts and ends, and the end of a stop.
+  virtual SequencerListener& Reactions() = 0;
+  // The step columns the page holds.
+  virtual int32_t PageSteps() const = 0;
+  // Shows the page with the step on it (scrolled to it when it is off the page).
+  virtual void ShowStepOnPage(int32_t step) = 0;
+  // Called after every status update of the device, and after updates-off and restore.
+  virtual void AddStatusWatcher(std::function<void()> watcher) = 0;
+  virtual QWidget& ScorePicture() = 0;
+  virtual QWidget& Transport() = 0;
+};
+
 class TapCommands : public QObject {
   Q_OBJECT
 
  public:
-  explicit TapCommands(MainWindow& window);
+  // The commands stand in the Lyrics menu, the speed box and the Tap button in the window's
+  // bottom row; they are children of places' window.
+  TapCommands(TapHost& host, CommandPlaces& places);
   ~TapCommands() override;
 
   bool Tapping() const { return session_ != nullptr; }
@@ -63,7 +89,10 @@ class TapCommands : public QObject {
   void HideGridLyrics();
   void RestoreGridLyrics();
 
-  MainWindow& window_;
+  TapHost& host_;
+  CommandPlaces& places_;
+  EditorView& view_;
+  QWidget& window_;
   QComboBox* speedBox_ = nullptr;
   QPushButton* tapButton_ = nullptr;
 

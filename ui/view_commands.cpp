@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <array>
 
+#include "device/sequencer.h"
+#include "edit/song_document.h"
+#include "platform/picture_box.h"
+#include "score/score_context.h"
 #include "score/score_layout.h"
+#include "ui/command_places.h"
 #include "ui/karaoke_preview_window.h"
-#include "ui/main_window.h"
 
 namespace cantorelle {
 namespace {
@@ -64,26 +68,31 @@ int StoredZoomPercent() {
 
 }  // namespace
 
-ViewCommands::ViewCommands(MainWindow& window)
-    : QObject(&window), window_(window), windowObject_(&window), pictureObject_(window.Picture1()) {
+ViewCommands::ViewCommands(ViewHost& host, CommandPlaces& places)
+    : QObject(&places.Window()),
+      host_(host),
+      places_(places),
+      window_(places.Window()),
+      windowObject_(&places.Window()),
+      pictureObject_(&host.ScorePicture()) {
   setObjectName(QStringLiteral("ViewCommands"));
   AddPreviewCommand();
   AddZoomMenu();
   AddDrawingAidOptions();
 
-  window_.Document().AddObserver([this](const DocumentChange& change) {
+  host_.Document().AddObserver([this](const DocumentChange& change) {
     if (change.Cause == ChangeCause::Open)
       tempo_.reset();
     RefreshSoon();
   });
-  window_.AddStatusWatcher([this] { FollowDevice(); });
+  host_.AddStatusWatcher([this] { FollowDevice(); });
   // A press on the score moves the edit cursor or plays two steps: the window's own reaction
   // runs first (it was connected first), then the preview shows where the song now is.
-  connect(window_.Picture1(), &PictureBox::mousePressed, this, [this] {
+  connect(&host_.ScorePicture(), &PictureBox::mousePressed, this, [this] {
     clickedStep_.reset();
     RefreshSoon();
   });
-  window_.Picture1()->installEventFilter(this);
+  host_.ScorePicture().installEventFilter(this);
   // The preview closes with the main window.
   window_.installEventFilter(this);
   cursorWatch_.setInterval(kCursorWatchMs);
@@ -102,16 +111,16 @@ ViewCommands::~ViewCommands() {
 }
 
 void ViewCommands::AddPreviewCommand() {
-  previewAction_ = window_.ViewMenu()->addAction(QStringLiteral("&Karaoke Preview"));
+  previewAction_ = places_.ViewMenu().addAction(QStringLiteral("&Karaoke Preview"));
   previewAction_->setObjectName(QStringLiteral("KaraokePreview"));
   previewAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+K")));
   previewAction_->setCheckable(true);
-  window_.AddWindowCommand(previewAction_);
+  places_.AddWindowCommand(previewAction_);
   connect(previewAction_, &QAction::toggled, this, &ViewCommands::ShowPreview);
 }
 
 void ViewCommands::AddZoomMenu() {
-  QMenu* zoom = window_.ViewMenu()->addMenu(QStringLiteral("&Zoom"));
+  QMenu* zoom = places_.ViewMenu().addMenu(QStringLiteral("&Zoom"));
   zoom->setObjectName(QStringLiteral("ZoomMenu"));
   auto* group = new QActionGroup(zoom);
   group->setExclusive(true);
@@ -128,7 +137,7 @@ void ViewCommands::AddZoomMenu() {
 }
 
 void ViewCommands::AddDrawingAidOptions() {
-  QMenu* view = window_.ViewMenu();
+  QMenu* view = &places_.ViewMenu();
   view->addSeparator();
   auto addOption = [this, view](const char* name, const char* text) {
     QAction* action = view->addAction(tr(text));
@@ -145,8 +154,8 @@ void ViewCommands::AddDrawingAidOptions() {
     aidActions_.push_back(action);
   }
   hideDrums_ = addOption(kHideDrumsName, QT_TRANSLATE_NOOP("ViewCommands", "Hide &Drum Tracks"));
-  connect(hideDrums_, &QAction::toggled, this, [this](bool on) { window_.SetHidesDrumTracks(on); });
-  window_.SetHidesDrumTracks(hideDrums_->isChecked());
+  connect(hideDrums_, &QAction::toggled, this, [this](bool on) { host_.SetHidesDrumTracks(on); });
+  host_.SetHidesDrumTracks(hideDrums_->isChecked());
   ApplyDrawingAids();
 }
 
@@ -154,7 +163,7 @@ void ViewCommands::ApplyDrawingAids() {
   DrawingAids aids;
   for (size_t i = 0; i < kAidOptions.size(); ++i)
     aids.*kAidOptions[i].Aid = aidActions_[i]->isChecked();
-  window_.SetDrawingAids(aids);
+  host_.SetDrawingAids(aids);
 }
 
 void ViewCommands::ApplyZoom(int percent, bool remember) {
@@ -162,7 +171,7 @@ void ViewCommands::ApplyZoom(int percent, bool remember) {
     action->setChecked(action->objectName() == QStringLiteral("Zoom%1").arg(percent));
   if (remember)
     QSettings().setValue(QLatin1String(kZoomKey), percent);
-  window_.SetZoom(percent / 100.0);
+  host_.SetZoom(percent / 100.0);
 }
 
 // ---- the preview window
@@ -208,12 +217,12 @@ bool ViewCommands::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ViewCommands::ShowClickedStep(const QMouseEvent& press) {
-  Sequencer& device = window_.Device();
+  Sequencer& device = host_.Device();
   if (press.button() != Qt::LeftButton || !preview_ || !preview_->isVisible() || !device.CanPlay())
     return;
   // As the window finds the pressed step: twips from the press, the page's first step.
-  const double xTwips = press.position().x() * kTwipsPerPixel / window_.Zoom();
-  const int64_t step = ClickedStep(xTwips, window_.FirstVisibleStep());
+  const double xTwips = press.position().x() * kTwipsPerPixel / host_.Zoom();
+  const int64_t step = ClickedStep(xTwips, host_.FirstVisibleStep());
   clickedStep_ = static_cast<int32_t>(std::clamp<int64_t>(step, 0, std::max(device.Length(), 0)));
   preview_->Refresh();
   // On the screen now: the window thread is held while the two steps play.
@@ -226,7 +235,7 @@ void ViewCommands::ShowClickedStep(const QMouseEvent& press) {
 void ViewCommands::FollowDevice() {
   if (!preview_ || !preview_->isVisible())
     return;
-  Sequencer& device = window_.Device();
+  Sequencer& device = host_.Device();
   if (device.State() == SequencerMode::Playing) {
     const int32_t step = device.Position();
     if (step == heardStep_ && shownSince_.isValid() && shownSince_.elapsed() < kFillFrameMs)
@@ -260,20 +269,20 @@ void ViewCommands::RefreshNow() {
 // ---- KaraokePreviewSource
 
 uint64_t ViewCommands::Revision() const {
-  return window_.Document().Revision();
+  return host_.Document().Revision();
 }
 
 const std::vector<std::string>& ViewCommands::LyricTexts() const {
-  return window_.Document().CurrentSong().Lyrics.Text;
+  return host_.Document().CurrentSong().Lyrics.Text;
 }
 
 std::string ViewCommands::Title() const {
-  return window_.Document().CurrentSong().SongInfoLines[0];
+  return host_.Document().CurrentSong().SongInfoLines[0];
 }
 
 const TempoMap& ViewCommands::Tempo() const {
   if (!tempo_) {
-    const Song& song = window_.Document().CurrentSong();
+    const Song& song = host_.Document().CurrentSong();
     Result<TempoMap> read = ReadTempoMap(song.SourceBytes);
     // A song the window holds was read by the same event reader; without one (or its bytes)
     // the clock is the default tempo at the song's division.
@@ -287,10 +296,10 @@ const TempoMap& ViewCommands::Tempo() const {
 PreviewPosition ViewCommands::Position() const {
   if (clickedStep_)
     return PreviewPosition{true, double(*clickedStep_), 0};
-  Sequencer& device = window_.Device();
+  Sequencer& device = host_.Device();
   const SequencerMode mode = device.State();
   if (!device.CanPlay() || mode == SequencerMode::Stopped)
-    return PreviewPosition{false, 0, window_.Document().CurrentSong().Lyrics.Current};
+    return PreviewPosition{false, 0, host_.Document().CurrentSong().Lyrics.Current};
   const int32_t step = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
   double fraction = 0;
   if (mode == SequencerMode::Playing && step == heardStep_ && heardSince_.isValid()) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +16,34 @@
 
 class QAction;
 class QMouseEvent;
+class QWidget;
 
 namespace cantorelle {
 
+class CommandPlaces;
 class KaraokePreviewWindow;
-class MainWindow;
+class PictureBox;
+class Sequencer;
+class SongDocument;
+struct DrawingAids;
+
+// What the View commands use of the window: the document and the device the preview follows,
+// the score picture whose presses it watches, the page's first step, and the window's zoom,
+// drawing aids and drum tracks that the options set.
+class ViewHost {
+ public:
+  virtual ~ViewHost() = default;
+  virtual SongDocument& Document() = 0;
+  virtual Sequencer& Device() = 0;
+  virtual PictureBox& ScorePicture() = 0;
+  virtual int32_t FirstVisibleStep() const = 0;
+  virtual double Zoom() const = 0;
+  virtual void SetZoom(double zoom) = 0;
+  virtual void SetDrawingAids(const DrawingAids& aids) = 0;
+  virtual void SetHidesDrumTracks(bool hides) = 0;
+  // Called after every status update of the device, and after updates-off and restore.
+  virtual void AddStatusWatcher(std::function<void()> watcher) = 0;
+};
 
 // View > Karaoke Preview (Ctrl+Shift+K) and View > Zoom.
 //
@@ -38,7 +62,8 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   Q_OBJECT
 
  public:
-  explicit ViewCommands(MainWindow& window);
+  // The commands stand in the View menu; they are children of places' window.
+  ViewCommands(ViewHost& host, CommandPlaces& places);
   ~ViewCommands() override;
 
   // The preview window, once it was shown; null before.
@@ -73,7 +98,9 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   void ShowClickedStep(const QMouseEvent& press);
   void ApplyZoom(int percent, bool remember);
 
-  MainWindow& window_;
+  ViewHost& host_;
+  CommandPlaces& places_;
+  QWidget& window_;
   // The window and its score picture as the event filter sees them: events still arrive while
   // the window is being destroyed, when nothing of MainWindow may be called any more.
   QObject* windowObject_;

@@ -38,6 +38,9 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video_options_dialog.h
   ${CMAKE_CURRENT_LIST_DIR}/view_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_commands.h
+  ${CMAKE_CURRENT_LIST_DIR}/command_places.h
+  ${CMAKE_CURRENT_LIST_DIR}/window_ports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_ports.h
   ${CMAKE_CURRENT_LIST_DIR}/window_input.cpp)
 set_target_properties(cantorelle_ui PROPERTIES AUTOMOC ON)
 target_include_directories(cantorelle_ui PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,105 @@
+#include "ui/window_ports.h"
+
+#include <utility>
+
+#include "ui/main_window.h"
+
+namespace cantorelle {
+
+QWidget& WindowPorts::Window() {
+  return window_;
+}
+
+QMenu& WindowPorts::FileMenu() {
+  return *window_.fileMenu_;
+}
+
+QMenu& WindowPorts::LyricsMenu() {
+  return *window_.lyricsMenu_;
+}
+
+QMenu& WindowPorts::ViewMenu() {
+  return *window_.viewMenu_;
+}
+
+void WindowPorts::AddWindowCommand(QAction* action) {
+  window_.AddWindowCommand(action);
+}
+
+QWidget& WindowPorts::ControlArea() {
+  return *window_.client_;
+}
+
+void WindowPorts::PlaceInTwips(QWidget* control, const QRect& twips) {
+  window_.PlaceInTwips(control, twips);
+}
+
+const SongDocument& WindowPorts::Document() const {
+  return window_.document_;
+}
+
+SongDocument& WindowPorts::Document() {
+  return window_.document_;
+}
+
+void WindowPorts::ShowWarning(std::string_view message) {
+  window_.ShowWarning(message);
+}
+
+void WindowPorts::ShowStatus(const QString& text) {
+  window_.ShowStatus(text);
+}
+
+EditorView& WindowPorts::View() {
+  return window_;
+}
+
+SequencerListener& WindowPorts::Reactions() {
+  return window_;
+}
+
+int32_t WindowPorts::PageSteps() const {
+  return window_.PageSteps();
+}
+
+void WindowPorts::ShowStepOnPage(int32_t step) {
+  window_.ShowStepOnPage(step);
+}
+
+void WindowPorts::AddStatusWatcher(std::function<void()> watcher) {
+  window_.AddStatusWatcher(std::move(watcher));
+}
+
+PictureBox& WindowPorts::ScorePicture() {
+  return *window_.picture1_;
+}
+
+QWidget& WindowPorts::Transport() {
+  return *window_.mmcontrol1_;
+}
+
+Sequencer& WindowPorts::Device() {
+  return window_.device_;
+}
+
+int32_t WindowPorts::FirstVisibleStep() const {
+  return window_.FirstVisibleStep();
+}
+
+double WindowPorts::Zoom() const {
+  return window_.Zoom();
+}
+
+void WindowPorts::SetZoom(double zoom) {
+  window_.SetZoom(zoom);
+}
+
+void WindowPorts::SetDrawingAids(const DrawingAids& aids) {
+  window_.SetDrawingAids(aids);
+}
+
+void WindowPorts::SetHidesDrumTracks(bool hides) {
+  window_.SetHidesDrumTracks(hides);
+}
+
+}  // namespace cantorelle
