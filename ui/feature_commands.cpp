@@ -22,9 +22,9 @@ namespace cantorelle {
 // menu's flow, its tap sync and nudges, then the Help menu at the menu bar's end; the View
 // commands last, since they apply the zoom kept in the settings to every menu made by then.
 void InstallFeatureCommands(MainWindow& window, WindowPorts& ports) {
-  new ImportCommands(window);
-  new LibraryCommands(window);
-  new RecentFilesCommands(window);
+  new ImportCommands(ports, ports);
+  new LibraryCommands(ports, ports);
+  new RecentFilesCommands(ports, ports);
   new ExportCommands(ports, ports);
   new LyricsCommands(window);
   new TapCommands(ports, ports);

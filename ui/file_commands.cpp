@@ -210,14 +210,6 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
   return true;
 }
 
-bool MainWindow::ConfirmUnsavedChangesFirst() {
-  return ConfirmUnsavedChanges();
-}
-
-QString MainWindow::AskFileToOpen(const QString& filter) {
-  return AskOpenPath(filter);
-}
-
 // A song read in full opens: the document, the information dialogs, the track boxes, the
 // sequencer and the first page change only now.
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,

@@ -16,12 +16,13 @@
 #include "platform/file_store.h"
 #include "songimport/song_import.h"
 #include "ui/busy_pointer.h"
+#include "ui/command_places.h"
 #include "ui/feature_commands.h"
 #include "ui/file_names.h"
 #include "ui/import_song_dialog.h"
 #include "ui/load_progress.h"
-#include "ui/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/song_opening.h"
 
 namespace cantorelle {
 namespace {
@@ -64,22 +65,23 @@ void RunImport(ImportJob& job) {
 
 }  // namespace
 
-ImportCommands::ImportCommands(MainWindow& window) : QObject(&window), window_(window) {
+ImportCommands::ImportCommands(SongOpening& opening, CommandPlaces& places)
+    : QObject(&places.Window()), opening_(opening), window_(places.Window()) {
   setObjectName(QStringLiteral("ImportCommands"));
-  QMenu* file = window.FileMenu();
-  auto* action = new QAction(QStringLiteral("&Import Song..."), &window);
+  QMenu* file = &places.FileMenu();
+  auto* action = new QAction(QStringLiteral("&Import Song..."), &window_);
   action->setObjectName(QStringLiteral("ImportSong"));
   action->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   // Right after Load KAR File: the three ways to open a song stand together.
   file->insertAction(EntryAfter(*file, QStringLiteral("LoadKAR")), action);
-  window.AddWindowCommand(action);
+  places.AddWindowCommand(action);
   connect(action, &QAction::triggered, this, &ImportCommands::ImportSongClick);
 }
 
 void ImportCommands::ImportSongClick() {
-  if (!window_.ConfirmUnsavedChangesFirst())
+  if (!opening_.ConfirmUnsavedChanges())
     return;
-  const QString path = window_.AskFileToOpen(kImportFilter);
+  const QString path = opening_.AskFileToOpen(kImportFilter);
   if (path.isEmpty())
     return;
   ImportFile(path);
@@ -116,9 +118,9 @@ bool ImportCommands::ImportFile(const QString& path) {
   // The dialog showed the repairs and remarks; what the opening finds on its own (a line too
   // long for a karaoke file, a song the device cannot play) it says itself.
   Song song = std::move(chosen->Loaded);
-  song.OctaveShift = window_.Document().CurrentSong().OctaveShift;
-  window_.OpenReadSong(path, std::move(song), job->stamp, true, SongOpener::Import,
-                       std::move(job->found));
+  song.OctaveShift = opening_.CurrentSong().OctaveShift;
+  opening_.OpenReadSong(path, std::move(song), job->stamp, true, SongOpener::Import,
+                        std::move(job->found));
   return true;
 }
 

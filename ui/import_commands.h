@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 namespace cantorelle {
 
-class MainWindow;
+class CommandPlaces;
+class SongOpening;
 
 // File > Import Song... (Ctrl+O): any Standard MIDI File of format 0 or 1, damaged or not, with
 // its lyrics in any listed code page, read through the import and opened as a format-1 .MID file
@@ -14,7 +17,8 @@ class ImportCommands : public QObject {
   Q_OBJECT
 
  public:
-  explicit ImportCommands(MainWindow& window);
+  // The command stands in the File menu; it is a child of places' window.
+  ImportCommands(SongOpening& opening, CommandPlaces& places);
 
   // The command: asks to save changed lyrics first, then for the file, then imports it.
   void ImportSongClick();
@@ -22,7 +26,8 @@ class ImportCommands : public QObject {
   bool ImportFile(const QString& path);
 
  private:
-  MainWindow& window_;
+  SongOpening& opening_;
+  QWidget& window_;  // the parent of the dialogs
 };
 
 }  // namespace cantorelle

@@ -4,22 +4,26 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <QWidget>
 #include "ui/feature_commands.h"
 #include "ui/import_commands.h"
-#include "ui/main_window.h"
+
+#include "ui/command_places.h"
 #include "ui/song_library_window.h"
+#include "ui/song_opening.h"
 
 namespace cantorelle {
 
-LibraryCommands::LibraryCommands(MainWindow& window) : QObject(&window), window_(window) {
+LibraryCommands::LibraryCommands(SongOpening& opening, CommandPlaces& places)
+    : QObject(&places.Window()), opening_(opening), window_(places.Window()) {
   setObjectName(QStringLiteral("LibraryCommands"));
-  QMenu* file = window.FileMenu();
-  auto* action = new QAction(tr("Song &Library..."), &window);
+  QMenu* file = &places.FileMenu();
+  auto* action = new QAction(tr("Song &Library..."), &window_);
   action->setObjectName(QStringLiteral("SongLibrary"));
   action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
   // After Import Song: the ways to open a song stand together.
   file->insertAction(EntryAfter(*file, QStringLiteral("ImportSong")), action);
-  window.AddWindowCommand(action);
+  places.AddWindowCommand(action);
   connect(action, &QAction::triggered, this, &LibraryCommands::ShowLibrary);
 }
 
@@ -39,7 +43,7 @@ SongLibraryWindow* LibraryCommands::Library() const {
 
 bool LibraryCommands::OpenSong(const QString& path) {
   auto* import = window_.findChild<ImportCommands*>(QStringLiteral("ImportCommands"));
-  if (!import || !window_.ConfirmUnsavedChangesFirst()) {
+  if (!import || !opening_.ConfirmUnsavedChanges()) {
     return false;
   }
   window_.activateWindow();

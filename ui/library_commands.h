@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QString>
 
+class QWidget;
+
 namespace cantorelle {
 
-class MainWindow;
+class CommandPlaces;
 class SongLibraryWindow;
+class SongOpening;
 
 // File > Song Library... (Ctrl+Shift+L): the window of the songs under a folder. A song opened
 // from it comes in as File > Import Song brings one in, after the question whether to save
@@ -16,7 +19,8 @@ class LibraryCommands : public QObject {
   Q_OBJECT
 
  public:
-  explicit LibraryCommands(MainWindow& window);
+  // The command stands in the File menu; it is a child of places' window.
+  LibraryCommands(SongOpening& opening, CommandPlaces& places);
 
   // The command: shows the library window (made on first use) and brings it to the front.
   void ShowLibrary();
@@ -25,7 +29,8 @@ class LibraryCommands : public QObject {
   SongLibraryWindow* Library() const;
 
  private:
-  MainWindow& window_;
+  SongOpening& opening_;
+  QWidget& window_;
   QPointer<SongLibraryWindow> library_;
 };
 

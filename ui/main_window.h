@@ -32,23 +32,11 @@
 #include "ui/info_dialogs.h"
 #include "ui/lyric_entry.h"
 #include "ui/playback.h"
+#include "ui/song_opening.h"
 #include "ui/tracks_dialog.h"
 #include "ui/window_ports.h"
 
 namespace cantorelle {
-
-// How a song file was opened, so that File > Open Recent opens it the same way again: a file
-// saved by the editor is a karaoke file.
-enum class SongOpener { MidiFile, KaraokeFile, Import };
-
-// What the status bar shows of a song beside its steps, found where the song was read (on a
-// worker thread): the walks over a big song's events and notes must not hold the window thread.
-struct SongFindings {
-  SongMeter Meter;
-  int32_t MelodyTrack = 0;
-};
-// Finds them; runs on any thread.
-SongFindings FindSongFindings(const Song& song);
 
 // MainWindow, the main window "Cantorelle Creator 1.0": the score picture Picture1, the scroll bar
 // HScroll1 (its value is the first visible step), the lyric box Text1, Add Lyric and Clear Lyric,
@@ -77,9 +65,6 @@ class MainWindow : public QMainWindow,
   // Opens a file given on the command line as Load MID File or Load KAR File would, chosen by the
   // extension (".kar" in any case is a karaoke file, anything else a MIDI file).
   bool OpenFromCommandLine(const QString& path);
-  // Opens the file as Load MID File (kar false) or Load KAR File would once it was chosen in the
-  // file dialog; true when it opened.
-  bool LoadSongFile(const QString& path, bool kar);
 
   // EditorView
   SongDocument& Document() override { return document_; }
@@ -148,18 +133,6 @@ class MainWindow : public QMainWindow,
   void ShowStepOnPage(int32_t step);
   // Registers a feature's menu command, so that its shortcut works in the lyric box too.
   void AddWindowCommand(QAction* action);
-  // For File > Import Song, which reads a file with a reader of its own and then opens the song
-  // as Load MID File does: the question whether to save changed lyrics first (false when the
-  // command must stop), the open file dialog (empty when cancelled), and the song read from the
-  // file at path (stamp: what the file held) opened in the document, the dialogs, the device and
-  // the first page, lyrics included when drawLyrics. The file is remembered as opened by opener,
-  // by default the Load command of its kind (drawLyrics: Load KAR File). found: what the reader
-  // found of the song beside it; without it the window finds that itself when it needs it.
-  bool ConfirmUnsavedChangesFirst();
-  QString AskFileToOpen(const QString& filter);
-  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
-                    std::optional<SongOpener> opener = std::nullopt,
-                    std::optional<SongFindings> found = std::nullopt);
 
   PictureBox* Picture1() const { return picture1_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
@@ -175,8 +148,8 @@ class MainWindow : public QMainWindow,
   // A song file was opened or saved (RememberSong): the path, absolute.
   void songRemembered(const QString& path, cantorelle::SongOpener opener);
 
- public slots:
-  // The menu commands.
+ private slots:
+  // The menu commands of the window's own menus (main_menu.cpp).
   void LoadMidClick();
   void LoadKarClick();
   void SaveAsClick();
@@ -204,6 +177,12 @@ class MainWindow : public QMainWindow,
 
  private:
   void BuildControls(QWidget* transport);
+  // The ways of opening a song that SongOpening (song_opening.h) describes; every way of opening
+  // a song ends in OpenReadSong.
+  bool LoadSongFile(const QString& path, bool kar);
+  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
+                    std::optional<SongOpener> opener = std::nullopt,
+                    std::optional<SongFindings> found = std::nullopt);
   // Remembers the file as the song opened or saved last, for File > Open Recent. The load path
   // (OpenReadSong, which every way of opening a song ends in) and the save path call it.
   void RememberSong(const QString& path, SongOpener opener);

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
+#include <QWidget>
 #include <algorithm>
 #include <map>
 
+#include "ui/command_places.h"
 #include "ui/feature_commands.h"
 #include "ui/file_names.h"
 #include "ui/import_commands.h"
@@ -105,9 +107,10 @@ void ClearRecentSongs() {
   WriteRecentSongs({});
 }
 
-RecentFilesCommands::RecentFilesCommands(MainWindow& window) : QObject(&window), window_(window) {
+RecentFilesCommands::RecentFilesCommands(SongOpening& opening, CommandPlaces& places)
+    : QObject(&places.Window()), opening_(opening), window_(places.Window()) {
   setObjectName(QStringLiteral("RecentFilesCommands"));
-  QMenu* file = window.FileMenu();
+  QMenu* file = &places.FileMenu();
   menu_ = new QMenu(tr("Open &Recent"), file);
   menu_->setObjectName(QStringLiteral("OpenRecentMenu"));
   menu_->menuAction()->setObjectName(QStringLiteral("OpenRecent"));
@@ -122,7 +125,7 @@ RecentFilesCommands::RecentFilesCommands(MainWindow& window) : QObject(&window),
   }
   file->insertMenu(EntryAfter(*file, last), menu_);
   connect(menu_, &QMenu::aboutToShow, this, &RecentFilesCommands::Fill);
-  connect(&window, &MainWindow::songRemembered, this, [this](const QString& path, SongOpener how) {
+  opening_.WatchRememberedSongs(this, [this](const QString& path, SongOpener how) {
     AddRecentSong({path, how});
     Fill();
   });
@@ -167,12 +170,12 @@ void RecentFilesCommands::Open(const RecentSong& song) {
                 QString::fromLatin1(kAppTitle), QMessageBox::Warning);
     return;
   }
-  if (!window_.ConfirmUnsavedChangesFirst())
+  if (!opening_.ConfirmUnsavedChanges())
     return;
   switch (song.Opener) {
     case SongOpener::MidiFile:
     case SongOpener::KaraokeFile:
-      window_.LoadSongFile(song.Path, song.Opener == SongOpener::KaraokeFile);
+      opening_.LoadSongFile(song.Path, song.Opener == SongOpener::KaraokeFile);
       break;
     case SongOpener::Import:
       if (auto* import = window_.findChild<ImportCommands*>(QStringLiteral("ImportCommands")))

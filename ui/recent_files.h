@@ -9,11 +9,14 @@
 #include <QString>
 #include <vector>
 
-#include "ui/main_window.h"
+#include "ui/song_opening.h"
 
 class QMenu;
+class QWidget;
 
 namespace cantorelle {
+
+class CommandPlaces;
 
 struct RecentSong {
   QString Path;  // absolute
@@ -32,7 +35,8 @@ class RecentFilesCommands : public QObject {
   Q_OBJECT
 
  public:
-  explicit RecentFilesCommands(MainWindow& window);
+  // The menu stands in the File menu; it is a child of places' window.
+  RecentFilesCommands(SongOpening& opening, CommandPlaces& places);
 
   QMenu* Menu() const { return menu_; }
 
@@ -42,7 +46,8 @@ class RecentFilesCommands : public QObject {
   void Fill();
   void Open(const RecentSong& song);
 
-  MainWindow& window_;
+  SongOpening& opening_;
+  QWidget& window_;
   QMenu* menu_ = nullptr;
 };
 

@@ -34,6 +34,33 @@ void WindowPorts::PlaceInTwips(QWidget* control, const QRect& twips) {
   window_.PlaceInTwips(control, twips);
 }
 
+bool WindowPorts::ConfirmUnsavedChanges() {
+  return window_.ConfirmUnsavedChanges();
+}
+
+QString WindowPorts::AskFileToOpen(const QString& filter) {
+  return window_.AskOpenPath(filter);
+}
+
+bool WindowPorts::LoadSongFile(const QString& path, bool kar) {
+  return window_.LoadSongFile(path, kar);
+}
+
+void WindowPorts::OpenReadSong(const QString& path, Song song, const FileStamp& stamp,
+                               bool drawLyrics, std::optional<SongOpener> opener,
+                               std::optional<SongFindings> found) {
+  window_.OpenReadSong(path, std::move(song), stamp, drawLyrics, opener, std::move(found));
+}
+
+const Song& WindowPorts::CurrentSong() {
+  return window_.document_.CurrentSong();
+}
+
+void WindowPorts::WatchRememberedSongs(QObject* context,
+                                       std::function<void(const QString&, SongOpener)> remembered) {
+  QObject::connect(&window_, &MainWindow::songRemembered, context, std::move(remembered));
+}
+
 const SongDocument& WindowPorts::Document() const {
   return window_.document_;
 }

@@ -11,6 +11,7 @@
 #include "platform/picture_box.h"
 #include "ui/command_places.h"
 #include "ui/export_commands.h"
+#include "ui/song_opening.h"
 #include "ui/tap_commands.h"
 #include "ui/view_commands.h"
 
@@ -18,7 +19,11 @@ namespace cantorelle {
 
 class MainWindow;
 
-class WindowPorts : public CommandPlaces, public ExportHost, public TapHost, public ViewHost {
+class WindowPorts : public CommandPlaces,
+                    public ExportHost,
+                    public TapHost,
+                    public ViewHost,
+                    public SongOpening {
  public:
   explicit WindowPorts(MainWindow& window) : window_(window) {}
 
@@ -30,6 +35,16 @@ class WindowPorts : public CommandPlaces, public ExportHost, public TapHost, pub
   void AddWindowCommand(QAction* action) override;
   QWidget& ControlArea() override;
   void PlaceInTwips(QWidget* control, const QRect& twips) override;
+
+  // SongOpening
+  bool ConfirmUnsavedChanges() override;
+  QString AskFileToOpen(const QString& filter) override;
+  bool LoadSongFile(const QString& path, bool kar) override;
+  void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
+                    std::optional<SongOpener> opener, std::optional<SongFindings> found) override;
+  const Song& CurrentSong() override;
+  void WatchRememberedSongs(QObject* context,
+                            std::function<void(const QString&, SongOpener)> remembered) override;
 
   // ExportHost and ViewHost
   const SongDocument& Document() const override;
