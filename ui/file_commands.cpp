@@ -221,7 +221,7 @@ void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& s
     meter_ = std::move(found->Meter);
     meterRevision_ = opens_;
   }
-  RememberDiskFile(NativePath(path), stamp);
+  saving_.RememberDiskFile(NativePath(path), stamp);
   RememberSong(path, opener.value_or(drawLyrics ? SongOpener::KaraokeFile : SongOpener::MidiFile));
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
   // stores is cut now, as an edit the user can see and take back, rather than kept whole and

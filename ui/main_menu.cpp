@@ -18,6 +18,14 @@ QAction* MainWindow::AddMenuCommand(QMenu* menu, const char* name, const QString
   return action;
 }
 
+void MainWindow::SaveAsClick() {
+  saving_.SaveAs();
+}
+
+void MainWindow::SaveClick() {
+  saving_.Save();
+}
+
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
 

@@ -32,6 +32,7 @@
 #include "ui/info_dialogs.h"
 #include "ui/lyric_entry.h"
 #include "ui/playback.h"
+#include "ui/save_file.h"
 #include "ui/song_opening.h"
 #include "ui/tracks_dialog.h"
 #include "ui/window_ports.h"
@@ -247,30 +248,16 @@ class MainWindow : public QMainWindow,
   // Schedules the picture widget's repaint after drawing on the surface.
   void ShowPicture();
 
-  // File commands (file_commands.cpp, save_file.cpp).
+  // The loads (file_commands.cpp); the saves are the save commands' (save_file.h).
   void LoadCommand(bool kar);
   bool LoadFile(const QString& path, bool kar);
   void OpenInDevice();
   void PaintLoadedPage(bool kar);
   void ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines);
-  bool SaveAs();
-  bool Save();
-  // The file on disk this window last read or wrote, and what it held then.
-  void RememberDiskFile(const std::string& native, const FileStamp& stamp);
-  enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
-  // Before Save replaces the file at native: whether it changed on disk since this window read
-  // or wrote it, and if so what the user wants.
-  ChangedFileAnswer AskIfChangedOnDisk(const std::string& native);
-  // Plain Save writes with the song's own text encoding and lyric-event choice; Save As with
-  // those chosen in its dialog.
-  bool WriteSong(const QString& path, const SaveChoices& choices = {});
-  bool HasSongToSave();
   // Asks whether to save changed lyrics first; false when the command must stop.
-  bool ConfirmUnsavedChanges();
+  bool ConfirmUnsavedChanges() { return saving_.ConfirmUnsavedChanges(); }
   // The file dialog: an empty string when cancelled or nothing was chosen.
   QString AskOpenPath(const QString& filter);
-  // Save As's dialog also asks for the file's text encoding and whether to write lyric events.
-  QString AskSavePath(SaveChoices& choices);
   QString AskPath(QFileDialog& dialog, const QString& proposed = {});
   void SendCloseOnce();
   void TellStatusWatchers();
@@ -284,6 +271,7 @@ class MainWindow : public QMainWindow,
   // The components' narrow interfaces over the window (window_ports.h).
   friend class WindowPorts;
   WindowPorts ports_{*this};
+  SaveCommands saving_{ports_, *this};
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;
@@ -315,8 +303,6 @@ class MainWindow : public QMainWindow,
   QAction* redo_ = nullptr;
 
   QString lastDialogPath_;
-  std::string diskFile_;  // the system's name of that file
-  FileStamp diskStamp_;
   std::function<void()> beforeReadForTests_;
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;

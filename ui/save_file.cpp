@@ -1,5 +1,7 @@
 // File menu: Save As (with the choice of the text encoding and of lyric events) and Save, and
 // the question whether to save changed lyrics first.
+#include "ui/save_file.h"
+
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -14,11 +16,11 @@
 #include <span>
 #include <string>
 
+#include "edit/song_document.h"
 #include "edit/song_save.h"
 #include "platform/file_store.h"
 #include "ui/busy_pointer.h"
 #include "ui/file_names.h"
-#include "ui/main_window.h"
 #include "ui/message_boxes.h"
 
 namespace cantorelle {
@@ -93,8 +95,8 @@ QString ProposedSavePath(const Song& song) {
 
 }  // namespace
 
-QString MainWindow::AskSavePath(SaveChoices& choices) {
-  QFileDialog dialog(this);
+QString SaveCommands::AskSavePath(SaveChoices& choices) {
+  QFileDialog dialog(&window_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(kKaraokeFilter);
@@ -102,29 +104,21 @@ QString MainWindow::AskSavePath(SaveChoices& choices) {
   dialog.setDefaultSuffix(QString());
   // Qt's own dialog, whose layout takes the options row.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  const SaveOptionsRow options(dialog, document_.CurrentSong());
-  const QString path = AskPath(dialog, ProposedSavePath(document_.CurrentSong()));
+  const SaveOptionsRow options(dialog, host_.Document().CurrentSong());
+  const QString path = host_.AskPath(dialog, ProposedSavePath(host_.Document().CurrentSong()));
   if (!path.isEmpty())
     choices = options.Choices();
   return path;
 }
 
-void MainWindow::SaveAsClick() {
-  SaveAs();
-}
-
-void MainWindow::SaveClick() {
-  Save();
-}
-
-bool MainWindow::HasSongToSave() {
-  if (document_.HasSong())
+bool SaveCommands::HasSongToSave() {
+  if (host_.Document().HasSong())
     return true;
-  ShowError(Error{ErrorKind::General, kNoSongToSaveMessage});
+  host_.ShowError(Error{ErrorKind::General, kNoSongToSaveMessage});
   return false;
 }
 
-bool MainWindow::SaveAs() {
+bool SaveCommands::SaveAs() {
   if (!HasSongToSave())
     return false;
   SaveChoices choices;
@@ -132,8 +126,8 @@ bool MainWindow::SaveAs() {
   return !path.isEmpty() && WriteSong(path, choices);
 }
 
-bool MainWindow::Save() {
-  const std::string savePath = document_.CurrentSong().SavePath;
+bool SaveCommands::Save() {
+  const std::string savePath = host_.Document().CurrentSong().SavePath;
   if (savePath.empty())
     return SaveAs();
   if (!HasSongToSave())
@@ -149,7 +143,7 @@ bool MainWindow::Save() {
   return false;
 }
 
-void MainWindow::RememberDiskFile(const std::string& native, const FileStamp& stamp) {
+void SaveCommands::RememberDiskFile(const std::string& native, const FileStamp& stamp) {
   diskFile_ = native;
   diskStamp_ = stamp;
 }
@@ -159,7 +153,7 @@ void MainWindow::RememberDiskFile(const std::string& native, const FileStamp& st
 // chooses. A file that is gone, or one this window never read, has nothing to lose; one that is
 // there but cannot be read any more (a pipe in its place, a file grown past the limit) has
 // changed.
-MainWindow::ChangedFileAnswer MainWindow::AskIfChangedOnDisk(const std::string& native) {
+SaveCommands::ChangedFileAnswer SaveCommands::AskIfChangedOnDisk(const std::string& native) {
   if (native != diskFile_)
     return ChangedFileAnswer::Overwrite;
   const std::optional<FileStamp> now = [&] {
@@ -168,7 +162,7 @@ MainWindow::ChangedFileAnswer MainWindow::AskIfChangedOnDisk(const std::string& 
   }();
   if (now ? *now == diskStamp_ : ::access(native.c_str(), F_OK) != 0)
     return ChangedFileAnswer::Overwrite;
-  switch (AskToReplaceChangedFile(this, DisplayPath(PathFromNative(native)))) {
+  switch (AskToReplaceChangedFile(&window_, DisplayPath(PathFromNative(native)))) {
     case QMessageBox::Save:
       return ChangedFileAnswer::Overwrite;
     case QMessageBox::SaveAll:
@@ -180,41 +174,41 @@ MainWindow::ChangedFileAnswer MainWindow::AskIfChangedOnDisk(const std::string& 
 
 // The one save path: the writer's bytes for the document's song, written atomically; the
 // document is saved (unmodified, saved at path) once they are on disk.
-bool MainWindow::WriteSong(const QString& path, const SaveChoices& choices) {
+bool SaveCommands::WriteSong(const QString& path, const SaveChoices& choices) {
   const QString title = QString::fromLatin1(kAppTitle);
   const std::string native = NativePath(path);
   FileStamp stamp;
   const Result<Done> saved = SaveDocument(
-      document_, native,
+      host_.Document(), native,
       [&stamp](const std::string& target, std::span<const uint8_t> bytes) {
         return WriteWholeFile(target, bytes, stamp);
       },
       [this, &title](int uhOhs) {
         for (int i = 0; i < uhOhs; ++i)
-          ShowMessage(this, QStringLiteral("Uh oh."), title, QMessageBox::NoIcon);
+          ShowMessage(&window_, QStringLiteral("Uh oh."), title, QMessageBox::NoIcon);
       },
       choices);
   if (!saved) {
     const std::string reason =
         HasMessage(saved.Error()) ? saved.Message() : std::string("The song cannot be written.");
-    ShowError(Error{
+    host_.ShowError(Error{
         saved.Error().Kind == ErrorKind::Unexplained ? ErrorKind::General : saved.Error().Kind,
         DisplayPath(path).toStdString() + " was not saved.\n" + reason});
     return false;
   }
   RememberDiskFile(native, stamp);
-  RememberSong(path, SongOpener::KaraokeFile);
+  host_.RememberSong(path, SongOpener::KaraokeFile);
   return true;
 }
 
 // Nothing typed is lost without asking: before a load or the end of the program, changed lyrics
 // or information lines of the open song may be saved. False means the command stops.
-bool MainWindow::ConfirmUnsavedChanges() {
-  if (!document_.IsModified() || !document_.HasSong())
+bool SaveCommands::ConfirmUnsavedChanges() {
+  if (!host_.Document().IsModified() || !host_.Document().HasSong())
     return true;
   const QString name =
-      DisplayPath(QFileInfo(PathFromNative(document_.CurrentSong().SourcePath)).fileName());
-  switch (AskToSaveChanges(this, name)) {
+      DisplayPath(QFileInfo(PathFromNative(host_.Document().CurrentSong().SourcePath)).fileName());
+  switch (AskToSaveChanges(&window_, name)) {
     case QMessageBox::Save:
       return Save();
     case QMessageBox::Discard:

@@ -30,6 +30,7 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/render_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_progress.h
   ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_file.h
   ${CMAKE_CURRENT_LIST_DIR}/shortcuts_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shortcuts_window.h
   ${CMAKE_CURRENT_LIST_DIR}/tap_commands.cpp

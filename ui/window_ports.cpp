@@ -61,6 +61,18 @@ void WindowPorts::WatchRememberedSongs(QObject* context,
   QObject::connect(&window_, &MainWindow::songRemembered, context, std::move(remembered));
 }
 
+QString WindowPorts::AskPath(QFileDialog& dialog, const QString& proposed) {
+  return window_.AskPath(dialog, proposed);
+}
+
+void WindowPorts::RememberSong(const QString& path, SongOpener opener) {
+  window_.RememberSong(path, opener);
+}
+
+void WindowPorts::ShowError(const Error& error) {
+  window_.ShowError(error);
+}
+
 const SongDocument& WindowPorts::Document() const {
   return window_.document_;
 }

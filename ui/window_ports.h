@@ -11,6 +11,7 @@
 #include "platform/picture_box.h"
 #include "ui/command_places.h"
 #include "ui/export_commands.h"
+#include "ui/save_file.h"
 #include "ui/song_opening.h"
 #include "ui/tap_commands.h"
 #include "ui/view_commands.h"
@@ -23,7 +24,8 @@ class WindowPorts : public CommandPlaces,
                     public ExportHost,
                     public TapHost,
                     public ViewHost,
-                    public SongOpening {
+                    public SongOpening,
+                    public SaveHost {
  public:
   explicit WindowPorts(MainWindow& window) : window_(window) {}
 
@@ -46,7 +48,12 @@ class WindowPorts : public CommandPlaces,
   void WatchRememberedSongs(QObject* context,
                             std::function<void(const QString&, SongOpener)> remembered) override;
 
-  // ExportHost and ViewHost
+  // SaveHost
+  QString AskPath(QFileDialog& dialog, const QString& proposed) override;
+  void RememberSong(const QString& path, SongOpener opener) override;
+  void ShowError(const Error& error) override;
+
+  // ExportHost, ViewHost and SaveHost
   const SongDocument& Document() const override;
   SongDocument& Document() override;
   void ShowWarning(std::string_view message) override;
