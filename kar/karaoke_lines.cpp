@@ -115,7 +115,9 @@ std::vector<LaneLine> LinesInTime(std::vector<KaraokeLines>& lanes) {
   std::vector<LaneLine> all;
   for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
     for (KaraokeParagraph& paragraph : lanes[lane].Paragraphs) {
-      bool first = true;
+      // A lane's first line opens its first paragraph whatever its text: only the markers
+      // after it begin paragraphs of the joined lines.
+      bool first = &paragraph != &lanes[lane].Paragraphs.front();
       for (KaraokeLine& line : paragraph.Lines) {
         line.Singers = uint32_t{1} << lane;
         const int32_t firstStep = FirstStep(line);
