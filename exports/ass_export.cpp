@@ -69,7 +69,7 @@ std::string SingerStyle(const std::string& name, uint32_t colour) {
 }
 
 std::string StyleNameOf(uint32_t singers) {
-  if ((singers & (singers - 1)) != 0) {
+  if (SungTogether(singers)) {
     return "Together";
   }
   return "Singer " + std::to_string(FirstSinger(singers) + 1);

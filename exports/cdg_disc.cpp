@@ -266,7 +266,7 @@ CdgInk InkOf(const KaraokeLines& lines, const KaraokeLine& line) {
   if (lines.SingerColours.empty()) {
     return kCdgUnsung;
   }
-  if ((line.Singers & (line.Singers - 1)) != 0) {
+  if (SungTogether(line.Singers)) {
     return kCdgTogether;
   }
   return CdgInk(kCdgFirstSinger + std::min(FirstSinger(line.Singers), kMaxSingers - 1));

@@ -92,9 +92,6 @@ KaraokeLines KaraokeLinesOf(std::span<const LyricEvent> events) {
   return lines.Take();
 }
 
-}  // namespace cantorelle
-
-namespace cantorelle {
 namespace {
 
 // A line of one lane on its way into the joined lines.
@@ -104,10 +101,6 @@ struct LaneLine {
   int32_t First = 0;
   int32_t Last = 0;
 };
-
-bool SameSyllables(const KaraokeLine& a, const KaraokeLine& b) {
-  return a.Syllables == b.Syllables;
-}
 
 // Every lane's lines in time order (the first singer's first where two begin together), a line
 // that several lanes hold once with all their singers.
@@ -134,7 +127,8 @@ std::vector<LaneLine> LinesInTime(std::vector<KaraokeLines>& lanes) {
     // Only the lines that begin on the same step can be one sung together.
     LaneLine* same = nullptr;
     for (auto it = joined.rbegin(); it != joined.rend() && it->First == line.First; ++it) {
-      if ((it->Line.Singers & line.Line.Singers) == 0 && SameSyllables(it->Line, line.Line)) {
+      if ((it->Line.Singers & line.Line.Singers) == 0 &&
+          it->Line.Syllables == line.Line.Syllables) {
         same = &*it;
         break;
       }
@@ -178,6 +172,10 @@ int32_t FirstSinger(uint32_t singers) {
   return 0;
 }
 
+bool SungTogether(uint32_t singers) {
+  return (singers & (singers - 1)) != 0;
+}
+
 int32_t FirstStep(const KaraokeLine& line) {
   return line.Syllables.front().Step;
 }
@@ -190,7 +188,7 @@ std::optional<uint32_t> LineColour(const KaraokeLines& lines, const KaraokeLine&
   if (lines.SingerColours.empty()) {
     return std::nullopt;
   }
-  if ((line.Singers & (line.Singers - 1)) != 0) {
+  if (SungTogether(line.Singers)) {
     return kTogetherColour;
   }
   const auto singer = static_cast<std::size_t>(FirstSinger(line.Singers));

@@ -86,6 +86,8 @@ KaraokeLines MakeSingerLines(const std::vector<KaraokeLane>& lanes);
 
 // The first singer of a line's Singers (zero-based).
 int32_t FirstSinger(uint32_t singers);
+// Two singers or more: a line sung together.
+bool SungTogether(uint32_t singers);
 // The colour a line shows in: its singer's, or kTogetherColour for a line sung together; none
 // (nullopt) in the lines of a song of one singer.
 std::optional<uint32_t> LineColour(const KaraokeLines& lines, const KaraokeLine& line);
