@@ -59,7 +59,8 @@ struct ExportOptions {
   std::string File;
   std::string Out;
   std::optional<int32_t> Track;  // the melody of the UltraStar notes; none: the editor's pick
-  std::optional<int32_t> Singer;  // 1 to 4: that singer's UltraStar part alone; none: every part
+  // 1 to 4: that singer's UltraStar part alone; none: every singer's part.
+  std::optional<int32_t> Singer;
   // The video's picture size, frame rate and background image (empty: the dark background).
   int32_t Width = 1280;
   int32_t Height = 720;

@@ -67,8 +67,8 @@ KaraokeLines KaraokeLinesOf(std::span<const LyricEvent> events);
 // singer's above, so that a renderer showing a line a row shows them on separate rows. A group
 // begins a paragraph where its earliest line begins one in its lane by a paragraph marker (a
 // lane's first line only when it is the song's first): a paragraph never clears the screen
-// while another singer's line is still being sung. colours are the singers'
-// (0xRRGGBB), one a lane. One lane gives its lines unchanged, without colours.
+// while another singer's line is still being sung. colours are the singers' (0xRRGGBB), one a
+// lane. One lane gives its lines unchanged, without colours.
 KaraokeLines JoinSingerLines(std::vector<KaraokeLines> lanes, std::vector<uint32_t> colours);
 
 // One singer's lyric grid (step -> text, UTF-8) and colour (0xRRGGBB), as the karaoke
