@@ -397,7 +397,9 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   for (const GroupKey& key : merges) {
     sources.Taken.push_back(source(key));
   }
-  for (const auto& [repeat, of] : repeats) {
+  for (const auto& entry : repeats) {
+    const GroupKey& repeat = entry.first;
+    const GroupKey& of = entry.second;
     const bool ofTaken = std::any_of(
         sources.Taken.begin(), sources.Taken.end(),
         [&](const LyricSource& s) { return s.Track == of.first && s.Type == of.second; });

@@ -582,11 +582,20 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
     }
   };
   const std::vector<RawSinger>& singers = song.Texts.Singers;
+  song.SingerNames.clear();
+  const auto nameSingers = [&] {
+    if (SingerCount(loaded) > 1) {
+      for (const SingerPart& part : loaded.Singers) {
+        song.SingerNames.push_back(part.Name);
+      }
+    }
+  };
   if (song.SongText) {
     // The lyrics are an UltraStar text's, read once: only the file's own texts decode anew.
     if (const auto tempo = ReadTempoMap(loaded.SourceBytes)) {
       (void)PlaceUltraStar(*song.SongText, tempo.Value(), loaded, song.SongTextPath);
     }
+    nameSingers();
     if (!song.AsSingers && SingerCount(loaded) > 1) {
       LyricGrid merged = MergedLyrics(loaded);
       merged.Current = 0;
@@ -605,6 +614,7 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
       }
       decodeSteps(singers[i].Steps, LaneOf(loaded, static_cast<int32_t>(i)));
     }
+    nameSingers();
     if (!song.AsSingers) {
       LyricGrid merged = MergedLyrics(loaded);
       merged.Current = 0;
@@ -742,6 +752,12 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
   song.Loaded.MoreLanes = std::move(placed.MoreLanes);
   song.Loaded.SongInfoLines = placed.SongInfoLines;
   song.AsSingers = true;
+  song.SingerNames.clear();
+  if (SingerCount(song.Loaded) > 1) {
+    for (const SingerPart& part : song.Loaded.Singers) {
+      song.SingerNames.push_back(part.Name);
+    }
+  }
   song.Remarks.insert(song.Remarks.end(), remarks->begin(), remarks->end());
   return remarks;
 }

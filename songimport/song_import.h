@@ -39,6 +39,9 @@ struct ImportedSong {
   // A duet made elsewhere (Texts.Singers): its singers open as the song's singers, each with
   // their lane; otherwise (the user's choice) their lyrics open merged in one lane.
   bool AsSingers = true;
+  // The names of the singers the import offers (two to four), as singers or merged; empty
+  // when the file is no duet.
+  std::vector<std::string> SingerNames;
   // The UltraStar text whose parts are the lyrics (ImportSongText), and its name as shown.
   std::optional<UltraStarFile> SongText;
   std::string SongTextPath;
