@@ -276,6 +276,10 @@ const std::vector<std::string>& ViewCommands::LyricTexts() const {
   return host_.Document().CurrentSong().Lyrics.Text;
 }
 
+std::vector<KaraokeLane> ViewCommands::Lanes() const {
+  return SongLanes(host_.Document().CurrentSong());
+}
+
 std::string ViewCommands::Title() const {
   return host_.Document().CurrentSong().SongInfoLines[0];
 }
