@@ -1,5 +1,7 @@
-// File menu: Load MID File and Load KAR File, the file dialogs, and opening a file given on the
-// command line.
+// File menu: Load MID File and Load KAR File (the load commands), and the window's file dialogs,
+// its open of a song read in full and of a file given on the command line.
+#include "ui/file_commands.h"
+
 #include <unistd.h>
 
 #include <QDir>
@@ -144,17 +146,17 @@ QString MainWindow::AskPath(QFileDialog& dialog, const QString& proposed) {
 }
 
 void MainWindow::LoadMidClick() {
-  LoadCommand(false);
+  loading_.LoadCommand(false);
 }
 
 void MainWindow::LoadKarClick() {
-  LoadCommand(true);
+  loading_.LoadCommand(true);
 }
 
-void MainWindow::LoadCommand(bool kar) {
-  if (!ConfirmUnsavedChanges())
+void LoadCommands::LoadCommand(bool kar) {
+  if (!host_.ConfirmUnsavedChanges())
     return;
-  const QString path = AskOpenPath(kar ? kKaraokeFilter : kMidiFilter);
+  const QString path = host_.AskFileToOpen(kar ? kKaraokeFilter : kMidiFilter);
   if (path.isEmpty())
     return;
   LoadFile(path, kar);
@@ -178,14 +180,15 @@ void MainWindow::RememberSong(const QString& path, SongOpener opener) {
 // painting (a progress dialog with Cancel shows should it take more than half a second): a file
 // that fails to load, or a load cancelled, leaves the open song, its lyrics, information lines,
 // track boxes, paths and the sequencer as they were.
-bool MainWindow::LoadFile(const QString& path, bool kar) {
+bool LoadCommands::LoadFile(const QString& path, bool kar) {
   auto job = std::make_shared<ReadJob>();
-  const LoadRequest request{NativePath(path), kar, document_.CurrentSong().OctaveShift};
+  const LoadRequest request{NativePath(path), kar, host_.CurrentSong().OctaveShift};
   bool finished = false;
   {
     BusyPointer busy;
     finished = RunWithProgress(
-        this, QStringLiteral("Loading ") + QDir::toNativeSeparators(path) + QStringLiteral("..."),
+        &window_,
+        QStringLiteral("Loading ") + QDir::toNativeSeparators(path) + QStringLiteral("..."),
         [job, request, before = beforeReadForTests_] {
           if (before)
             before();
@@ -199,14 +202,14 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
     for (const Error& error : job->failure) {
       // The load's own message names the file as the user sees its name.
       if (error.Kind == ErrorKind::Load)
-        ShowError(Error{ErrorKind::Load, DisplayedLoadError(error.Message, path)});
+        host_.ShowError(Error{ErrorKind::Load, DisplayedLoadError(error.Message, path)});
       else if (HasMessage(error))
-        ShowError(error);
+        host_.ShowError(error);
     }
     return false;
   }
-  OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
-               SongFindings{std::move(job->loaded.meter), job->loaded.melodyTrack});
+  host_.OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
+                     SongFindings{std::move(job->loaded.meter), job->loaded.melodyTrack});
   return true;
 }
 

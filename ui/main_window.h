@@ -29,6 +29,7 @@
 #include "score/score_context.h"
 #include "score/score_layout.h"
 #include "ui/editor_view.h"
+#include "ui/file_commands.h"
 #include "ui/info_dialogs.h"
 #include "ui/lyric_entry.h"
 #include "ui/playback.h"
@@ -113,7 +114,9 @@ class MainWindow : public QMainWindow,
   // The path the file dialogs start from: the last one chosen (or opened from the command line).
   QString LastDialogPath() const { return lastDialogPath_; }
   // For tests: runs on the load's worker thread before each file is read (to make a load slow).
-  void SetBeforeReadForTests(std::function<void()> hook) { beforeReadForTests_ = std::move(hook); }
+  void SetBeforeReadForTests(std::function<void()> hook) {
+    loading_.SetBeforeReadForTests(std::move(hook));
+  }
 
   // For the feature commands (ui/*_commands.cpp) not yet given an interface of their own (the
   // window's ports give the others theirs), and for tests: the menus and the client area below
@@ -248,9 +251,9 @@ class MainWindow : public QMainWindow,
   // Schedules the picture widget's repaint after drawing on the surface.
   void ShowPicture();
 
-  // The loads (file_commands.cpp); the saves are the save commands' (save_file.h).
-  void LoadCommand(bool kar);
-  bool LoadFile(const QString& path, bool kar);
+  // The loads are the load commands' (file_commands.h), the saves the save commands'
+  // (save_file.h).
+  bool LoadFile(const QString& path, bool kar) { return loading_.LoadFile(path, kar); }
   void OpenInDevice();
   void PaintLoadedPage(bool kar);
   void ReportCutInfoLines(const QString& path, const std::vector<std::string>& lines);
@@ -272,6 +275,7 @@ class MainWindow : public QMainWindow,
   friend class WindowPorts;
   WindowPorts ports_{*this};
   SaveCommands saving_{ports_, *this};
+  LoadCommands loading_{ports_, *this};
   Sequencer& device_;
   Surface* injectedSurface_;
   SongDocument document_;
@@ -303,7 +307,6 @@ class MainWindow : public QMainWindow,
   QAction* redo_ = nullptr;
 
   QString lastDialogPath_;
-  std::function<void()> beforeReadForTests_;
   bool drawnSinceStatusUpdate_ = true;  // the picture was drawn since the last status update
   bool closeSent_ = false;
   bool wasHidden_ = true;

@@ -10,6 +10,7 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/feature_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/file_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_commands.h
   ${CMAKE_CURRENT_LIST_DIR}/file_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_names.h
   ${CMAKE_CURRENT_LIST_DIR}/help_commands.cpp

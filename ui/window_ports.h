@@ -11,6 +11,7 @@
 #include "platform/picture_box.h"
 #include "ui/command_places.h"
 #include "ui/export_commands.h"
+#include "ui/file_commands.h"
 #include "ui/save_file.h"
 #include "ui/song_opening.h"
 #include "ui/tap_commands.h"
@@ -25,7 +26,8 @@ class WindowPorts : public CommandPlaces,
                     public TapHost,
                     public ViewHost,
                     public SongOpening,
-                    public SaveHost {
+                    public SaveHost,
+                    public LoadHost {
  public:
   explicit WindowPorts(MainWindow& window) : window_(window) {}
 
