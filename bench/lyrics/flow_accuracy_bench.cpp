@@ -111,13 +111,13 @@ void PrintDetail(const Song& song, const BarMap& bars, int32_t track, const Lyri
     if (!original.empty() && (original[0] == '/' || original[0] == '\\')) {
       std::printf("\n");
     }
-    std::printf("  %5d  %3lld.%d+%-4.1f len %4.1f rest %4.1f pitch %3d  %-12s %-12s%s\n", note.Step,
-                static_cast<long long>(at.Bar), static_cast<int>(at.Beat),
-                static_cast<double>(note.StartTick - beatStart) / sixteenth,
-                static_cast<double>(note.EndTick - note.StartTick) / sixteenth,
-                static_cast<double>(std::max<int64_t>(0, note.StartTick - soundingUntil)) /
-                    sixteenth,
-                note.Pitch, original.c_str(), aligned.c_str(), original != aligned ? " *" : "");
+    std::printf(
+        "  %5d  %3lld.%d+%-4.1f len %4.1f rest %4.1f pitch %3d  %-12s %-12s%s\n", note.Step,
+        static_cast<long long>(at.Bar), static_cast<int>(at.Beat),
+        static_cast<double>(note.StartTick - beatStart) / sixteenth,
+        static_cast<double>(note.EndTick - note.StartTick) / sixteenth,
+        static_cast<double>(std::max<int64_t>(0, note.StartTick - soundingUntil)) / sixteenth,
+        note.Pitch, original.c_str(), aligned.c_str(), original != aligned ? " *" : "");
     soundingUntil = std::max(soundingUntil, note.EndTick);
   }
 }
@@ -181,8 +181,7 @@ void MeasureFolder(const std::filesystem::path& folder, Tally& tally) {
       std::printf("%s: %s\n", path.string().c_str(), imported.Message().c_str());
       continue;
     }
-    Measure(path.filename().string(), imported->Loaded, ReadSongMeter(bytes.Value()).Bars,
-            tally);
+    Measure(path.filename().string(), imported->Loaded, ReadSongMeter(bytes.Value()).Bars, tally);
   }
 }
 
