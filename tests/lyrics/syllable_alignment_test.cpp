@@ -12,18 +12,20 @@ namespace {
 
 constexpr int32_t kDivision = 96;  // a step is 24 ticks
 
-// A note: its step, its length in steps and its pitch.
+// A note: its step, its length in steps and its pitch; it ends a little before its length is
+// over, unless legato (then it sounds up to the next note, as a tie is written).
 struct N {
   int32_t step;
   int32_t length;
   int pitch;
+  bool legato = false;
 };
 
 std::vector<MelodyNote> Melody(const std::vector<N>& notes) {
   std::vector<MelodyNote> melody;
   for (const N& n : notes) {
-    melody.push_back(
-        {n.step, n.step * 24, (n.step + n.length) * 24 - 2, static_cast<uint8_t>(n.pitch)});
+    melody.push_back({n.step, n.step * 24, (n.step + n.length) * 24 - (n.legato ? 0 : 2),
+                      static_cast<uint8_t>(n.pitch)});
   }
   return melody;
 }
@@ -65,6 +67,52 @@ TEST(SyllableAlignment, LaysTheSyllablesWhereTheTextAndTheMusicSay) {
        {{0, 1, 60}, {1, 1, 62}, {2, 1, 64}, {3, 1, 65}, {4, 1, 67}, {8, 2, 65}},
        FlowRule::Aligned,
        {0, 1, 2, 4, 8},
+       {}},
+      {"the second-to-last syllable is held over a passing note into the line's long last note",
+       "Can-dles burn a-long the night",
+       {{0, 2, 67},
+        {2, 2, 69},
+        {4, 2, 71},
+        {6, 2, 72},
+        {8, 2, 71},
+        {10, 2, 69},
+        {12, 2, 67},  // passing
+        {14, 8, 65}},
+       FlowRule::Aligned,
+       {0, 2, 4, 6, 8, 10, 14},
+       {}},
+      {"a line ends on a short note and the next begins on the following beat, with no pause",
+       "sun and rain are fall-ing\nsoft-ly on the hill",
+       {{0, 2, 67},
+        {2, 2, 69},
+        {4, 2, 71},
+        {6, 1, 72, true},
+        {7, 1, 71, true},  // a quick turn of "are"
+        {8, 2, 69, true},
+        {10, 2, 67, true},
+        {12, 4, 67, true},  // the next line, no rest before it
+        {16, 4, 65, true},
+        {20, 2, 64, true},
+        {22, 3, 62, true},
+        {25, 1, 60, true},  // an anticipation of the last note
+        {26, 8, 60}},
+       FlowRule::Aligned,
+       {0, 2, 4, 6, 8, 10, 12, 16, 20, 22, 26},
+       {}},
+      {"a syllable held over an anticipation leaves the note it anticipates to the next",
+       "the night is long\nand I a-lone",
+       {{0, 2, 67},
+        {2, 2, 69},
+        {4, 3, 71, true},
+        {7, 1, 69, true},  // the anticipation
+        {8, 4, 69, true},
+        {12, 2, 64, true},  // the next line, no rest before it, leaping
+        {14, 2, 69, true},
+        {16, 2, 65, true},
+        {18, 2, 69, true},  // "a" held up a third
+        {20, 8, 67}},
+       FlowRule::Aligned,
+       {0, 2, 4, 8, 12, 14, 16, 20},
        {}},
       {"an elision is one syllable on one note",
        "ria~in e",
