@@ -220,12 +220,15 @@ int Run() {
     std::printf("CANTORELLE_KARAOKE_DIR names no folders of karaoke files: made songs only\n");
   }
   Tally made;
+  Tally metred;
   for (const bench::SungSong& song : bench::MakeSungSongs()) {
-    Measure(song.Name, song.Song, BarMap(song.Song.Division), made);
+    Measure(song.Name, song.Song, BarMap(song.Song.Division),
+            song.Name.starts_with("metred") ? metred : made);
   }
   const bool filesMet = Summarize("Karaoke files", files);
   const bool madeMet = Summarize("Made songs", made);
-  return filesMet && madeMet ? 0 : 1;
+  const bool metredMet = Summarize("Metred made songs", metred);
+  return filesMet && madeMet && metredMet ? 0 : 1;
 }
 
 }  // namespace
