@@ -95,10 +95,13 @@ constexpr double kUnreachable = std::numeric_limits<double>::infinity();
 // What the music says of each note start, in costs.
 struct NoteCosts {
   std::vector<double> LineStart, ParagraphStart, InsideLine, ShortEnd, ShortLineEnd, FarOut, InRun;
+  // Holding the note after one the syllable held already, and right after the syllable's own
+  // onset: the two differ on a tie.
   std::vector<double> Melisma, MelismaAfterOnset;
+  // How much of the pulse the note is, for kMelismaInsideLine: 0 for half the unit or less, 1
+  // from the unit on; 0 on a tie after the syllable's onset.
   std::vector<double> Pulse, PulseAfterOnset;
-  std::vector<double> SplitTie;  // a syllable on the note after the syllable before, both one note
-                                 // // 0 for a note of half the unit or shorter, 1 from the unit on
+  std::vector<double> SplitTie;  // a syllable on the tie of the note the one before starts on
   std::vector<double> FillBar;   // 0 where a fill may begin (after a rest), else unreachable
 };
 
@@ -218,7 +221,7 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     costs.ShortEnd[j] = kShortWordEnd * std::max(0.0, 1.0 - length);
     const double restAfter = j + 1 < n ? rests[j + 1] : kOpeningRest;
     costs.ShortLineEnd[j] = kShortLineEnd * std::max(0.0, 1.0 - (length + restAfter) / 2.0);
-    const int interval = step;
+    const int interval = step;  // from the note before
     // Shorter notes than the unit are held more readily: down to half of kMelisma.
     const double melisma = kMelisma * (0.5 + 0.5 * std::min(length, 1.0)) +
                            (interval > 2 ? kMelismaLeap : 0.0) +
@@ -230,7 +233,7 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     costs.MelismaAfterOnset[j] = tied ? kTied : melisma;
     costs.Pulse[j] = std::clamp(2.0 * length - 1.0, 0.0, 1.0);
     costs.PulseAfterOnset[j] = tied ? 0.0 : costs.Pulse[j];
-    costs.SplitTie[j] = j > 0 && tiedToNext(j - 1) ? kSplitTie : 0.0;
+    costs.SplitTie[j] = tied ? kSplitTie : 0.0;
     costs.FillBar[j] = rest >= kFillRest ? 0.0 : kUnreachable;
   }
   return costs;
