@@ -206,7 +206,7 @@ LineRhythm MakeLineRhythm(Random& random, int beats, bool open) {
     cadence = {{2, true, kFreeStep}, {2, true, kFreeStep}};
     cadenceLength = 4;
   } else {
-    const int32_t last = 4 * (beats == 3 ? 1 + random.Below(2) : 1 + random.Below(2)) + 4;
+    const int32_t last = 4 * (2 + random.Below(2));  // the cadence: two or three beats
     const int kind = random.Below(3);
     if (kind == 0) {  // a passing note into the last one
       const int down = random.Chance(70) ? -1 : 1;
