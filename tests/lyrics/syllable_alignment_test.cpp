@@ -155,6 +155,34 @@ TEST(SyllableAlignment, LaysTheSyllablesWhereTheTextAndTheMusicSay) {
   }
 }
 
+// The notes of the table's two lines that run into each other with no pause, written in
+// triplets: each eighth of the table a triplet eighth (32 ticks at 96 a quarter note).
+std::vector<MelodyNote> RunOnLinesInTriplets() {
+  constexpr int64_t kTicks = 16;
+  const std::vector<N> notes = {
+      {0, 2, 67},        {2, 2, 69},        {4, 2, 71},        {6, 1, 72, true},  {7, 1, 71, true},
+      {8, 2, 69, true},  {10, 2, 67, true}, {12, 4, 67, true}, {16, 4, 65, true}, {20, 2, 64, true},
+      {22, 3, 62, true}, {25, 1, 60, true}, {26, 8, 60}};
+  std::vector<MelodyNote> melody;
+  for (const N& n : notes) {
+    const int64_t start = n.step * kTicks;
+    const int64_t end = (n.step + n.length) * kTicks - (n.legato ? 0 : 2);
+    melody.push_back(
+        {static_cast<int32_t>(start * 4 / kDivision), start, end, static_cast<uint8_t>(n.pitch)});
+  }
+  return melody;
+}
+
+// The turn and the anticipation fall off the triplet grid as they fall off the eighths in
+// straight time, and the syllables land on the same notes as in the table.
+TEST(SyllableAlignment, ReadsATripletMetreAsAStraightOne) {
+  const auto text =
+      ParseLyricsText("sun and rain are fall-ing\nsoft-ly on the hill", Windows1252Text());
+  ASSERT_TRUE(text.Ok()) << text.Message();
+  const std::vector<int32_t> expected = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 12};
+  EXPECT_EQ(AlignSyllables(text->Roles, RunOnLinesInTriplets(), kDivision), expected);
+}
+
 TEST(SyllableAlignment, NeverPutsTwoItemsOnOneNoteNorPastTheLast) {
   // Every count of items against every count of notes of a small melody.
   std::vector<N> notes;
