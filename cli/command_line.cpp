@@ -103,7 +103,7 @@ std::string UsageText() {
          "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
          "                          [--keep-unplaced]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass\n"
-         "                             [--track N] [--force]\n"
+         "                             [--track N] [--singer N] [--force]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4\n"
          "                             [--size 1280x720|1920x1080] [--fps 30|60]\n"
          "                             [--background IMAGE] [--force]\n"
@@ -132,7 +132,8 @@ std::string UsageText() {
          "export   loads FILE as a MIDI file (as a karaoke file with --kar, through the import\n"
          "         of other tools' files with --import) and writes its lyrics to OUT as an LRC\n"
          "         file, an UltraStar song text (with the song rendered beside it as a WAV\n"
-         "         file, its notes' pitches from track N) or ASS subtitles; --mp4 renders\n"
+         "         file, its notes' pitches from track N; a duet file of every singer's part,\n"
+         "         or singer N's part alone with --singer) or ASS subtitles; --mp4 renders\n"
          "         the karaoke video (H.264 and AAC) with the words wiping in time, on the\n"
          "         dark background or IMAGE scaled to cover; --cdg writes the MP3+G pair, the\n"
          "         CD+G graphics OUT.cdg and the song as OUT.mp3 beside it. Existing files are\n"
@@ -243,6 +244,7 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   bool mp4 = false;
   bool cdg = false;
   std::optional<std::string> track;
+  std::optional<std::string> singer;
   std::optional<std::string> size;
   std::optional<std::string> fps;
   std::optional<std::string> background;
@@ -251,6 +253,7 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
       {"--kar", &kar}, {"--import", &import}, {"--lrc", &lrc}, {"--ultrastar", &ultraStar},
       {"--ass", &ass}, {"--mp4", &mp4},       {"--cdg", &cdg}, {"--force", &options.Force}};
   table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }},
+                  {"--singer", [&](std::string v) { singer = std::move(v); }},
                   {"--size", [&](std::string v) { size = std::move(v); }},
                   {"--fps", [&](std::string v) { fps = std::move(v); }},
                   {"--background", [&](std::string v) { background = std::move(v); }}};
@@ -299,6 +302,17 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
       return R::Failure(number.Error());
     }
     options.Track = number.Value();
+  }
+  if (singer && !ultraStar) {
+    return UsageFailure<ExportOptions>("export: --singer goes with --ultrastar");
+  }
+  if (singer) {
+    const auto number = DecimalNumber(*singer);
+    if (!number || *number < 1 || *number > 4) {
+      return UsageFailure<ExportOptions>(
+          "export: --singer needs a singer number from 1 to 4, not \"" + *singer + "\"");
+    }
+    options.Singer = static_cast<int32_t>(*number);
   }
   options.File = positional.Value()[0];
   options.Out = positional.Value()[1];
