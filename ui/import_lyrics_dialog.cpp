@@ -16,6 +16,7 @@
 
 #include "lyrics/melody_track.h"
 #include "model/error.h"
+#include "model/singers.h"
 #include "model/text_codec.h"
 #include "platform/file_store.h"
 #include "platform/user_splits_file.h"
@@ -274,9 +275,10 @@ void ImportLyricsDialog::Update() {
   const int32_t track = ChosenTrack();
   ImportLyricsResult result;
   result.Track = track;
+  result.Singer = std::clamp(input_.Singer, 0, SingerCount(*input_.Song) - 1);
   const FlowRule rule = strict_->isChecked() ? FlowRule::OneSyllablePerNote : FlowRule::Aligned;
-  result.Flow = FlowLyrics(input_.Song->Lyrics, NotesOf(track), input_.Song->Division,
-                           start_->value(), parsed.Value(), rule);
+  result.Flow = FlowLyrics(LaneOf(*input_.Song, result.Singer), NotesOf(track),
+                           input_.Song->Division, start_->value(), parsed.Value(), rule);
   QString line = QString::fromStdString(FlowSummary(result.Flow));
   if (const QString guess = GuessNote(track); !guess.isEmpty())
     line += QLatin1Char('\n') + guess;
