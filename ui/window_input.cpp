@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "lyrics/note_starts.h"
+#include "model/singers.h"
 #include "score/score_layout.h"
 #include "ui/file_names.h"
 #include "ui/import_commands.h"
@@ -359,7 +360,9 @@ QString MainWindow::StatusText() {
                      .arg(place.Bar)
                      .arg(place.Beat)
                      .arg(ClockText(meter.Tempo.SecondsAtStep(step)));
-  const int32_t melody = document_.MelodyTrack();
+  // The current singer's melody and lyrics.
+  const int32_t singer = std::clamp(currentSinger_, 0, SingerCount(song) - 1);
+  const int32_t melody = document_.MelodyTrackOf(singer);
   if (melody >= 1 && static_cast<size_t>(melody) <= song.Tracks.size()) {
     const std::string& name = song.Tracks[static_cast<size_t>(melody) - 1].Name;
     text += name.empty()
@@ -369,7 +372,8 @@ QString MainWindow::StatusText() {
     text += tr("    Melody: none");
   }
   if (lyricCountRevision_ != document_.Revision() || !lyricCountKnown_) {
-    lyricCount_ = std::count_if(song.Lyrics.Text.begin(), song.Lyrics.Text.end(),
+    const LyricGrid& lane = LaneOf(song, singer);
+    lyricCount_ = std::count_if(lane.Text.begin(), lane.Text.end(),
                                 [](const std::string& t) { return !t.empty(); });
     lyricCountRevision_ = document_.Revision();
     lyricCountKnown_ = true;

@@ -258,6 +258,9 @@ class WindowDuetTest : public QObject {
     QCOMPARE(LaneOfSinger(w, 1), (Lane{{0, "Hey"}}));
     QCOMPARE(LaneOfSinger(w, 0), (Lane{{0, "Hel"}, {2, "lo"}}));
     QCOMPARE(h.Action("Undo")->text(), QString("&Undo Add Lyric"));
+    // The status bar speaks of Bo's melody and lyrics.
+    QTRY_VERIFY2(w.StatusLine()->text().endsWith("Melody: track 2    1 lyric"),
+                 qPrintable(w.StatusLine()->text()));
 
     // Back on Ann, the undo of Bo's lyric makes Bo current again, to show what it took back.
     QTest::keyClick(w.Text1(), Qt::Key_1, Qt::ControlModifier);
