@@ -441,8 +441,9 @@ class WindowDuetTest : public QObject {
     QCOMPARE(LaneOfSinger(w, 0), (Lane{{0, "Hel"}, {2, "lo"}}));
   }
 
-  // The Singers dialog: Add Singer offers the best melody not yet sung, the names and the
-  // colour (through the colour dialog) are taken on OK as one step, "Undo Singers".
+  // The Singers dialog: Add Singer offers the best melody not yet sung; the names, the colour
+  // (through the colour dialog) and the melody tracks are taken on OK, the singers as one step,
+  // "Undo Singers", the first singer's melody as Melody Track's choice.
   void theSingersDialogAddsRenamesAndRecolours() {
     WindowHarness h;
     Open(h, DuetSong());
@@ -470,6 +471,9 @@ class WindowDuetTest : public QObject {
       dialog->RemoveButton(3)->click();  // empty lanes go without a question
       dialog->RemoveButton(2)->click();
       QCOMPARE(dialog->RowCount(), 2);
+      // The two singers trade melodies.
+      dialog->TrackBox(0)->setCurrentIndex(dialog->TrackBox(0)->findData(2));
+      dialog->TrackBox(1)->setCurrentIndex(dialog->TrackBox(1)->findData(1));
       dialog->accept();
     });
     driver.Then([](QWidget* widget) {
@@ -486,7 +490,8 @@ class WindowDuetTest : public QObject {
     QCOMPARE(SingerOf(song, 0).Name, std::string("Ann"));
     QCOMPARE(SingerOf(song, 1).Name, std::string("Bo"));
     QCOMPARE(SingerOf(song, 1).Colour, 0x336699u);
-    QCOMPARE(w.Document().MelodyTrackOf(1), 2);
+    QCOMPARE(w.Document().MelodyTrack(), 2);
+    QCOMPARE(w.Document().MelodyTrackOf(1), 1);
     QCOMPARE(LaneOfSinger(w, 0), (Lane{{0, "Hel"}, {2, "lo"}}));
     QCOMPARE(LaneOfSinger(w, 1), Lane{});
     QCOMPARE(h.Action("Undo")->text(), QString("&Undo Singers"));
