@@ -151,9 +151,16 @@ std::string CutToWidth(const std::string& text, int32_t width,
   return kEllipsis;
 }
 
+// The singers whose lanes the song holds: a song put together by hand may name more singers
+// than it has lanes, and only those with one print.
+int32_t LaneCount(const Song& song) {
+  return static_cast<int32_t>(
+      std::min<size_t>(static_cast<size_t>(SingerCount(song)), song.MoreLanes.size() + 1));
+}
+
 // The page's singer, within the song's singers.
 int32_t RowSinger(const PageRequest& page) {
-  return std::clamp(page.Singer, 0, SingerCount(page.Source) - 1);
+  return std::clamp(page.Singer, 0, LaneCount(page.Source) - 1);
 }
 
 const LyricGrid& RowLane(const PageRequest& page) {
@@ -161,7 +168,7 @@ const LyricGrid& RowLane(const PageRequest& page) {
 }
 
 bool HasSecondRow(const PageRequest& page) {
-  return SingerCount(page.Source) > 1;
+  return LaneCount(page.Source) > 1;
 }
 
 const std::string& GridLyric(const LyricGrid& lane, int64_t s) {
@@ -195,7 +202,7 @@ std::string FittedLyric(const PageRequest& page, int64_t s) {
 // colour and after the one before it.
 void AddSecondRowLyrics(PageLayout& layout, const PageRequest& page, int64_t s, int32_t x,
                         int32_t rowY) {
-  const int32_t singers = SingerCount(page.Source);
+  const int32_t singers = LaneCount(page.Source);
   for (int32_t singer = 0; singer < singers; ++singer) {
     if (singer == RowSinger(page))
       continue;

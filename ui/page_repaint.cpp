@@ -75,7 +75,8 @@ const std::string& LyricAt(const Song& song, int64_t step) {
 
 const std::string& LyricAt(const Song& song, int32_t singer, int64_t step) {
   static const std::string kEmpty;
-  if (singer < 0 || singer >= SingerCount(song))
+  if (singer < 0 || singer >= SingerCount(song) ||
+      static_cast<size_t>(singer) > song.MoreLanes.size())
     return kEmpty;
   const LyricGrid& lane = LaneOf(song, singer);
   if (step < 0 || step >= static_cast<int64_t>(lane.Text.size()))
