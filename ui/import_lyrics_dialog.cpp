@@ -21,6 +21,7 @@
 #include "platform/file_store.h"
 #include "platform/user_splits_file.h"
 #include "ui/melody_track_menu.h"
+#include "ui/singer_menu.h"
 
 namespace cantorelle {
 namespace {
@@ -102,7 +103,14 @@ ImportLyricsDialog::ImportLyricsDialog(const ImportLyricsInput& input, QWidget* 
   static const Song kNoSong;
   if (input_.Song == nullptr)
     input_.Song = &kNoSong;
-  setWindowTitle(QStringLiteral("Import Lyrics"));
+  // With two or more singers the title names whose lane the lyrics flow onto.
+  const int32_t singers = SingerCount(*input_.Song);
+  if (singers > 1) {
+    setWindowTitle(tr("Import Lyrics \u2014 %1")
+                       .arg(SingerLabel(*input_.Song, std::clamp(input_.Singer, 0, singers - 1))));
+  } else {
+    setWindowTitle(QStringLiteral("Import Lyrics"));
+  }
   setModal(true);
   pick_ = PickMelody(*input_.Song);
   Build();

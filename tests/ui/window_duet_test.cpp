@@ -360,6 +360,7 @@ class WindowDuetTest : public QObject {
     driver.Then([](QWidget* widget) {
       auto* dialog = qobject_cast<ImportLyricsDialog*>(widget);
       QVERIFY2(dialog != nullptr, widget->metaObject()->className());
+      QCOMPARE(dialog->windowTitle(), QString::fromUtf8("Import Lyrics \xE2\x80\x94 Bo"));
       QCOMPARE(dialog->TrackBox()->currentData().toInt(), 2);
       QCOMPARE(dialog->StartBox()->value(), 0);
       dialog->TextBox()->setPlainText(QStringLiteral("sing a song"));
