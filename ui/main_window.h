@@ -86,6 +86,14 @@ class MainWindow : public QMainWindow,
   void PageRepaint(RepaintForm form) override;
   void ShowPictureNow() override;
   void ShowWarning(std::string_view message) override;
+  // The current singer (zero-based), Lyrics > Singer: whose lane the lyric commands change, the
+  // lyric box shows and the lyric row prints in black. View state of the window, not of the
+  // song; the lyrics commands reset it when a song opens and keep it among the song's singers.
+  int32_t CurrentSinger() const override { return currentSinger_; }
+  void SetCurrentSinger(int32_t singer) {
+    currentSinger_ = singer;
+    lyricCountKnown_ = false;  // the status bar counts the current singer's lyrics
+  }
   // A line in the status bar below the score, kept until the next one: what a command did (the
   // files an export wrote) or a notice that needs no answer (the song plays without sound).
   void ShowStatus(const QString& text);
@@ -364,6 +372,7 @@ class MainWindow : public QMainWindow,
   QPoint dragPress_;
   bool settingTrackBoxes_ = false;
   double zoom_ = 1.0;
+  int32_t currentSinger_ = 0;
 };
 
 }  // namespace cantorelle

@@ -11,6 +11,7 @@
 
 #include "lyrics/melody_track.h"
 #include "lyrics/tap_time.h"
+#include "model/singers.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "ui/main_window.h"
@@ -137,11 +138,12 @@ void TapCommands::StartTapping() {
     return;
   const auto last = static_cast<int32_t>(song.Lyrics.Text.size()) - 1;
   const int32_t cursor = std::clamp(song.Lyrics.Current, 0, last);
-  const int32_t melody = document.MelodyTrack();
+  const int32_t singer = window_.CurrentSinger();
+  const int32_t melody = document.MelodyTrackOf(singer);
   const std::vector<int32_t> melodySteps =
       melody > 0 ? MelodySteps(song, melody) : std::vector<int32_t>();
-  auto session =
-      std::make_unique<TapSession>(song.Lyrics, cursor, melodySteps, document.WaitingSyllables());
+  auto session = std::make_unique<TapSession>(LaneOf(song, singer), cursor, melodySteps,
+                                              document.WaitingSyllables());
   if (session->SyllableCount() == 0) {
     window_.ShowWarning(
         "There is nothing to tap: no lyric lies at or after the edit cursor, and no syllable is "
@@ -153,6 +155,7 @@ void TapCommands::StartTapping() {
     device.SetCommand("Stop");
   }
   session_ = std::move(session);
+  tappedSinger_ = singer;
   document.SetEditCursor(cursor);
   HideGridLyrics();
 
@@ -181,7 +184,7 @@ void TapCommands::Tap() {
   if (result.Outcome != TapOutcome::Placed)
     return;
   const std::string& text = session_->Taps().back().Text;
-  window_.Document().SongForDrawing().Lyrics.Text[static_cast<size_t>(result.Step)] = text;
+  TappedLane().Text[static_cast<size_t>(result.Step)] = text;
   PrintLyricOnPage(result.Step, text, ColumnColour(result.Step, heard));
   window_.SetLyricBoxText(session_->NextSyllable());
   window_.Picture1()->update();
@@ -192,8 +195,8 @@ void TapCommands::TakeBackTap() {
     return;
   const LyricChange taken = session_->Taps().back();
   session_->Backspace();
-  Song& song = window_.Document().SongForDrawing();
-  song.Lyrics.Text[static_cast<size_t>(taken.Step)].clear();
+  std::vector<std::string>& lane = TappedLane().Text;
+  lane[static_cast<size_t>(taken.Step)].clear();
   Sequencer& device = window_.Device();
   const int32_t heard = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
   // Erased as Clear Lyric erases, by printing it again in the background colour; the lyrics
@@ -201,8 +204,8 @@ void TapCommands::TakeBackTap() {
   PrintLyricOnPage(taken.Step, taken.Text, kBrightWhite);
   const int32_t first = window_.FirstVisibleStep();
   for (int32_t s = first; s < first + window_.PageSteps(); ++s) {
-    if (s < static_cast<int32_t>(song.Lyrics.Text.size()) && !song.Lyrics.Text[size_t(s)].empty())
-      PrintLyricOnPage(s, song.Lyrics.Text[size_t(s)], ColumnColour(s, heard));
+    if (s < static_cast<int32_t>(lane.size()) && !lane[size_t(s)].empty())
+      PrintLyricOnPage(s, lane[size_t(s)], ColumnColour(s, heard));
   }
   window_.SetLyricBoxText(session_->NextSyllable());
   window_.Picture1()->update();
@@ -248,9 +251,9 @@ void TapCommands::EndSession() {
   // began with. A session that changes no lyric is no edit, and leaves them waiting as they were.
   SongDocument& document = window_.Document();
   if (!end.Changes.Empty())
-    document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes, end.Waiting});
+    document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes, end.Waiting, tappedSinger_});
   const Song& song = document.CurrentSong();
-  window_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+  window_.SetLyricBoxText(LyricAt(song, window_.CurrentSinger(), song.Lyrics.Current));
   window_.PageRepaint(RepaintForm::Full);
   ending_ = false;
 }
@@ -262,7 +265,7 @@ void TapCommands::EndSession() {
 // applied, so the document's history never sees the taps one by one. Nothing else changes the
 // song meanwhile: the session holds the window's keys and clicks.
 void TapCommands::HideGridLyrics() {
-  std::vector<std::string>& text = window_.Document().SongForDrawing().Lyrics.Text;
+  std::vector<std::string>& text = TappedLane().Text;
   hiddenLyrics_.clear();
   for (auto s = static_cast<size_t>(session_->StartStep()); s < text.size(); ++s) {
     if (!text[s].empty())
@@ -271,13 +274,17 @@ void TapCommands::HideGridLyrics() {
 }
 
 void TapCommands::RestoreGridLyrics() {
-  std::vector<std::string>& text = window_.Document().SongForDrawing().Lyrics.Text;
+  std::vector<std::string>& text = TappedLane().Text;
   // The taps taken back are cleared already.
   for (const LyricChange& tap : session_->Taps())
     text[static_cast<size_t>(tap.Step)].clear();
   for (auto& [step, lyric] : hiddenLyrics_)
     text[static_cast<size_t>(step)] = std::move(lyric);
   hiddenLyrics_.clear();
+}
+
+LyricGrid& TapCommands::TappedLane() {
+  return LaneOf(window_.Document().SongForDrawing(), tappedSinger_);
 }
 
 int TapCommands::ColumnColour(int32_t step, int32_t heard) const {
@@ -366,18 +373,20 @@ void TapCommands::Nudge(bool following, NudgeDirection direction) {
   if (session_ || !window_.Device().CanPlay() || song.Lyrics.Text.empty())
     return;
   const int32_t cursor = song.Lyrics.Current;
-  const LyricNudge nudge = following ? NudgeLyricsFrom(song.Lyrics, cursor, direction)
-                                     : NudgeLyric(song.Lyrics, cursor, direction);
+  const int32_t singer = window_.CurrentSinger();
+  const LyricGrid& lane = LaneOf(song, singer);
+  const LyricNudge nudge =
+      following ? NudgeLyricsFrom(lane, cursor, direction) : NudgeLyric(lane, cursor, direction);
   if (nudge.Changes.Empty())
     return;
   const bool earlier = direction == NudgeDirection::Earlier;
   const char* caption = following
                             ? (earlier ? kNudgeLyricsEarlierCaption : kNudgeLyricsLaterCaption)
                             : (earlier ? kNudgeLyricEarlierCaption : kNudgeLyricLaterCaption);
-  if (!document.Apply(SetLyrics{caption, nudge.Changes.Changes}))
+  if (!document.Apply(SetLyrics{caption, nudge.Changes.Changes, std::nullopt, singer}))
     return;
   document.SetEditCursor(nudge.Cursor);
-  window_.SetLyricBoxText(LyricAt(song, nudge.Cursor));
+  window_.SetLyricBoxText(LyricAt(song, singer, nudge.Cursor));
   window_.ShowStepOnPage(nudge.Cursor);
 }
 

@@ -32,6 +32,7 @@ cantorelle_window_test(preview)
 cantorelle_window_test(preview_duet)
 cantorelle_window_test(edit)
 cantorelle_window_test(lyrics)
+cantorelle_window_test(duet)
 cantorelle_window_test(export)
 # The UltraStar export also renders through the synthesizer itself, as the program does.
 target_link_libraries(test_ui_window_export PRIVATE cantorelle_synth)
