@@ -197,6 +197,44 @@ TEST_F(DuetFiles, ASongOfOneSingerSavesAsItAlwaysHas) {
   EXPECT_EQ(testing::SavedBytes(document), before);
 }
 
+// The MIDI reader reads the first 16 chunks: with 12 note tracks the first singer track is the
+// 16th, with 13 both lie past it. Either way the song keeps its note tracks and its singers, and
+// saves the same bytes again.
+TEST(DuetFilesOfManyTracks, TheSingerTracksBehindTheSixteenthChunkAreFoundToo) {
+  for (const int noteTracks : {12, 13}) {
+    SCOPED_TRACE(noteTracks);
+    std::vector<Bytes> chunks = {testing::Conductor()};
+    for (int t = 0; t < noteTracks; ++t) {
+      chunks.push_back(testing::TrackChunk(
+          testing::Track().NoteOn(0, t, 60 + t).NoteOff(96 * (t + 1), t, 60 + t).End()));
+    }
+    auto song = ReadSong(testing::MidiFile(chunks), LoadRequest{"many.mid", false, 0});
+    ASSERT_TRUE(song.Ok());
+    SongDocument document;
+    document.Open(std::move(song.Value()));
+    ASSERT_TRUE(
+        document
+            .Apply(SetSingers{{Part("Ann", 0x1E6FD9, 1), Part("Bob", 0x123456, noteTracks)}, {}})
+            .Ok());
+    ASSERT_TRUE(document.Apply(SetLyric{0, "one", 0}).Ok());
+    ASSERT_TRUE(document.Apply(SetLyric{2, "two", 1}).Ok());
+    const Bytes saved = testing::SavedBytes(document);
+    ASSERT_EQ(TracksOf(saved).size(), static_cast<std::size_t>(noteTracks + 5));
+
+    std::vector<std::string> notices;
+    auto reopened = ReadSong(saved, LoadRequest{"many.kar", true, 0, &notices});
+    ASSERT_TRUE(reopened.Ok());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(reopened->Tracks.size(), static_cast<std::size_t>(noteTracks));
+    ASSERT_EQ(SingerCount(reopened.Value()), 2);
+    EXPECT_EQ(reopened->Singers[1], Part("Bob", 0x123456, noteTracks));
+    EXPECT_EQ(LaneOf(reopened.Value(), 1).Text[2], "two");
+    SongDocument again;
+    ASSERT_TRUE(LoadIntoDocument(again, saved, "many.kar", true).Ok());
+    EXPECT_EQ(testing::SavedBytes(again), saved);
+  }
+}
+
 // Karaoke files built byte by byte: a conductor, the information track, "Words", one note track
 // and the singer tracks given.
 Bytes Chunk(const testing::Track& track) {
