@@ -221,7 +221,8 @@ Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
   if (options.Singer >= SingerCount(document.CurrentSong())) {
     std::vector<SingerPart> parts;
     for (int32_t i = 0; i <= options.Singer; ++i) {
-      parts.push_back(SingerOf(document.CurrentSong(), i));
+      const Song& song = document.CurrentSong();
+      parts.push_back(i < SingerCount(song) ? SingerOf(song, i) : DefaultSinger(i));
     }
     if (auto applied = document.Apply(SetSingers{parts, {}}); !applied) {
       return R::Failure(applied.Error());

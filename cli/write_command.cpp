@@ -110,7 +110,7 @@ Result<Done> ApplySingers(SongDocument& document, const WriteOptions& options) {
   }
   std::vector<SingerPart> parts;
   for (int32_t i = 0; i < count; ++i) {
-    parts.push_back(SingerOf(song, i));
+    parts.push_back(i < SingerCount(song) ? SingerOf(song, i) : DefaultSinger(i));
   }
   for (const auto& [singer, name] : options.SingerNames) {
     parts[static_cast<std::size_t>(singer)].Name = name;

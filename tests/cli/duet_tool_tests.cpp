@@ -94,6 +94,19 @@ TEST_F(DuetToolTest, EachSingersLyricsGoOntoTheirLaneAndTheFileReopensWithThem) 
   ASSERT_EQ(RunTool({"write", "--kar", File("c.kar"), File("d.kar")}).ExitCode, 0);
   EXPECT_EQ(ReadBytes(File("d.kar")), ReadBytes(File("c.kar")));
 
+  // A third singer joins the duet, on the track of the first.
+  run = RunTool({"write", "--kar", File("c.kar"), File("e.kar"), "--singer-name", "3=Cy",
+                 "--singer-track", "3=1"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const JsonValue trio = Inspect(File("e.kar"));
+  ASSERT_EQ(trio["singers"].Array.size(), 3u);
+  EXPECT_EQ(trio["singers"][1]["name"].String, "Bob");
+  EXPECT_EQ(trio["singers"][2]["name"].String, "Cy");
+  EXPECT_EQ(trio["singers"][2]["colour"].String, "#2e9e4f");
+  EXPECT_EQ(trio["singers"][2]["melodyTrack"].Int(), 1);
+  EXPECT_TRUE(trio["singers"][2]["lyrics"].Array.empty());
+  EXPECT_EQ(LyricsOf(trio["singers"][1]["lyrics"]), (Lyrics{{3, "yo"}}));
+
   // A song of one singer lists that singer, with its lane the song's lyrics.
   const JsonValue plain = Inspect(File("a.kar"));
   ASSERT_EQ(plain["singers"].Array.size(), 2u) << "a.kar has Ann and Bob, Bob's lane empty";
@@ -125,6 +138,15 @@ TEST_F(DuetToolTest, FlowAndTapFollowTheSingersMelodyTrack) {
   song = Inspect(File("t.kar"));
   EXPECT_EQ(LyricsOf(song["singers"][0]["lyrics"]), (Lyrics{{4, "Hey"}, {8, " you"}}));
   EXPECT_EQ(LyricsOf(song["singers"][1]["lyrics"]), (Lyrics{{2, "la"}, {6, " li"}, {10, " lo"}}));
+
+  // Tapping for a singer the song does not have yet adds them.
+  run = RunTool({"tap", "--kar", File("t.kar"), File("v.kar"), "--taps", File("taps.txt"),
+                 "--syllables", File("syllables.txt"), "--singer", "3"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  song = Inspect(File("v.kar"));
+  ASSERT_EQ(song["singers"].Array.size(), 3u);
+  EXPECT_EQ(song["singers"][2]["lyrics"].Array.size(), 2u);
+  EXPECT_EQ(LyricsOf(song["singers"][0]["lyrics"]), (Lyrics{{4, "Hey"}, {8, " you"}}));
 
   // The same taps for singer 2 snap to track 2's notes.
   run = RunTool({"tap", "--kar", File("f.kar"), File("u.kar"), "--taps", File("taps.txt"),
