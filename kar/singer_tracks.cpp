@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "kar/lyric_event_track.h"
 #include "model/byte_reader.h"
@@ -60,38 +61,50 @@ std::optional<std::vector<MetaEvent>> MetaEventsOf(Bytes data) {
   }
 }
 
-// "Singer N: NAME" with N the number expected: NAME; nullopt for any other name.
-std::optional<std::string_view> SingerNameOf(std::string_view trackName, int32_t number) {
-  const std::string prefix = std::string(kSingerTrackPrefix) + std::to_string(number) + ": ";
-  if (!trackName.starts_with(prefix)) {
+// A singer track and its number (1 to kMaxSingers), from the "Singer N: " of its name.
+struct NumberedTrack {
+  int32_t Number = 0;
+  RawSingerTrack Track;
+};
+
+// The number N of a track named "Singer N: NAME" and NAME; nullopt for any other name.
+std::optional<std::pair<int32_t, std::string_view>> SingerNameOf(std::string_view trackName) {
+  if (!trackName.starts_with(kSingerTrackPrefix)) {
     return std::nullopt;
   }
-  return trackName.substr(prefix.size());
+  trackName.remove_prefix(kSingerTrackPrefix.size());
+  int32_t number = 0;
+  const auto [end, error] =
+      std::from_chars(trackName.data(), trackName.data() + trackName.size(), number);
+  const auto digits = static_cast<std::size_t>(end - trackName.data());
+  if (error != std::errc() || digits != 1 || number < 1 || number > kMaxSingers ||
+      trackName.substr(digits, 2) != ": ") {
+    return std::nullopt;
+  }
+  return std::pair(number, trackName.substr(digits + 2));
 }
 
-// The track as a singer track numbered `number`: its name first, then the properties text at
-// tick 0, then only texts.
-std::optional<RawSingerTrack> ReadSingerTrack(Bytes data, int32_t number) {
+// The track as a singer track: its name first, then the properties text at tick 0, then only
+// texts.
+std::optional<NumberedTrack> ReadSingerTrack(Bytes data) {
   const auto events = MetaEventsOf(data);
   if (!events || events->size() < 2 || (*events)[0].Type != kTrackName || (*events)[0].Tick != 0 ||
       (*events)[1].Type != kText || (*events)[1].Tick != 0) {
     return std::nullopt;
   }
-  RawSingerTrack track;
-  const auto name = SingerNameOf((*events)[0].Data, number);
+  const auto name = SingerNameOf((*events)[0].Data);
   const auto look = ParseSingerProperties((*events)[1].Data);
   if (!name || !look) {
     return std::nullopt;
   }
-  track.Name = *name;
-  track.Look = *look;
+  NumberedTrack numbered{name->first, {name->second, *look, {}}};
   for (std::size_t i = 2; i < events->size(); ++i) {
     if ((*events)[i].Type != kText) {
       return std::nullopt;
     }
-    track.Lyrics.push_back({(*events)[i].Tick, (*events)[i].Data});
+    numbered.Track.Lyrics.push_back({(*events)[i].Tick, (*events)[i].Data});
   }
-  return track;
+  return numbered;
 }
 
 // Whether the chunk data is the "Lyrics" track of lyric events that a save can add.
@@ -192,27 +205,23 @@ std::optional<SingerTracks> FindSingerTracks(std::span<const uint8_t> bytes) {
     found.LyricEventTrackBehind = true;
     --end;
   }
-  // The singer tracks are the last before `end` whose names go 1, 2, ...: find how many there
-  // are from the last one's number, then read them in order.
-  std::size_t count = 0;
-  for (std::size_t n = 2; n <= static_cast<std::size_t>(kMaxSingers) && n <= end; ++n) {
-    if (end - n >= kFirstPossible &&
-        ReadSingerTrack((*chunks)[end - 1].Data, static_cast<int32_t>(n))) {
-      count = n;
-    }
-  }
-  if (count == 0) {
+  // The singer tracks are the last before `end`: the last one's number says how many there
+  // are, and those before it must be numbered 1, 2, ... in order.
+  const auto last = ReadSingerTrack((*chunks)[end - 1].Data);
+  if (!last || last->Number < 2 || end < kFirstPossible + static_cast<std::size_t>(last->Number)) {
     return std::nullopt;
   }
+  const auto count = static_cast<std::size_t>(last->Number);
   found.FirstChunk = end - count;
   found.Offset = (*chunks)[found.FirstChunk].Offset;
-  for (std::size_t i = 0; i < count; ++i) {
-    auto track = ReadSingerTrack((*chunks)[found.FirstChunk + i].Data, static_cast<int32_t>(i + 1));
-    if (!track) {
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    auto track = ReadSingerTrack((*chunks)[found.FirstChunk + i].Data);
+    if (!track || track->Number != static_cast<int32_t>(i + 1)) {
       return std::nullopt;
     }
-    found.Tracks.push_back(std::move(*track));
+    found.Tracks.push_back(std::move(track->Track));
   }
+  found.Tracks.push_back(last->Track);
   return found;
 }
 
