@@ -176,6 +176,17 @@ TEST_F(DuetFiles, SaveAsWithLyricEventsPutsTheMergeInTheLyricsTrackBehindTheSing
   EXPECT_EQ(reopened->Singers[1].Name, "Bjørn");
   EXPECT_EQ(reopened->Tracks.size(), 2u);
 
+  // Reopened and made a song of one singer again, it saves without singer tracks, its lyric
+  // events still last.
+  SongDocument reopenedDocument;
+  ASSERT_TRUE(LoadIntoDocument(reopenedDocument, saved->Bytes, "duet.kar", true).Ok());
+  ASSERT_TRUE(reopenedDocument.Apply(SetSingers{{Part("Zoë", 0x1E6FD9)}, {}}).Ok());
+  const std::vector<ParsedTrack> solo = TracksOf(testing::SavedBytes(reopenedDocument));
+  EXPECT_EQ(NamesOf(solo),
+            (std::vector<std::string>{"", "Soft Karaoke", "Words", "", "", "Lyrics"}));
+  EXPECT_EQ(solo.back().LyricEvents,
+            (Texts{{0, "\n"}, {0, "Hel"}, {24, "lo"}, {192, "twi"}, {204, "ce"}}));
+
   // A name the file's encoding cannot hold is refused, naming the singer.
   ASSERT_TRUE(document.Apply(SetSingers{{Part("Ann", 0x1E6FD9), Part("☃", 0x123456)}, {}}).Ok());
   const auto refused = SaveBytes(document);
