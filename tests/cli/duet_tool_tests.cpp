@@ -111,6 +111,15 @@ TEST_F(DuetToolTest, EachSingersLyricsGoOntoTheirLaneAndTheFileReopensWithThem) 
   const JsonValue plain = Inspect(File("a.kar"));
   ASSERT_EQ(plain["singers"].Array.size(), 2u) << "a.kar has Ann and Bob, Bob's lane empty";
   EXPECT_TRUE(plain["singers"][1]["lyrics"].Array.empty());
+  // A name for the one singer of a song has nowhere to go in the file, and the tool says so.
+  run = RunTool({"write", File("song.mid"), File("one.kar"), "--singer-name", "1=Ann"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+  EXPECT_EQ(run.ErrLines()[0].rfind("note: a karaoke file keeps the name and melody track of "
+                                    "singers only in a song of two or more",
+                                    0),
+            0u);
+  EXPECT_EQ(Inspect(File("one.kar"))["singers"][0]["name"].String, "Singer 1");
   const ToolRun mid = RunTool({"inspect", File("song.mid")});
   const auto one = ParseJson(mid.Out);
   ASSERT_TRUE(one.has_value());
