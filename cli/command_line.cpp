@@ -155,14 +155,14 @@ std::string UsageText() {
          "       cantorelle-kar write --import SOURCE TARGET [--encoding NAME]\n"
          "                            [--text-encoding NAME] [--lyric-events] [--lyrics TSV]\n"
          "                            [--flow TEXT [--track N] [--from STEP] [--hyphenate LANG]\n"
-         "                            [--strict]]\n"
+         "                            [--strict]] [--ultrastar TXT] [--merge-singers]\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav [--force]]\n"
          "       cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT]\n"
          "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
          "                          [--keep-unplaced] [--singer N]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass\n"
-         "                             [--track N] [--force]\n"
+         "                             [--track N] [--singer N] [--force]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4\n"
          "                             [--size 1280x720|1920x1080] [--fps 30|60]\n"
          "                             [--background IMAGE] [--force]\n"
@@ -180,6 +180,9 @@ std::string UsageText() {
          "         File > Import Song does (its texts in --encoding NAME or the one found) and\n"
          "         writes TARGET as Save As does: its texts in --text-encoding NAME (the\n"
          "         imported one by default), with a track of lyric events for --lyric-events.\n"
+         "         --ultrastar puts the syllables of the UltraStar song text TXT onto SOURCE\n"
+         "         (a duet's parts each a singer); a duet made elsewhere (lyrics in tracks of\n"
+         "         their own) keeps its singers; --merge-singers merges them in one lane.\n"
          "         --flow clears the lyrics from STEP (0) on\n"
          "         and flows the syllables of the lyrics text TEXT onto the note starts of\n"
          "         track N (the melody the editor picks), splitting its words first with the\n"
@@ -196,7 +199,8 @@ std::string UsageText() {
          "export   loads FILE as a MIDI file (as a karaoke file with --kar, through the import\n"
          "         of other tools' files with --import) and writes its lyrics to OUT as an LRC\n"
          "         file, an UltraStar song text (with the song rendered beside it as a WAV\n"
-         "         file, its notes' pitches from track N) or ASS subtitles; --mp4 renders\n"
+         "         file, its notes' pitches from track N; a duet file of every singer's part,\n"
+         "         or singer N's part alone with --singer) or ASS subtitles; --mp4 renders\n"
          "         the karaoke video (H.264 and AAC) with the words wiping in time, on the\n"
          "         dark background or IMAGE scaled to cover; --cdg writes the MP3+G pair, the\n"
          "         CD+G graphics OUT.cdg and the song as OUT.mp3 beside it. Existing files are\n"
@@ -327,6 +331,7 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
   bool mp4 = false;
   bool cdg = false;
   std::optional<std::string> track;
+  std::optional<std::string> singer;
   std::optional<std::string> size;
   std::optional<std::string> fps;
   std::optional<std::string> background;
@@ -335,6 +340,7 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
       {"--kar", &kar}, {"--import", &import}, {"--lrc", &lrc}, {"--ultrastar", &ultraStar},
       {"--ass", &ass}, {"--mp4", &mp4},       {"--cdg", &cdg}, {"--force", &options.Force}};
   table.Valued = {{"--track", [&](std::string v) { track = std::move(v); }},
+                  {"--singer", [&](std::string v) { singer = std::move(v); }},
                   {"--size", [&](std::string v) { size = std::move(v); }},
                   {"--fps", [&](std::string v) { fps = std::move(v); }},
                   {"--background", [&](std::string v) { background = std::move(v); }}};
@@ -383,6 +389,17 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
       return R::Failure(number.Error());
     }
     options.Track = number.Value();
+  }
+  if (singer && !ultraStar) {
+    return UsageFailure<ExportOptions>("export: --singer goes with --ultrastar");
+  }
+  if (singer) {
+    const auto number = DecimalNumber(*singer);
+    if (!number || *number < 1 || *number > 4) {
+      return UsageFailure<ExportOptions>(
+          "export: --singer needs a singer number from 1 to 4, not \"" + *singer + "\"");
+    }
+    options.Singer = static_cast<int32_t>(*number);
   }
   options.File = positional.Value()[0];
   options.Out = positional.Value()[1];

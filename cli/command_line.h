@@ -57,6 +57,7 @@ enum class ExportLoad : uint8_t { Mid, Kar, Import };
 enum class ExportFormat : uint8_t { Lrc, UltraStar, Ass, Mp4, Cdg };
 
 // cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass [--track N]
+//   [--singer N] (with --ultrastar)
 // cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4 [--size 1280x720|1920x1080]
 //   [--fps 30|60] [--background IMAGE]
 // cantorelle-kar export [--kar|--import] FILE OUT.cdg --cdg (OUT.cdg and the OUT.mp3 beside it)
@@ -66,6 +67,8 @@ struct ExportOptions {
   std::string File;
   std::string Out;
   std::optional<int32_t> Track;  // the melody of the UltraStar notes; none: the editor's pick
+  // 1 to 4: that singer's UltraStar part alone; none: every singer's part.
+  std::optional<int32_t> Singer;
   // The video's picture size, frame rate and background image (empty: the dark background).
   int32_t Width = 1280;
   int32_t Height = 720;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,11 +24,13 @@
 #include "cli/console.h"
 #include "cli/export_load.h"
 #include "cli/play_program.h"
+#include "edit/song_document.h"
 #include "edit/song_load.h"
 #include "exports/ass_export.h"
 #include "exports/lrc_export.h"
 #include "exports/ultrastar_export.h"
 #include "lyrics/melody_track.h"
+#include "model/singers.h"
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
 #include "songimport/song_import.h"
@@ -46,22 +49,47 @@ std::string WavBeside(const std::string& out) {
   return std::filesystem::path(out).replace_extension(".wav").string();
 }
 
+// The melody of each singer, as the editor picks them: the first singer's the best-scoring
+// track (or --track N), each other singer's the track their part names or the best one not yet
+// taken. The melody gives the end of each syllable's note in every format, and UltraStar its
+// pitches.
+exports::SingerMelodies MelodiesOf(const Song& song, const ExportOptions& options) {
+  SongDocument document;
+  document.Open(song);
+  document.SetMelodyTrack(options.Track.value_or(PickMelodyTrack(song)));
+  std::vector<int32_t> tracks;
+  for (int32_t i = 0; i < SingerCount(song); ++i) {
+    tracks.push_back(document.MelodyTrackOf(i));
+  }
+  return exports::SingerMelodies(std::move(tracks));
+}
+
 Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
                                const ExportOptions& options) {
-  // The melody gives the end of each syllable's note in every format, and UltraStar its pitches.
-  const int32_t melody = options.Track.value_or(PickMelodyTrack(song));
+  const exports::SingerMelodies melodies = MelodiesOf(song, options);
   switch (options.Format) {
     case ExportFormat::Lrc:
-      return exports::ExportLrc(song, tempo, melody);
+      return exports::ExportLrc(song, tempo, melodies);
     case ExportFormat::Ass:
-      return exports::ExportAss(song, tempo, melody);
+      return exports::ExportAss(song, tempo, melodies);
     case ExportFormat::UltraStar:
     case ExportFormat::Mp4:
     case ExportFormat::Cdg:
       break;
   }
+  std::optional<int32_t> singer;
+  if (options.Singer) {
+    if (*options.Singer > SingerCount(song)) {
+      return Result<std::string>::Failure(
+          SingerCount(song) == 1
+              ? "The song has one singer, not " + std::to_string(*options.Singer) + "."
+              : "The song has " + std::to_string(SingerCount(song)) + " singers, not " +
+                    std::to_string(*options.Singer) + ".");
+    }
+    singer = *options.Singer - 1;
+  }
   const std::string wav = std::filesystem::path(WavBeside(options.Out)).filename().string();
-  return exports::ExportUltraStar(song, tempo, melody, wav);
+  return exports::ExportUltraStar(song, tempo, melodies, wav, singer);
 }
 
 // The export of the song in the options' file, with a message naming the file on a failure.

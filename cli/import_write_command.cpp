@@ -169,12 +169,15 @@ Result<ImportWriteOptions> ParseImportWriteArgs(const std::vector<std::string>& 
     };
   };
   OptionTable table;
-  table.Flags = {
-      {"--import", &import}, {"--lyric-events", &options.LyricEvents}, {"--strict", &strict}};
+  table.Flags = {{"--import", &import},
+                 {"--lyric-events", &options.LyricEvents},
+                 {"--strict", &strict},
+                 {"--merge-singers", &options.MergeSingers}};
   table.Valued = {
       {"--encoding", [&](std::string v) { options.Encoding = std::move(v); }},
       {"--text-encoding", [&](std::string v) { options.TextEncoding = std::move(v); }},
       {"--lyrics", [&](std::string v) { options.LyricsPath = std::move(v); }},
+      {"--ultrastar", [&](std::string v) { options.SongTextPath = std::move(v); }},
       {"--file-info", [&](std::string v) { options.FileInfo.push_back(std::move(v)); }},
       {"--song-info", [&](std::string v) { options.SongInfo.push_back(std::move(v)); }},
       {"--flow", flowOption("--flow")},
@@ -225,6 +228,10 @@ Result<ImportWriteOptions> ParseImportWriteArgs(const std::vector<std::string>& 
     }
     options.Flow = std::move(flow.Value());
   }
+  if (options.SongTextPath && (options.LyricsPath || options.Flow)) {
+    return R::Failure(std::string("write: --ultrastar and ") +
+                      (options.LyricsPath ? "--lyrics" : "--flow") + " cannot be given together");
+  }
   return options;
 }
 
@@ -247,6 +254,22 @@ int RunImportWriteCommand(const std::vector<std::string>& args) {
   if (!imported) {
     PrintError(imported.Message());
     return kExitFailure;
+  }
+  if (options->SongTextPath) {
+    const auto text = ReadFileBytes(*options->SongTextPath, kSongFileLimit);
+    if (!text) {
+      PrintError(text.Message());
+      return kExitFailure;
+    }
+    const auto placed =
+        songimport::ImportSongText(imported.Value(), text.Value(), *options->SongTextPath);
+    if (!placed) {
+      PrintError(placed.Message());
+      return kExitFailure;
+    }
+  }
+  if (options->MergeSingers) {
+    songimport::ImportAsSingers(imported.Value(), false);
   }
   Song& song = imported->Loaded;
   const std::vector<std::string> cut = CutLongInfoLines(song.FileInfoLines, song.SongInfoLines);

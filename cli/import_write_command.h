@@ -3,8 +3,12 @@
 // cantorelle-kar write --import SOURCE TARGET [--encoding NAME] [--text-encoding NAME]
 //                      [--lyric-events] [--lyrics TSV] [--file-info TEXT]... [--song-info TEXT]...
 //                      [--flow TEXT [--track N] [--from STEP] [--hyphenate LANG] [--strict]]
+//                      [--ultrastar TXT] [--merge-singers]
 // SOURCE is read through the import of files from other tools, as File > Import Song reads it,
-// and TARGET written as Save As writes it.
+// and TARGET written as Save As writes it. --ultrastar puts the syllables of an UltraStar song
+// text (solo, or a duet's parts each a singer) onto SOURCE in place of its own lyrics;
+// --merge-singers opens a duet's singers (a file's lyric tracks of their own, or the text's
+// parts) merged in one lane.
 
 #include <optional>
 #include <string>
@@ -22,6 +26,8 @@ struct ImportWriteOptions {
   std::optional<std::string> TextEncoding;  // TARGET's texts are written in it; else SOURCE's
   bool LyricEvents = false;                 // TARGET also carries a track of lyric events
   std::optional<std::string> LyricsPath;
+  std::optional<std::string> SongTextPath;  // --ultrastar
+  bool MergeSingers = false;
   std::vector<std::string> FileInfo;  // at most 2
   std::vector<std::string> SongInfo;  // at most 3
   // The lyrics flow, as write --flow takes it (its FlowPath set), checked against the

@@ -111,7 +111,7 @@ int RunVideoExportCommand(const std::vector<std::string>& args) {
     return ReportFailure(
         Error{ErrorKind::Input, "export: " + options->File + ": " + lines.Message()});
   }
-  KaraokeVideoSong video{loaded.SourceBytes, loaded.Lyrics.Text, loaded.SongInfoLines[0]};
+  const KaraokeVideoSong video = VideoSongOf(loaded, loaded.SourceBytes);
   if (options->Format == ExportFormat::Cdg) {
     return RunDiscExport(video, options->Out);
   }

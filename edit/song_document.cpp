@@ -21,7 +21,11 @@ void SongDocument::Open(Song song) {
 
 int32_t SongDocument::MelodyTrack() const {
   if (!melodyPicked_) {
-    melodyTrack_ = PickMelodyTrack(song_);
+    // A duet's file or import may name the first singer's track; otherwise it is picked.
+    const int32_t named = song_.Singers.empty() ? 0 : song_.Singers.front().MelodyTrack;
+    melodyTrack_ = named >= 1 && named <= static_cast<int32_t>(song_.Tracks.size())
+                       ? named
+                       : PickMelodyTrack(song_);
     melodyPicked_ = true;
   }
   return melodyTrack_;

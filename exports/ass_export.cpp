@@ -1,11 +1,14 @@
 #include "exports/ass_export.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "exports/export_text.h"
 #include "exports/syllable_ends.h"
 #include "exports/timed_lines.h"
+#include "model/singers.h"
 
 namespace cantorelle::exports {
 namespace {
@@ -35,7 +38,58 @@ std::string DialogueText(std::string_view text) {
   return out;
 }
 
-std::string Header(const std::string& title) {
+// A colour 0xRRGGBB as ASS writes one, &HAABBGGRR with AA 00 (opaque).
+std::string AssColour(uint32_t rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "&H00%02X%02X%02X", unsigned(rgb & 0xFF),
+                unsigned((rgb >> 8) & 0xFF), unsigned((rgb >> 16) & 0xFF));
+  return text;
+}
+
+// A field of a Style or Dialogue line before the text: commas separate the fields, so a name's
+// commas are written as full-width ones.
+std::string AssField(std::string_view text) {
+  std::string out;
+  for (char c : OneLine(text)) {
+    if (c == ',') {
+      out += "\uFF0C";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A style of the singers' lines: the default style with its unsung text in the colour.
+std::string SingerStyle(const std::string& name, uint32_t colour) {
+  std::string out;
+  AppendAll(out, {"Style: ", name, ",Sans,72,&H0000D7FF,", AssColour(colour),
+                  ",&H00000000,&H80000000,-1,0,0,0,100,100,0,0,1,3,0,2,60,60,80,1\n"});
+  return out;
+}
+
+std::string StyleNameOf(uint32_t singers) {
+  if (SungTogether(singers)) {
+    return "Together";
+  }
+  return "Singer " + std::to_string(FirstSinger(singers) + 1);
+}
+
+// The style and the name of a line: the default style and no name in a song of one singer.
+std::pair<std::string, std::string> StyleAndName(const Song& song, uint32_t singers) {
+  if (SingerCount(song) < 2) {
+    return {"Default", ""};
+  }
+  std::string names;
+  for (int32_t i = 0; i < SingerCount(song); ++i) {
+    if ((singers >> i) & 1u) {
+      AppendAll(names, {names.empty() ? "" : " & ", AssField(SingerOf(song, i).Name)});
+    }
+  }
+  return {StyleNameOf(singers), names};
+}
+
+std::string Header(const std::string& title, const Song& song) {
   std::string out;
   out += "[Script Info]\n";
   if (!title.empty()) {
@@ -51,10 +105,19 @@ std::string Header(const std::string& title) {
       "[V4+ Styles]\n"
       "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
       "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
-      "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-      // Sung text in yellow (PrimaryColour), the rest in white (SecondaryColour), black outline.
-      "Style: Default,Sans,72,&H0000D7FF,&H00FFFFFF,&H00000000,&H80000000,-1,0,0,0,100,100,0,0,"
-      "1,3,0,2,60,60,80,1\n"
+      "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+  if (SingerCount(song) < 2) {
+    // Sung text in yellow (PrimaryColour), the rest in white (SecondaryColour), black outline.
+    out +=
+        "Style: Default,Sans,72,&H0000D7FF,&H00FFFFFF,&H00000000,&H80000000,-1,0,0,0,100,100,0,"
+        "0,1,3,0,2,60,60,80,1\n";
+  } else {
+    for (int32_t i = 0; i < SingerCount(song); ++i) {
+      out += SingerStyle(StyleNameOf(uint32_t{1} << i), SingerOf(song, i).Colour);
+    }
+    out += SingerStyle("Together", kTogetherColour);
+  }
+  out +=
       "\n"
       "[Events]\n"
       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
@@ -63,14 +126,15 @@ std::string Header(const std::string& title) {
 
 }  // namespace
 
-Result<std::string> ExportAss(const Song& song, const TempoMap& tempo, int32_t melodyTrack) {
+Result<std::string> ExportAss(const Song& song, const TempoMap& tempo,
+                              const SingerMelodies& melodies) {
   Result<std::vector<TimedLine>> lines = TimedLinesOf(song, tempo);
   if (!lines) {
     return Result<std::string>::Failure(lines.Message());
   }
-  std::string out = Header(InfoLine(song, 0));
+  std::string out = Header(InfoLine(song, 0), song);
   const std::vector<TimedLine>& all = lines.Value();
-  const auto ends = SyllableEnds(all, song, tempo, melodyTrack);
+  const auto ends = SyllableEnds(all, song, tempo, melodies);
   // Two lines show at a time, in alternating places, as karaoke players show them: a line
   // appears once the line two before it (which held its place) has ended, at most 1 s before
   // its own first syllable unless the line before it appeared earlier, and disappears at the
@@ -90,9 +154,10 @@ Result<std::string> ExportAss(const Song& song, const TempoMap& tempo, int32_t m
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::vector<TimedSyllable>& syllables = all[i].Syllables;
     const int64_t endCs = Centiseconds(ends[i].back());
+    const auto [style, name] = StyleAndName(song, all[i].Singers);
     AppendAll(out,
-              {"Dialogue: 0,", HoursClock(shownFrom[i]), ",", HoursClock(endCs), ",Default,,0,0,",
-               std::to_string(i % 2 == 0 ? kUpperMargin : kLowerMargin), ",,"});
+              {"Dialogue: 0,", HoursClock(shownFrom[i]), ",", HoursClock(endCs), ",", style, ",",
+               name, ",0,0,", std::to_string(i % 2 == 0 ? kUpperMargin : kLowerMargin), ",,"});
     // The wipe waits for the first syllable; each syllable fills from left to right (\kf) up to
     // its note's end, and the rest until the next syllable is an empty \k of its own, so no wipe
     // runs through a rest.

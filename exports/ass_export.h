@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "exports/timed_lines.h"
 #include "model/result.h"
 #include "model/song.h"
 #include "model/tempo_map.h"
@@ -18,8 +19,15 @@ namespace cantorelle::exports {
 // its note (the melody track's note sounding at its step, a quarter note at most where none
 // does, never past the next syllable); the rest until the next syllable, and the wait before the
 // first one, are empty "{\kNN}" tags. "{", "}" and "\" in lyrics are escaped so that libass
-// shows them as typed. melodyTrack is one-based, 0 for none. Fails with a message when the song
-// has no lyrics.
-Result<std::string> ExportAss(const Song& song, const TempoMap& tempo, int32_t melodyTrack = 0);
+// shows them as typed. melodies are the singers' melody tracks. Fails with a message when the
+// song has no lyrics.
+//
+// A song of two or more singers has every singer's lines (exports/timed_lines.h) in time order
+// and, in place of the default style, a style for each singer ("Singer 1" to "Singer 4") whose
+// unsung text (SecondaryColour) is the singer's colour, and a style "Together" in the together
+// colour for the lines they sing together; each Dialogue line has its singer's style and their
+// name (names joined by " & " for a line sung together) in its Name field.
+Result<std::string> ExportAss(const Song& song, const TempoMap& tempo,
+                              const SingerMelodies& melodies = {});
 
 }  // namespace cantorelle::exports

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <deque>
 
+#include "model/singers.h"
+
 namespace cantorelle::exports {
 namespace {
 
@@ -214,12 +216,18 @@ CdgPacket CdgLoadColours(bool high, std::span<const CdgColour, 8> colours) {
   return packet;
 }
 
-std::array<CdgColour, 16> CdgPalette() {
+std::array<CdgColour, 16> CdgPalette(std::span<const uint32_t> singerColours) {
   std::array<CdgColour, 16> palette{};
   palette.fill(CdgColourOf(0x10101C));
   palette[kCdgUnsung] = CdgColourOf(0xF0F0F0);
   palette[kCdgSung] = CdgColourOf(0xFFC814);
   palette[kCdgTitle] = CdgColourOf(0x78C8FF);
+  if (!singerColours.empty()) {
+    for (std::size_t i = 0; i < singerColours.size() && i < std::size_t(kMaxSingers); ++i) {
+      palette[kCdgFirstSinger + i] = CdgColourOf(singerColours[i]);
+    }
+    palette[kCdgTogether] = CdgColourOf(kTogetherColour);
+  }
   return palette;
 }
 
@@ -253,6 +261,17 @@ std::vector<std::vector<const KaraokeSyllable*>> BreakLine(
   return out;
 }
 
+// The unsung ink of a line: the singer's, or the together ink, in a song of several singers.
+CdgInk InkOf(const KaraokeLines& lines, const KaraokeLine& line) {
+  if (lines.SingerColours.empty()) {
+    return kCdgUnsung;
+  }
+  if (SungTogether(line.Singers)) {
+    return kCdgTogether;
+  }
+  return CdgInk(kCdgFirstSinger + std::min(FirstSinger(line.Singers), kMaxSingers - 1));
+}
+
 }  // namespace
 
 std::vector<CdgTextPage> PlanCdgPages(const KaraokeLines& lines, const TempoMap& tempo,
@@ -270,6 +289,7 @@ std::vector<CdgTextPage> PlanCdgPages(const KaraokeLines& lines, const TempoMap&
   struct Placed {
     std::size_t Page, Line;
     int32_t Step;
+    uint32_t Singers;
   };
   std::vector<Placed> order;
   for (const KaraokeParagraph& paragraph : lines.Paragraphs) {
@@ -280,10 +300,12 @@ std::vector<CdgTextPage> PlanCdgPages(const KaraokeLines& lines, const TempoMap&
           pages.emplace_back();
         }
         CdgTextLine line;
+        line.Colour = InkOf(lines, songLine);
         for (const KaraokeSyllable* syllable : screenLine) {
           line.Syllables.push_back(
               CdgTextSyllable{syllable->Text, tempo.SecondsAtStep(syllable->Step), 0});
-          order.push_back(Placed{pages.size() - 1, pages.back().Lines.size(), syllable->Step});
+          order.push_back(Placed{pages.size() - 1, pages.back().Lines.size(), syllable->Step,
+                                 songLine.Singers});
         }
         pages.back().Lines.push_back(std::move(line));
       }
@@ -300,12 +322,17 @@ std::vector<CdgTextPage> PlanCdgPages(const KaraokeLines& lines, const TempoMap&
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     const double quarter = tempo.SecondsAtPosition(double(order[i].Step + kQuarterSteps));
-    if (i + 1 == all.size()) {
+    // The next syllable of the same singers: the next one in a song of one singer.
+    std::size_t next = i + 1;
+    while (next < all.size() && (order[next].Singers & order[i].Singers) == 0) {
+      ++next;
+    }
+    if (next == all.size()) {
       all[i]->End = quarter;
-    } else if (order[i + 1].Page != order[i].Page) {
-      all[i]->End = std::min(all[i + 1]->Start, quarter);
+    } else if (order[next].Page != order[i].Page) {
+      all[i]->End = std::min(all[next]->Start, quarter);
     } else {
-      all[i]->End = all[i + 1]->Start;
+      all[i]->End = all[next]->Start;
     }
   }
   return pages;

@@ -62,8 +62,17 @@ CdgPacket CdgTileBlock(int colour0, int colour1, int row, int column,
 // Colours 0 to 7 (high: 8 to 15).
 CdgPacket CdgLoadColours(bool high, std::span<const CdgColour, 8> colours);
 
-// The colours of the disc's screen.
-enum CdgInk : uint8_t { kCdgBackground = 0, kCdgUnsung = 1, kCdgSung = 2, kCdgTitle = 3 };
+// The colours of the disc's screen. In a song of several singers, a singer's line shows unsung
+// in the singer's own colour (kCdgFirstSinger + the zero-based singer), a line sung together in
+// kCdgTogether.
+enum CdgInk : uint8_t {
+  kCdgBackground = 0,
+  kCdgUnsung = 1,
+  kCdgSung = 2,
+  kCdgTitle = 3,
+  kCdgFirstSinger = 4,  // to 7
+  kCdgTogether = 8,
+};
 
 // The pages as text, timed by the tempo map.
 struct CdgTextSyllable {
@@ -73,6 +82,7 @@ struct CdgTextSyllable {
 };
 struct CdgTextLine {
   std::vector<CdgTextSyllable> Syllables;
+  CdgInk Colour = kCdgUnsung;  // its unsung ink
 };
 struct CdgTextPage {
   bool Title = false;  // the title page: its lines are the title's, without syllables' times
@@ -83,8 +93,9 @@ struct CdgTextPage {
 // Up to four lines a page, a paragraph starting a new page; a title page first when there is a
 // title. A line too long for the screen (fits says whether a text fits) is broken after the
 // syllable ending a word that fills the screen's line most. A syllable's wipe lasts until the
-// next syllable starts; the last of a page and of the song last at most a quarter note, so that
-// the next page has time to be drawn.
+// next syllable its singers sing starts; the last of a page and of the song last at most a
+// quarter note, so that the next page has time to be drawn. A singer's line is in the singer's
+// ink.
 std::vector<CdgTextPage> PlanCdgPages(const KaraokeLines& lines, const TempoMap& tempo,
                                       const std::string& title,
                                       const std::function<bool(const std::string&)>& fits);
@@ -116,8 +127,10 @@ struct CdgDisc {
   double Seconds = 0;               // the song's length: the file lasts as long
 };
 
-// The palette the disc is drawn in: the karaoke picture's colours.
-std::array<CdgColour, 16> CdgPalette();
+// The palette the disc is drawn in: the karaoke picture's colours, and the singers' colours
+// (0xRRGGBB, at most four, the first singer's first) with the together colour for a song of
+// several singers.
+std::array<CdgColour, 16> CdgPalette(std::span<const uint32_t> singerColours = {});
 
 // The bytes of the .cdg file: round(Seconds × 300) packets. keepGoing is asked now and then
 // with the share done (0 to 1); false stops the writing and the value is empty.

@@ -5,6 +5,7 @@
 #include "exports/export_text.h"
 #include "exports/syllable_ends.h"
 #include "exports/timed_lines.h"
+#include "model/singers.h"
 
 namespace cantorelle::exports {
 namespace {
@@ -35,9 +36,24 @@ std::string LrcText(std::string_view text) {
   return out;
 }
 
+// "Ann: " or "Ann, Bob: ", the names of a line's singers; empty in a song of one singer.
+std::string SingersPrefix(const Song& song, uint32_t singers) {
+  if (SingerCount(song) < 2) {
+    return {};
+  }
+  std::string names;
+  for (int32_t i = 0; i < SingerCount(song); ++i) {
+    if ((singers >> i) & 1u) {
+      AppendAll(names, {names.empty() ? "" : ", ", LrcText(OneLine(SingerOf(song, i).Name))});
+    }
+  }
+  return names + ": ";
+}
+
 }  // namespace
 
-Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo, int32_t melodyTrack) {
+Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo,
+                              const SingerMelodies& melodies) {
   Result<std::vector<TimedLine>> lines = TimedLinesOf(song, tempo);
   if (!lines) {
     return Result<std::string>::Failure(lines.Message());
@@ -52,11 +68,13 @@ Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo, int32_t m
     AppendAll(out, {"[ar:", LrcText(artist), "]\n"});
   }
   const std::vector<TimedLine>& all = lines.Value();
-  const auto ends = SyllableEnds(all, song, tempo, melodyTrack);
+  const auto ends = SyllableEnds(all, song, tempo, melodies);
   for (std::size_t l = 0; l < all.size(); ++l) {
-    AppendAll(out, {"[", MinutesClock(Centiseconds(all[l].Syllables.front().Seconds)), "]"});
+    AppendAll(out, {"[", MinutesClock(Centiseconds(all[l].Syllables.front().Seconds)), "]",
+                    SingersPrefix(song, all[l].Singers)});
     for (const TimedSyllable& syllable : all[l].Syllables) {
-      AppendAll(out, {"<", MinutesClock(Centiseconds(syllable.Seconds)), ">", LrcText(syllable.Text)});
+      AppendAll(out,
+                {"<", MinutesClock(Centiseconds(syllable.Seconds)), ">", LrcText(syllable.Text)});
     }
     // The line's end: when its last syllable's note ends.
     AppendAll(out, {"<", MinutesClock(Centiseconds(ends[l].back())), ">\n"});

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "exports/timed_lines.h"
 #include "model/result.h"
 #include "model/song.h"
 #include "model/tempo_map.h"
@@ -14,8 +15,16 @@ namespace cantorelle::exports {
 // its first syllable, "<mm:ss.xx>" before every syllable and one after the last, at the end of
 // its note (the melody track's note sounding at its step, a quarter note at most where none
 // does, never past the next syllable). "[", "]", "<" and ">" in texts are written as their
-// full-width forms, which no reader takes for a stamp. melodyTrack is one-based, 0 for none.
+// full-width forms, which no reader takes for a stamp. melodies are the singers' melody tracks.
 // Fails when the song has no lyrics.
-Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo, int32_t melodyTrack = 0);
+//
+// A song of two or more singers has every singer's lines (exports/timed_lines.h), in time
+// order, each after its stamp prefixed with its singer's name and a colon ("[00:01.00]Ann:
+// <00:01.00>Hel..."); a line that singers sing together, the same syllables on the same steps
+// in their lanes, is written once with their names joined by ", " in singer order ("Ann, Bob:
+// "). A line that they share only in part (one sings more of it, or other syllables) is two
+// lines, each singer's own, each under its singer's name.
+Result<std::string> ExportLrc(const Song& song, const TempoMap& tempo,
+                              const SingerMelodies& melodies = {});
 
 }  // namespace cantorelle::exports

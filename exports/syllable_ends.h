@@ -60,9 +60,11 @@ class MelodyNotes {
 };
 
 // The end, in seconds, of each syllable of the lines (in the lines' shape): the end of the
-// melody note sounding at its step (melodyTrack one-based, 0 or a track the song lacks for none),
-// a quarter note after its start where none sounds, and never after the next syllable begins.
+// melody note sounding at its step (the melody of the line's first singer; 0 or a track the
+// song lacks for none), a quarter note after its start where none sounds, and never after the
+// next syllable of the same singers begins (the next line of one of them, in a duet).
 std::vector<std::vector<double>> SyllableEnds(const std::vector<TimedLine>& lines, const Song& song,
-                                              const TempoMap& tempo, int32_t melodyTrack);
+                                              const TempoMap& tempo,
+                                              const SingerMelodies& melodies);
 
 }  // namespace cantorelle::exports

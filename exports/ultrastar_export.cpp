@@ -9,6 +9,7 @@
 #include "exports/export_text.h"
 #include "exports/syllable_ends.h"
 #include "exports/timed_lines.h"
+#include "model/singers.h"
 
 namespace cantorelle::exports {
 namespace {
@@ -68,6 +69,12 @@ Clock MakeClock(double bpm, double firstSeconds) {
   return clock;
 }
 
+// One singer's part: their lines, alone in a plain file.
+struct Part {
+  int32_t Singer = 0;
+  std::vector<TimedLine> Lines;
+};
+
 bool BeatsIncrease(const std::vector<TimedLine>& lines, const Clock& clock) {
   std::optional<int64_t> last;
   for (const TimedLine& line : lines) {
@@ -82,15 +89,24 @@ bool BeatsIncrease(const std::vector<TimedLine>& lines, const Clock& clock) {
   return true;
 }
 
-Clock ChooseClock(const std::vector<TimedLine>& lines, const TempoMap& tempo) {
-  const double first = lines.front().Syllables.front().Seconds;
+// The clock of every part: beat 0 at the first syllable of any of them, and within each part no
+// two syllables on one beat.
+Clock ChooseClock(const std::vector<Part>& parts, const TempoMap& tempo) {
+  double first = parts.front().Lines.front().Syllables.front().Seconds;
+  for (const Part& part : parts) {
+    first = std::min(first, part.Lines.front().Syllables.front().Seconds);
+  }
   const double base = 60e6 / tempo.Changes().front().MicrosPerQuarter;
   if (SingleTempo(tempo)) {
     return MakeClock(base, first);
   }
+  const auto increase = [&parts](const Clock& clock) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const Part& part) { return BeatsIncrease(part.Lines, clock); });
+  };
   double bpm = FastestBpm(tempo);
   Clock clock = MakeClock(bpm, first);
-  for (int i = 0; i < 6 && !BeatsIncrease(lines, clock); ++i) {
+  for (int i = 0; i < 6 && !increase(clock); ++i) {
     bpm *= 2;
     clock = MakeClock(bpm, first);
   }
@@ -128,9 +144,8 @@ void MoveWordSpaces(std::vector<Note>& notes) {
     const bool wordEnds =
         i + 1 == notes.size() || text.ends_with(' ') || notes[i + 1].Text.starts_with(' ');
     if (i > 0) {
-      text.erase(0, text.find_first_not_of(' ') == std::string::npos
-                        ? text.size()
-                        : text.find_first_not_of(' '));
+      text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
+                                                                     : text.find_first_not_of(' '));
     }
     while (text.ends_with(' ')) {
       text.pop_back();
@@ -151,40 +166,16 @@ std::string FileTitle(const Song& song) {
   return OneLine(path);
 }
 
-}  // namespace
-
-Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo, int32_t melodyTrack,
-                                    std::string_view audioFileName) {
-  if (melodyTrack < 0 || melodyTrack > static_cast<int32_t>(song.Tracks.size())) {
-    std::string message = "The song has no track ";
-    AppendAll(message, {std::to_string(melodyTrack), " to take the melody from."});
-    return Result<std::string>::Failure(message);
-  }
-  Result<std::vector<TimedLine>> lines = TimedLinesOf(song, tempo);
-  if (!lines) {
-    return Result<std::string>::Failure(lines.Message());
-  }
-  const TrackNotes* track =
-      melodyTrack == 0 ? nullptr : &song.Tracks[static_cast<std::size_t>(melodyTrack - 1)];
-  const MelodyNotes melody(track, tempo);
-  const Clock clock = ChooseClock(lines.Value(), tempo);
-  const auto ends = SyllableEnds(lines.Value(), song, tempo, melodyTrack);
-
-  std::string title = InfoLine(song, 0);
-  if (title.empty()) {
-    title = FileTitle(song);
-  }
-  std::string artist = InfoLine(song, 1);
-  const std::string audio = OneLine(audioFileName);
-  // Version 1.0.0 names the audio #AUDIO; older players read #MP3: both are written.
-  std::string out;
-  AppendAll(out, {"#VERSION:1.0.0\n#TITLE:", title.empty() ? "Unknown" : title,
-                  "\n#ARTIST:", artist.empty() ? "Unknown" : artist, "\n#MP3:", audio,
-                  "\n#AUDIO:", audio, "\n#BPM:", clock.Bpm, "\n#GAP:", std::to_string(clock.GapMs),
-                  "\n"});
+// The notes and line breaks of one part.
+void WritePart(std::string& out, const Song& song, const TempoMap& tempo, const Part& part,
+               const SingerMelodies& melodies, const Clock& clock) {
+  const int32_t track = melodies.Of(song, part.Singer);
+  const MelodyNotes melody(track == 0 ? nullptr : &song.Tracks[static_cast<std::size_t>(track - 1)],
+                           tempo);
+  const auto ends = SyllableEnds(part.Lines, song, tempo, melodies);
   bool firstLine = true;
   int64_t lastEnd = 0;
-  for (std::vector<Note>& notes : PlaceNotes(lines.Value(), ends, clock, melody)) {
+  for (std::vector<Note>& notes : PlaceNotes(part.Lines, ends, clock, melody)) {
     MoveWordSpaces(notes);
     // The break lies after the last note's end (never inside a sung note) and no later than the
     // next line's first note.
@@ -198,6 +189,76 @@ Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo, int
                       "\n"});
       lastEnd = note.Start + note.Length;
     }
+  }
+}
+
+// The parts of the file: the one singer asked for, or every singer with lyrics.
+Result<std::vector<Part>> PartsOf(const Song& song, const TempoMap& tempo,
+                                  std::optional<int32_t> singer) {
+  using R = Result<std::vector<Part>>;
+  if (singer || SingerCount(song) < 2) {
+    const int32_t only = singer.value_or(0);
+    Result<std::vector<TimedLine>> lines =
+        singer ? SingerTimedLinesOf(song, tempo, only) : TimedLinesOf(song, tempo);
+    if (!lines) {
+      return R::Failure(lines.Message());
+    }
+    return std::vector<Part>{{only, std::move(lines.Value())}};
+  }
+  std::vector<Part> parts;
+  for (int32_t i = 0; i < SingerCount(song); ++i) {
+    if (Result<std::vector<TimedLine>> lines = SingerTimedLinesOf(song, tempo, i)) {
+      parts.push_back({i, std::move(lines.Value())});
+    }
+  }
+  if (parts.empty()) {
+    return R::Failure("The song has no lyrics to export.");
+  }
+  return parts;
+}
+
+}  // namespace
+
+Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo,
+                                    const SingerMelodies& melodies, std::string_view audioFileName,
+                                    std::optional<int32_t> singer) {
+  for (int32_t i = 0; i < SingerCount(song); ++i) {
+    const int32_t melodyTrack = melodies.Of(song, i);
+    if (melodyTrack < 0 || melodyTrack > static_cast<int32_t>(song.Tracks.size())) {
+      std::string message = "The song has no track ";
+      AppendAll(message, {std::to_string(melodyTrack), " to take the melody from."});
+      return Result<std::string>::Failure(message);
+    }
+  }
+  Result<std::vector<Part>> parts = PartsOf(song, tempo, singer);
+  if (!parts) {
+    return Result<std::string>::Failure(parts.Message());
+  }
+  const Clock clock = ChooseClock(parts.Value(), tempo);
+
+  std::string title = InfoLine(song, 0);
+  if (title.empty()) {
+    title = FileTitle(song);
+  }
+  std::string artist = InfoLine(song, 1);
+  const std::string audio = OneLine(audioFileName);
+  // Version 1.0.0 names the audio #AUDIO; older players read #MP3: both are written.
+  std::string out;
+  AppendAll(out, {"#VERSION:1.0.0\n#TITLE:", title.empty() ? "Unknown" : title, "\n#ARTIST:",
+                  artist.empty() ? "Unknown" : artist, "\n#MP3:", audio, "\n#AUDIO:", audio,
+                  "\n#BPM:", clock.Bpm, "\n#GAP:", std::to_string(clock.GapMs), "\n"});
+  const bool duet = parts->size() > 1;
+  if (duet) {
+    for (std::size_t p = 0; p < parts->size(); ++p) {
+      AppendAll(out, {"#P", std::to_string(p + 1), ":",
+                      OneLine(SingerOf(song, parts.Value()[p].Singer).Name), "\n"});
+    }
+  }
+  for (std::size_t p = 0; p < parts->size(); ++p) {
+    if (duet) {
+      AppendAll(out, {"P", std::to_string(p + 1), "\n"});
+    }
+    WritePart(out, song, tempo, parts.Value()[p], melodies, clock);
   }
   out += "E\n";
   return out;

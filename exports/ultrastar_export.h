@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "exports/timed_lines.h"
 #include "model/result.h"
 #include "model/song.h"
 #include "model/tempo_map.h"
@@ -32,9 +34,18 @@ namespace cantorelle::exports {
 // With one tempo, #BPM is that tempo and a beat is a step. With tempo changes #BPM is the
 // fastest tempo of the song (doubled while two syllables would share a beat) and every note
 // lies at the beat nearest its real time, so that none is off by more than half a beat.
-// melodyTrack is a one-based track number of the song, 0 for none (every note then "F").
-// Fails with a message when the song has no lyrics or no such track.
-Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo, int32_t melodyTrack,
-                                    std::string_view audioFileName);
+// melodies are the singers' melody tracks, one-based track numbers of the song, 0 for none
+// (every note then "F"). Fails with a message when the song has no lyrics or no such track.
+//
+// A song of two or more singers with lyrics is written as a duet file: after #GAP, "#P1:NAME",
+// "#P2:NAME", ... name the singers, and each singer's part follows its line "P1", "P2", ...: a
+// complete part of its own, its notes from the singer's lane with the pitches of the singer's
+// melody track and its own line breaks. A line that singers sing together is in each of their
+// parts. One clock (#BPM, #GAP) serves every part; a singer without lyrics has no part, and a
+// song in which only one singer has lyrics is written as that singer's plain file. With singer
+// (zero-based, in range) the file is that singer's part alone, as a plain file.
+Result<std::string> ExportUltraStar(const Song& song, const TempoMap& tempo,
+                                    const SingerMelodies& melodies, std::string_view audioFileName,
+                                    std::optional<int32_t> singer = std::nullopt);
 
 }  // namespace cantorelle::exports

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "model/lyric_events.h"
+#include "model/song.h"
 
 namespace cantorelle {
 
@@ -25,6 +27,9 @@ struct KaraokeSyllable {
 
 struct KaraokeLine {
   std::vector<KaraokeSyllable> Syllables;  // never empty
+  // The singers who sing the line, bit i for singer i (zero-based): the first singer alone in a
+  // song of one singer; two bits or more for a line that singers sing together.
+  uint32_t Singers = 1;
 
   bool operator==(const KaraokeLine&) const = default;
 };
@@ -37,6 +42,9 @@ struct KaraokeParagraph {
 
 struct KaraokeLines {
   std::vector<KaraokeParagraph> Paragraphs;
+  // The colour (0xRRGGBB) of each singer, for the lines of a song of two or more singers; empty
+  // for a song of one singer, whose lines show in the renderers' own colours.
+  std::vector<uint32_t> SingerColours;
 
   bool Empty() const { return Paragraphs.empty(); }
   // Every line of the song in order, paragraph after paragraph.
@@ -50,5 +58,41 @@ KaraokeLines MakeKaraokeLines(const std::vector<std::string>& lyrics);
 
 // The lines of the song's lyric events (model/lyric_events.h), each syllable with its tick.
 KaraokeLines KaraokeLinesOf(std::span<const LyricEvent> events);
+
+// The lines of a song of several singers: each singer's lane (lanes[i], its lines as one of the
+// functions above made them) is broken into lines by its own markers; the lines of two or more
+// singers with the same syllables on the same steps are one line sung together (their bits in
+// Singers). The lines are in time order, except that lines overlapping in time (a group of
+// lines each beginning before the ones before it have ended) are ordered by singer, the first
+// singer's above, so that a renderer showing a line a row shows them on separate rows. A group
+// begins a paragraph where its earliest line begins one in its lane by a paragraph marker (a
+// lane's first line only when it is the song's first): a paragraph never clears the screen
+// while another singer's line is still being sung. colours are the singers' (0xRRGGBB), one a
+// lane. One lane gives its lines unchanged, without colours.
+KaraokeLines JoinSingerLines(std::vector<KaraokeLines> lanes, std::vector<uint32_t> colours);
+
+// One singer's lyric grid (step -> text, UTF-8) and colour (0xRRGGBB), as the karaoke
+// renderers read a song's singers.
+struct KaraokeLane {
+  const std::vector<std::string>* Texts = nullptr;
+  uint32_t Colour = 0;
+};
+
+// The song's lanes, the first singer's first: one lane for a song of one singer.
+std::vector<KaraokeLane> SongLanes(const Song& song);
+
+// The joined lines (JoinSingerLines) of lyric grids.
+KaraokeLines MakeSingerLines(const std::vector<KaraokeLane>& lanes);
+
+// The first singer of a line's Singers (zero-based).
+int32_t FirstSinger(uint32_t singers);
+// Two singers or more: a line sung together.
+bool SungTogether(uint32_t singers);
+// The colour a line shows in: its singer's, or kTogetherColour for a line sung together; none
+// (nullopt) in the lines of a song of one singer.
+std::optional<uint32_t> LineColour(const KaraokeLines& lines, const KaraokeLine& line);
+// The first and last steps of a line's syllables.
+int32_t FirstStep(const KaraokeLine& line);
+int32_t LastStep(const KaraokeLine& line);
 
 }  // namespace cantorelle

@@ -5,117 +5,145 @@
 namespace cantorelle {
 namespace {
 
-// A syllable of the song by its place: paragraph, line and syllable index.
-struct Place {
-  std::size_t Paragraph = 0;
-  std::size_t Line = 0;
-  std::size_t Syllable = 0;
-};
+// A paragraph's lines are in time order, except that lines of different singers sung at once
+// are in singer order: its first and last syllables may lie in any of them.
+int32_t ParagraphFirst(const KaraokeParagraph& paragraph) {
+  int32_t first = FirstStep(paragraph.Lines.front());
+  for (const KaraokeLine& line : paragraph.Lines) {
+    first = std::min(first, FirstStep(line));
+  }
+  return first;
+}
 
-// The place of the last syllable at or before a step, or none before the first syllable.
-bool LastAtOrBefore(const KaraokeLines& lines, double step, Place& place) {
+int32_t ParagraphLast(const KaraokeParagraph& paragraph) {
+  int32_t last = LastStep(paragraph.Lines.front());
+  for (const KaraokeLine& line : paragraph.Lines) {
+    last = std::max(last, LastStep(line));
+  }
+  return last;
+}
+
+// The paragraph showing at a step: the last one begun at or before it; false before the first.
+bool ParagraphAt(const KaraokeLines& lines, double step, std::size_t& paragraph) {
   bool found = false;
   for (std::size_t p = 0; p < lines.Paragraphs.size(); ++p) {
-    const auto& paragraph = lines.Paragraphs[p];
-    if (double(paragraph.Lines.front().Syllables.front().Step) > step) {
+    if (double(ParagraphFirst(lines.Paragraphs[p])) > step) {
       break;
     }
-    for (std::size_t l = 0; l < paragraph.Lines.size(); ++l) {
-      const auto& syllables = paragraph.Lines[l].Syllables;
-      if (double(syllables.front().Step) > step) {
-        break;
-      }
-      const auto after =
-          std::upper_bound(syllables.begin(), syllables.end(), step,
-                           [](double s, const KaraokeSyllable& syl) { return s < syl.Step; });
-      place = {p, l, static_cast<std::size_t>(after - syllables.begin()) - 1};
-      found = true;
-    }
+    paragraph = p;
+    found = true;
   }
   return found;
 }
 
-const KaraokeSyllable& SyllableAt(const KaraokeLines& lines, const Place& place) {
-  return lines.Paragraphs[place.Paragraph].Lines[place.Line].Syllables[place.Syllable];
-}
-
-// The step of the syllable after a place, or none at the end of the song.
-bool NextStep(const KaraokeLines& lines, const Place& place, int32_t& step) {
-  const auto& paragraph = lines.Paragraphs[place.Paragraph];
-  const auto& line = paragraph.Lines[place.Line];
-  if (place.Syllable + 1 < line.Syllables.size()) {
-    step = line.Syllables[place.Syllable + 1].Step;
-  } else if (place.Line + 1 < paragraph.Lines.size()) {
-    step = paragraph.Lines[place.Line + 1].Syllables.front().Step;
-  } else if (place.Paragraph + 1 < lines.Paragraphs.size()) {
-    step = lines.Paragraphs[place.Paragraph + 1].Lines.front().Syllables.front().Step;
-  } else {
-    return false;
+// The step of the next syllable the singers of a line sing after its syllable s: the line's
+// next one, or the first of the next line one of them sings (a singer's lines are in time
+// order); false at the end of their song.
+bool NextStep(const KaraokeLines& lines, std::size_t p, std::size_t l, std::size_t s,
+              int32_t& step) {
+  const KaraokeLine& line = lines.Paragraphs[p].Lines[l];
+  if (s + 1 < line.Syllables.size()) {
+    step = line.Syllables[s + 1].Step;
+    return true;
   }
-  return true;
+  for (std::size_t q = p, m = l + 1; q < lines.Paragraphs.size(); ++q, m = 0) {
+    for (const auto& paragraph = lines.Paragraphs[q]; m < paragraph.Lines.size(); ++m) {
+      if ((paragraph.Lines[m].Singers & line.Singers) != 0) {
+        step = FirstStep(paragraph.Lines[m]);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
-PreviewLine Shown(const KaraokeLine& line, double sung = 0) {
+PreviewLine Shown(const KaraokeLines& lines, const KaraokeLine& line) {
   PreviewLine out;
   for (const KaraokeSyllable& syllable : line.Syllables) {
-    out.Syllables.push_back({syllable.Text, sung, false});
+    out.Syllables.push_back({syllable.Text, 0.0, false});
   }
+  out.Colour = LineColour(lines, line);
   return out;
+}
+
+bool Overlap(const KaraokeLine& a, const KaraokeLine& b) {
+  return FirstStep(a) <= LastStep(b) && FirstStep(b) <= LastStep(a);
 }
 
 KaraokePreviewState Stopped(const KaraokeLines& lines, const std::string& title, int32_t cursor) {
   KaraokePreviewState state;
-  Place place;
-  if (!LastAtOrBefore(lines, double(cursor), place)) {
+  std::size_t p = 0;
+  if (!ParagraphAt(lines, double(cursor), p)) {
     state.Title = title;
-    state.Lines.push_back(Shown(lines.Paragraphs.front().Lines.front()));
+    state.Lines.push_back(Shown(lines, lines.Paragraphs.front().Lines.front()));
     return state;
   }
-  state.Paragraph = place.Paragraph;
-  const KaraokeLine& line = lines.Paragraphs[place.Paragraph].Lines[place.Line];
-  PreviewLine shown = Shown(line);
-  if (line.Syllables[place.Syllable].Step == cursor) {
-    shown.Syllables[place.Syllable].Marked = true;
+  // The line of the last syllable at or before the cursor (the first singer's of those on one
+  // step), with the lines sung at the same time.
+  const KaraokeParagraph& paragraph = lines.Paragraphs[p];
+  std::size_t at = 0;
+  int32_t latest = -1;
+  for (std::size_t l = 0; l < paragraph.Lines.size(); ++l) {
+    for (const KaraokeSyllable& syllable : paragraph.Lines[l].Syllables) {
+      if (syllable.Step <= cursor && syllable.Step > latest) {
+        latest = syllable.Step;
+        at = l;
+      }
+    }
   }
-  state.Lines.push_back(std::move(shown));
+  state.Paragraph = p;
+  for (std::size_t l = 0; l < paragraph.Lines.size(); ++l) {
+    const KaraokeLine& line = paragraph.Lines[l];
+    if (l != at && !Overlap(line, paragraph.Lines[at])) {
+      continue;
+    }
+    PreviewLine shown = Shown(lines, line);
+    for (std::size_t s = 0; s < line.Syllables.size(); ++s) {
+      shown.Syllables[s].Marked = line.Syllables[s].Step == cursor;
+    }
+    state.Lines.push_back(std::move(shown));
+  }
   return state;
 }
 
 KaraokePreviewState Playing(const KaraokeLines& lines, const TempoMap& tempo,
                             const std::string& title, double step) {
   KaraokePreviewState state;
-  Place place;
-  if (!LastAtOrBefore(lines, step, place)) {
+  std::size_t p = 0;
+  if (!ParagraphAt(lines, step, p)) {
     state.Title = title;
     for (const KaraokeLine& line : lines.Paragraphs.front().Lines) {
-      state.Lines.push_back(Shown(line));
+      state.Lines.push_back(Shown(lines, line));
     }
     return state;
   }
-  const KaraokeSyllable& current = SyllableAt(lines, place);
-  int32_t next = current.Step + kLastSyllableSteps;
-  const bool hasNext = NextStep(lines, place, next);
-  const double from = tempo.SecondsAtStep(current.Step);
-  const double to = tempo.SecondsAtStep(next);
+  // Each syllable begun fills from its start to the next one its singers sing (the song's last
+  // over a quarter note); one whose next has begun is sung.
   const double now = tempo.SecondsAtPosition(step);
-  const double fill = to > from ? std::clamp((now - from) / (to - from), 0.0, 1.0) : 1.0;
-
-  const KaraokeParagraph& paragraph = lines.Paragraphs[place.Paragraph];
-  state.Paragraph = place.Paragraph;
+  const KaraokeParagraph& paragraph = lines.Paragraphs[p];
+  state.Paragraph = p;
   for (std::size_t l = 0; l < paragraph.Lines.size(); ++l) {
-    PreviewLine shown = Shown(paragraph.Lines[l], l < place.Line ? 1.0 : 0.0);
-    if (l == place.Line) {
-      for (std::size_t s = 0; s < place.Syllable; ++s) {
-        shown.Syllables[s].Sung = 1.0;
+    const KaraokeLine& line = paragraph.Lines[l];
+    PreviewLine shown = Shown(lines, line);
+    for (std::size_t s = 0; s < line.Syllables.size(); ++s) {
+      const int32_t start = line.Syllables[s].Step;
+      if (double(start) > step) {
+        break;
       }
-      shown.Syllables[place.Syllable].Sung = fill;
+      int32_t next = start + kLastSyllableSteps;
+      const bool hasNext = NextStep(lines, p, l, s, next);
+      if (hasNext && double(next) <= step) {
+        shown.Syllables[s].Sung = 1.0;
+        continue;
+      }
+      const double from = tempo.SecondsAtStep(start);
+      const double to = tempo.SecondsAtStep(next);
+      shown.Syllables[s].Sung = to > from ? std::clamp((now - from) / (to - from), 0.0, 1.0) : 1.0;
     }
     state.Lines.push_back(std::move(shown));
   }
-  const bool lastOfParagraph = place.Line + 1 == paragraph.Lines.size() &&
-                               place.Syllable + 1 == paragraph.Lines.back().Syllables.size();
-  if (lastOfParagraph && hasNext) {
-    PreviewLine ahead = Shown(lines.Paragraphs[place.Paragraph + 1].Lines.front());
+  if (double(ParagraphLast(paragraph)) <= step && p + 1 < lines.Paragraphs.size()) {
+    PreviewLine ahead = Shown(lines, lines.Paragraphs[p + 1].Lines.front());
     ahead.Dimmed = true;
     state.Lines.push_back(std::move(ahead));
   }

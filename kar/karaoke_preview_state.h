@@ -5,9 +5,15 @@
 // paragraph's last syllable is sung, and the song title above the first line before the first
 // syllable. While the song is stopped it shows the line of the edit cursor with the cursor's
 // syllable marked.
+//
+// In a song of several singers (kar/karaoke_lines.h, JoinSingerLines) each line carries its
+// colour, and each singer's syllables fill in their own time: a syllable fills from its start
+// to the start of the next syllable its singer sings. Stopped, the preview shows the cursor's
+// line with the lines of other singers sung at the same time, each on its own row.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,9 @@ struct PreviewSyllable {
 struct PreviewLine {
   std::vector<PreviewSyllable> Syllables;
   bool Dimmed = false;  // the next paragraph's first line, shown ahead
+  // The colour its unsung syllables show in (0xRRGGBB) in a song of several singers: the
+  // singer's, or the together colour; none in a song of one singer.
+  std::optional<uint32_t> Colour;
 
   bool operator==(const PreviewLine&) const = default;
 };

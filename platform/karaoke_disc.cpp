@@ -109,6 +109,7 @@ exports::CdgDrawnPage DrawPage(const exports::CdgTextPage& page) {
     if (page.Title) {
       line.Colour = exports::kCdgTitle;
     } else {
+      line.Colour = page.Lines[i].Colour;
       // Each syllable covers the columns from the advance of the text before it to the advance
       // with it, as the text is drawn (leading spaces of the line dropped).
       QString before;
@@ -166,11 +167,10 @@ Result<std::string> RenderKaraokeDisc(const KaraokeVideoSong& song, const std::s
   // Lines are broken where they would not fit in a type a little larger than the smallest.
   const QFontMetricsF breakMetrics(DiscFont(false, kBreakPixels));
   exports::CdgDisc disc;
-  disc.Palette = exports::CdgPalette();
+  disc.Palette = exports::CdgPalette(song.Colours);
   disc.Seconds = seconds;
   for (const exports::CdgTextPage& page : exports::PlanCdgPages(
-           MakeKaraokeLines(song.LyricTexts), tempo.Value(), song.Title,
-           [&](const std::string& text) {
+           VideoLinesOf(song), tempo.Value(), song.Title, [&](const std::string& text) {
              return breakMetrics.horizontalAdvance(QString::fromStdString(text).trimmed()) + 2 <=
                     kInsideWidth - 2 * kMargin;
            })) {

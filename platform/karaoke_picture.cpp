@@ -23,7 +23,7 @@ bool SameText(const KaraokePreviewState& a, const KaraokePreviewState& b) {
   for (std::size_t l = 0; l < a.Lines.size(); ++l) {
     const PreviewLine& x = a.Lines[l];
     const PreviewLine& y = b.Lines[l];
-    if (x.Dimmed != y.Dimmed || x.Syllables.size() != y.Syllables.size()) {
+    if (x.Dimmed != y.Dimmed || x.Colour != y.Colour || x.Syllables.size() != y.Syllables.size()) {
       return false;
     }
     for (std::size_t s = 0; s < x.Syllables.size(); ++s) {
@@ -268,11 +268,16 @@ void KaraokePicture::DrawPieces(QPainter& painter, bool sung) const {
   }
   painter.setFont(font_);
   for (const Piece& piece : pieces_) {
-    const bool dimmed = state_.Lines[piece.Line].Dimmed;
-    if (sung && dimmed) {
+    const PreviewLine& line = state_.Lines[piece.Line];
+    if (sung && line.Dimmed) {
       continue;
     }
-    painter.setPen(QColor::fromRgba(sung ? kSung : dimmed ? kDimmed : kUnsung));
+    // A singer's line shows its unsung syllables in the singer's colour; sung, every line is
+    // in the one sung colour.
+    const QRgb unsung = line.Colour ? qRgb(int(*line.Colour >> 16) & 0xFF,
+                                           int(*line.Colour >> 8) & 0xFF, int(*line.Colour) & 0xFF)
+                                    : kUnsung;
+    painter.setPen(QColor::fromRgba(sung ? kSung : line.Dimmed ? kDimmed : unsung));
     painter.drawText(QPointF(piece.Rect.left(), piece.Rect.top() + ascent_), piece.Text);
   }
 }

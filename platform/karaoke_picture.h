@@ -32,8 +32,9 @@ namespace cantorelle {
 class KaraokePicture {
  public:
   static constexpr QRgb kBackground = 0xFF10101C;
-  static constexpr QRgb kSung = 0xFFFFC814;    // syllables already sung
-  static constexpr QRgb kUnsung = 0xFFF0F0F0;  // syllables still to sing
+  static constexpr QRgb kSung = 0xFFFFC814;  // syllables already sung
+  // Syllables still to sing; in a duet, a line's own colour (PreviewLine::Colour) instead.
+  static constexpr QRgb kUnsung = 0xFFF0F0F0;
   static constexpr QRgb kDimmed = 0xFF646478;  // the next paragraph's first line
   static constexpr QRgb kTitle = 0xFF78C8FF;   // the song title before the first syllable
   static constexpr QRgb kMarked = 0xFFFF6060;  // the edit cursor's syllable while stopped

@@ -6,6 +6,7 @@
 
 #include "kar/karaoke_lines.h"
 #include "kar/karaoke_preview_state.h"
+#include "model/singers.h"
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
 #include "platform/karaoke_picture.h"
@@ -101,6 +102,27 @@ class VideoRender {
 
 }  // namespace
 
+KaraokeVideoSong VideoSongOf(const Song& song, std::span<const uint8_t> midiBytes) {
+  KaraokeVideoSong video{midiBytes, song.Lyrics.Text, song.SongInfoLines[0]};
+  if (SingerCount(song) > 1) {
+    for (int32_t i = 0; i < SingerCount(song); ++i) {
+      if (i > 0) {
+        video.MoreLanes.push_back(LaneOf(song, i).Text);
+      }
+      video.Colours.push_back(SingerOf(song, i).Colour);
+    }
+  }
+  return video;
+}
+
+KaraokeLines VideoLinesOf(const KaraokeVideoSong& song) {
+  std::vector<KaraokeLane> lanes{{&song.LyricTexts, song.Colours.empty() ? 0 : song.Colours[0]}};
+  for (std::size_t i = 0; i < song.MoreLanes.size(); ++i) {
+    lanes.push_back({&song.MoreLanes[i], i + 1 < song.Colours.size() ? song.Colours[i + 1] : 0});
+  }
+  return MakeSingerLines(lanes);
+}
+
 Result<std::string> RenderKaraokeVideo(const KaraokeVideoSong& song,
                                        const KaraokeVideoOptions& options, const std::string& path,
                                        const std::function<bool(const VideoProgress&)>& keepGoing) {
@@ -133,9 +155,9 @@ Result<std::string> RenderKaraokeVideo(const KaraokeVideoSong& song,
     return R::Failure(encoder.Error());
   }
   KaraokePicture picture;
-  picture.SetSong(MakeKaraokeLines(song.LyricTexts), song.Title);
+  const KaraokeLines lines = VideoLinesOf(song);
+  picture.SetSong(lines, song.Title);
   picture.SetBackground(std::move(background.Value()));
-  const KaraokeLines lines = MakeKaraokeLines(song.LyricTexts);
   VideoRender render(engine, *encoder.Value(), picture, options);
   for (int64_t k = 0; k < total; ++k) {
     if (Result<Done> frame = render.Frame(k, lines, tempo.Value(), song.Title, soundFrames);

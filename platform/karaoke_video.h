@@ -14,16 +14,28 @@
 #include <string>
 #include <vector>
 
+#include "kar/karaoke_lines.h"
 #include "model/result.h"
+#include "model/song.h"
 #include "platform/video_encoder.h"
 
 namespace cantorelle {
 
 struct KaraokeVideoSong {
   std::span<const uint8_t> MidiBytes;   // the song as a Standard MIDI File
-  std::vector<std::string> LyricTexts;  // step -> syllable, UTF-8
+  std::vector<std::string> LyricTexts;  // step -> syllable, UTF-8: the first singer's
   std::string Title;                    // shown above the first lines before the first syllable
+  // A song of several singers: the lanes of the second singer on, and every singer's colour
+  // (0xRRGGBB, the first singer's first). Both empty for a song of one singer.
+  std::vector<std::vector<std::string>> MoreLanes = {};
+  std::vector<uint32_t> Colours = {};
 };
+
+// The render of a song: its lyrics and singers, and its bytes (which the value refers to).
+KaraokeVideoSong VideoSongOf(const Song& song, std::span<const uint8_t> midiBytes);
+
+// The lines the video and the disc show: every singer's, each in their colour.
+KaraokeLines VideoLinesOf(const KaraokeVideoSong& song);
 
 struct KaraokeVideoOptions {
   VideoFormat Format;

@@ -66,6 +66,15 @@ void ForEachText(const ImportedTexts& texts, Visit visit) {
       visit(std::string_view(syllable.Bytes), false);
     }
   }
+  // A duet's singers: their names, and their syllables where the lyrics chosen are not theirs.
+  for (const RawSinger& singer : texts.Singers) {
+    visit(std::string_view(singer.Name), true);
+    for (const RawStep& step : singer.Steps) {
+      for (const RawSyllable& syllable : step.Syllables) {
+        visit(std::string_view(syllable.Bytes), false);
+      }
+    }
+  }
   for (const std::string& line : texts.SongInfo) {
     visit(std::string_view(line), true);
   }

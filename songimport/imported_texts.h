@@ -23,8 +23,17 @@ struct RawStep {
   std::vector<RawSyllable> Syllables;
 };
 
+// One singer of a duet the file holds (songimport/lyric_choice's ChooseSingers): the raw name
+// of their track (bytes, undecoded) and their syllables.
+struct RawSinger {
+  int32_t Track = 0;
+  std::string Name;
+  std::vector<RawStep> Steps;
+};
+
 struct ImportedTexts {
   std::vector<RawStep> Steps;         // ascending steps
+  std::vector<RawSinger> Singers;     // two to four for a duet; empty otherwise
   std::vector<std::string> SongInfo;  // the "@T" lines without "@T", at most 3
   std::vector<std::string> FileInfo;  // the "@I" lines without "@I", at most 2
 };

@@ -1,6 +1,7 @@
 #include "songimport/lyric_choice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -125,11 +126,62 @@ bool LooksLikeSyllables(const SyllableGroup& group) {
   return group.SeveralTicks && (group.Count >= kManyTexts || group.Long * 2 <= group.Count);
 }
 
+// The syllables of the records that `chosen` selects on their steps; returns the number of
+// steps that received two or more.
+template <class Chosen>
+int64_t PlaceSyllables(std::span<const TextRecord> records, Chosen chosen, int32_t division,
+                       std::vector<RawStep>& steps) {
+  int64_t joined = 0;
+  char pending = 0;  // the marker that the breaks behind the last syllable left for the next
+  for (const TextRecord& record : records) {
+    if (!chosen(record)) {
+      continue;
+    }
+    const Piece piece = Read(record);
+    if (piece.Information) {
+      continue;
+    }
+    pending = Stronger(pending, piece.Before);
+    if (piece.Text.empty()) {
+      pending = Stronger(pending, piece.After);
+      continue;
+    }
+    RawSyllable syllable;
+    std::string_view text = piece.Text;
+    // A marker typed in the text is its first byte, which is never the second byte of a
+    // double-byte character: it is taken from the raw bytes, before any decoding.
+    if (text.front() == '/' || text.front() == '\\') {
+      syllable.Marker = text.front();
+      text.remove_prefix(1);
+    } else {
+      syllable.Marker = pending;
+    }
+    pending = piece.After;
+    syllable.Bytes = std::string(text);
+    syllable.Tick = static_cast<int32_t>(std::min<int64_t>(record.Tick, kMaxTick));
+    const auto step = static_cast<int32_t>(record.Tick * 4 / division);
+    if (!steps.empty() && steps.back().Step == step) {
+      if (steps.back().Syllables.size() == 1) {
+        ++joined;
+      }
+      steps.back().Syllables.push_back(std::move(syllable));
+    } else {
+      steps.push_back(RawStep{step, {}});
+      steps.back().Syllables.push_back(std::move(syllable));
+    }
+  }
+  return joined;
+}
+
 }  // namespace
 
-std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
-                                        std::span<const std::string> trackNames,
-                                        int64_t* comments) {
+namespace {
+
+// The groups of syllables that count as lyrics, by track and event type, with their counts;
+// comments (when given) counts the text events read as comments.
+std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextRecord> records,
+                                                           std::span<const std::string> trackNames,
+                                                           int64_t* comments) {
   std::map<std::pair<int32_t, uint8_t>, SyllableGroup> groups;
   for (const TextRecord& record : records) {
     const Piece piece = Read(record);
@@ -158,6 +210,15 @@ std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
   if (comments != nullptr) {
     *comments = commentTexts;
   }
+  return counts;
+}
+
+}  // namespace
+
+std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
+                                        std::span<const std::string> trackNames,
+                                        int64_t* comments) {
+  const auto counts = LyricGroups(records, trackNames, comments);
   std::optional<LyricSource> best;
   const auto better = [](const LyricSource& a, const std::optional<LyricSource>& b) {
     if (!b || a.Syllables != b->Syllables) {
@@ -194,45 +255,188 @@ PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<Lyric
   if (!source || division <= 0) {
     return placed;
   }
-  char pending = 0;  // the marker that the breaks behind the last syllable left for the next
+  placed.JoinedSteps = PlaceSyllables(records, chosen, division, texts.Steps);
+  return placed;
+}
+
+namespace {
+
+using GroupKey = std::pair<int32_t, uint8_t>;
+using StepSet = std::vector<int64_t>;  // ascending, each once
+
+// The share of a's steps that lie in b.
+double Covered(const StepSet& a, const StepSet& b) {
+  if (a.empty()) {
+    return 1.0;
+  }
+  int64_t in = 0;
+  for (const int64_t step : a) {
+    in += std::binary_search(b.begin(), b.end(), step) ? 1 : 0;
+  }
+  return double(in) / double(a.size());
+}
+
+StepSet Union(const StepSet& a, const StepSet& b) {
+  StepSet out;
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+// Two sources hold the same syllables when nearly all of the steps of each are steps of the
+// other: a few may differ where one tool joined what the other split.
+constexpr double kSameSteps = 0.9;
+// A singer of a duet sings at least this many syllables.
+constexpr int64_t kSingerSyllables = 4;
+
+}  // namespace
+
+SingerSources ChooseSingers(std::span<const TextRecord> records,
+                            std::span<const std::string> trackNames, int32_t division) {
+  SingerSources sources;
+  if (division <= 0) {
+    return sources;
+  }
+  const auto counts = LyricGroups(records, trackNames, nullptr);
+  std::map<GroupKey, StepSet> steps;
   for (const TextRecord& record : records) {
-    if (!chosen(record)) {
+    const GroupKey key{record.Track, record.Type};
+    const auto count = counts.find(key);
+    if (count == counts.end() || count->second < kSingerSyllables || !Read(record).IsSyllable()) {
       continue;
     }
-    const Piece piece = Read(record);
-    if (piece.Information) {
-      continue;
-    }
-    pending = Stronger(pending, piece.Before);
-    if (piece.Text.empty()) {
-      pending = Stronger(pending, piece.After);
-      continue;
-    }
-    RawSyllable syllable;
-    std::string_view text = piece.Text;
-    // A marker typed in the text is its first byte, which is never the second byte of a
-    // double-byte character: it is taken from the raw bytes, before any decoding.
-    if (text.front() == '/' || text.front() == '\\') {
-      syllable.Marker = text.front();
-      text.remove_prefix(1);
-    } else {
-      syllable.Marker = pending;
-    }
-    pending = piece.After;
-    syllable.Bytes = std::string(text);
-    syllable.Tick = static_cast<int32_t>(std::min<int64_t>(record.Tick, kMaxTick));
-    const auto step = static_cast<int32_t>(record.Tick * 4 / division);
-    if (!texts.Steps.empty() && texts.Steps.back().Step == step) {
-      if (texts.Steps.back().Syllables.size() == 1) {
-        ++placed.JoinedSteps;
-      }
-      texts.Steps.back().Syllables.push_back(std::move(syllable));
-    } else {
-      texts.Steps.push_back(RawStep{step, {}});
-      texts.Steps.back().Syllables.push_back(std::move(syllable));
+    StepSet& set = steps[key];
+    const int64_t step = record.Tick * 4 / division;
+    if (set.empty() || set.back() != step) {
+      set.push_back(step);
     }
   }
-  return placed;
+  for (auto& [key, set] : steps) {
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+  }
+  const auto preferred = [&](const GroupKey& a, const GroupKey& b) {
+    const auto words = [&](const GroupKey& k) {
+      const auto track = static_cast<std::size_t>(k.first);
+      return track < trackNames.size() && NamedWords(trackNames[track]);
+    };
+    if (words(a) != words(b)) {
+      return words(a);
+    }
+    if (a.second != b.second) {
+      return a.second == kTextEvent;
+    }
+    return a < b;
+  };
+  // Repeats: of two sources with the same steps, the one ChooseLyrics would rather take stays.
+  std::vector<GroupKey> kept;
+  std::vector<std::pair<GroupKey, GroupKey>> repeats;  // (repeat, the source it repeats)
+  for (const auto& [key, set] : steps) {
+    bool repeat = false;
+    for (GroupKey& other : kept) {
+      const StepSet& theirs = steps[other];
+      if (Covered(set, theirs) >= kSameSteps && Covered(theirs, set) >= kSameSteps) {
+        if (preferred(key, other)) {
+          repeats.emplace_back(other, key);
+          other = key;
+        } else {
+          repeats.emplace_back(key, other);
+        }
+        repeat = true;
+        break;
+      }
+    }
+    if (!repeat) {
+      kept.push_back(key);
+    }
+  }
+  // Merges: a source whose steps are those of all the others together.
+  std::vector<GroupKey> merges;
+  if (kept.size() >= 3) {
+    for (const GroupKey& key : kept) {
+      StepSet others;
+      for (const GroupKey& other : kept) {
+        if (other != key) {
+          others = Union(others, steps[other]);
+        }
+      }
+      if (Covered(steps[key], others) >= kSameSteps && Covered(others, steps[key]) >= kSameSteps) {
+        merges.push_back(key);
+      }
+    }
+  }
+  std::vector<GroupKey> singers;
+  for (const GroupKey& key : kept) {
+    if (std::find(merges.begin(), merges.end(), key) == merges.end()) {
+      singers.push_back(key);
+    }
+  }
+  // Each singer sings syllables of their own: a source lying within another is a part of it.
+  std::erase_if(singers, [&](const GroupKey& key) {
+    return std::any_of(singers.begin(), singers.end(), [&](const GroupKey& other) {
+      return other != key && Covered(steps[key], steps[other]) >= kSameSteps &&
+             steps[key].size() <= steps[other].size();
+    });
+  });
+  if (singers.size() < 2) {
+    return sources;
+  }
+  if (singers.size() > 4) {
+    std::stable_sort(singers.begin(), singers.end(), [&](const GroupKey& a, const GroupKey& b) {
+      return counts.at(a) > counts.at(b);
+    });
+    singers.resize(4);
+  }
+  std::sort(singers.begin(), singers.end());
+  const auto source = [&](const GroupKey& key) {
+    return LyricSource{key.first, key.second, counts.at(key)};
+  };
+  for (const GroupKey& key : singers) {
+    sources.Singers.push_back(source(key));
+    sources.Taken.push_back(source(key));
+  }
+  for (const GroupKey& key : merges) {
+    sources.Taken.push_back(source(key));
+  }
+  for (const auto& entry : repeats) {
+    const GroupKey& repeat = entry.first;
+    const GroupKey& of = entry.second;
+    const bool ofTaken = std::any_of(
+        sources.Taken.begin(), sources.Taken.end(),
+        [&](const LyricSource& s) { return s.Track == of.first && s.Type == of.second; });
+    if (ofTaken) {
+      sources.Taken.push_back(source(repeat));
+    }
+  }
+  return sources;
+}
+
+std::string SingerNameOf(std::string_view trackName) {
+  while (!trackName.empty() && (trackName.back() == ' ' || trackName.back() == '\0')) {
+    trackName.remove_suffix(1);
+  }
+  if (trackName.starts_with("Singer ")) {
+    const std::size_t colon = trackName.find(": ");
+    if (colon != std::string_view::npos && colon > 7 &&
+        std::all_of(trackName.begin() + 7, trackName.begin() + static_cast<std::ptrdiff_t>(colon),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      trackName.remove_prefix(colon + 2);
+    }
+  }
+  return std::string(trackName);
+}
+
+std::vector<RawStep> PlaceSinger(std::span<const TextRecord> records, const LyricSource& source,
+                                 int32_t division) {
+  std::vector<RawStep> steps;
+  if (division > 0) {
+    PlaceSyllables(
+        records,
+        [&](const TextRecord& record) {
+          return record.Track == source.Track && record.Type == source.Type;
+        },
+        division, steps);
+  }
+  return steps;
 }
 
 }  // namespace cantorelle::songimport

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "songimport/imported_texts.h"
@@ -42,6 +43,22 @@ std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
                                         std::span<const std::string> trackNames,
                                         int64_t* comments = nullptr);
 
+// A duet made elsewhere: the lyrics of two to four tracks, each with syllables of its own, as
+// singers in track order. A track whose syllables merely repeat another's (a karaoke file's
+// "Words" text events beside the same lyric events) counts once, and a track that holds the
+// others' syllables merged (a "Words" track beside one track a singer) is no singer. Taken lists
+// every source read so: the singers, their repeats and their merge, whose events leave the
+// tracks. Empty when the file holds fewer than two such singers.
+struct SingerSources {
+  std::vector<LyricSource> Singers;
+  std::vector<LyricSource> Taken;
+};
+SingerSources ChooseSingers(std::span<const TextRecord> records,
+                            std::span<const std::string> trackNames, int32_t division);
+
+// The singer a track's name gives: "Singer 2: Bob" and "Bob" give "Bob".
+std::string SingerNameOf(std::string_view trackName);
+
 struct PlacedTexts {
   ImportedTexts Texts;
   int64_t JoinedSteps = 0;  // steps that received two or more syllables
@@ -53,5 +70,9 @@ struct PlacedTexts {
 // chosen source first, each line once).
 PlacedTexts PlaceLyrics(std::span<const TextRecord> records, std::optional<LyricSource> source,
                         int32_t division);
+
+// The syllables of one singer's source on their steps, as PlaceLyrics places the lyrics.
+std::vector<RawStep> PlaceSinger(std::span<const TextRecord> records, const LyricSource& source,
+                                 int32_t division);
 
 }  // namespace cantorelle::songimport

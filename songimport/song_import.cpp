@@ -12,12 +12,15 @@
 #include "kar/kar_texts.h"
 #include "model/lyric_events.h"
 #include "model/midi_reader.h"
+#include "model/singers.h"
 #include "model/song_length.h"
+#include "model/tempo_map.h"
 #include "model/text_codec.h"
 #include "songimport/chunk_scan.h"
 #include "songimport/encoding_guess.h"
 #include "songimport/lyric_choice.h"
 #include "songimport/track_writer.h"
+#include "songimport/ultrastar_import.h"
 
 namespace cantorelle::songimport {
 namespace {
@@ -75,6 +78,17 @@ class Rebuild {
                          " read as comments, not lyrics: left in their tracks.");
     }
     placed_ = PlaceLyrics(records_, source, header_.Division);
+    const SingerSources singers = ChooseSingers(records_, names_, header_.Division);
+    for (const LyricSource& singer : singers.Singers) {
+      placed_.Texts.Singers.push_back(
+          RawSinger{singer.Track, SingerNameOf(names_[static_cast<std::size_t>(singer.Track)]),
+                    PlaceSinger(records_, singer, header_.Division)});
+    }
+    const auto taken = [&](const TextRecord& record) {
+      return std::any_of(singers.Taken.begin(), singers.Taken.end(), [&](const LyricSource& s) {
+        return record.Track == s.Track && record.Type == s.Type;
+      });
+    };
     // Every track ends where it ended in the file, the conductor where the song does, so that
     // the song keeps its length when the lyrics leave the tracks.
     for (TrackOut& out : outs_) {
@@ -91,7 +105,8 @@ class Rebuild {
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> cuts(outs_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
       const TextRecord& record = records_[i];
-      const bool lyric = source && record.Track == source->Track && record.Type == source->Type;
+      const bool lyric =
+          (source && record.Track == source->Track && record.Type == source->Type) || taken(record);
       if (lyric || (!record.Bytes.empty() && record.Bytes[0] == '@')) {
         cuts[written_[i].Out].emplace_back(written_[i].Begin, written_[i].End);
       }
@@ -114,6 +129,15 @@ class Rebuild {
                        " of the " + (source->Type == kLyricEvent ? "lyric" : "text") +
                        " events of track " + std::to_string(source->Track) +
                        (name.empty() ? std::string() : " (\"" + name + "\")") + ".");
+    if (!singers.Singers.empty()) {
+      std::string tracks;
+      for (std::size_t i = 0; i < singers.Singers.size(); ++i) {
+        tracks += i == 0 ? "" : i + 1 == singers.Singers.size() ? " and " : ", ";
+        tracks += std::to_string(singers.Singers[i].Track);
+      }
+      remarks_.push_back("Tracks " + tracks + " hold the lyrics of " +
+                         std::to_string(singers.Singers.size()) + " singers.");
+    }
     if (placed_.JoinedSteps > 0) {
       remarks_.push_back(Counted(placed_.JoinedSteps, "step holds", "steps hold") +
                          " two or more syllables, each kept at its own tick and shown together.");
@@ -525,20 +549,6 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
       undefined = decoder.Undefined();
     }
   };
-  LyricGrid& grid = song.Loaded.Lyrics;
-  for (const RawStep& step : song.Texts.Steps) {
-    std::vector<TimedSyllable> syllables;
-    for (const RawSyllable& syllable : step.Syllables) {
-      std::string text;
-      if (syllable.Marker != 0) {
-        text.push_back(syllable.Marker);
-      }
-      text += decoder.Decode(syllable.Bytes, &kept);
-      syllables.push_back({syllable.Tick, std::move(text)});
-    }
-    note(steps, std::to_string(step.Step));
-    SetStepSyllables(grid, song.Loaded.Division, step.Step, std::move(syllables));
-  }
   song.Loaded.SongInfoLines = {};
   song.Loaded.FileInfoLines = {};
   for (std::size_t i = 0; i < song.Texts.SongInfo.size() && i < 3; ++i) {
@@ -548,6 +558,70 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
   for (std::size_t i = 0; i < song.Texts.FileInfo.size() && i < 2; ++i) {
     song.Loaded.FileInfoLines[i] = decoder.Decode(song.Texts.FileInfo[i], &kept);
     note(lines, "File Info line " + std::to_string(i + 1));
+  }
+  Song& loaded = song.Loaded;
+  loaded.Lyrics.Text.assign(loaded.Lyrics.Text.size(), std::string());
+  loaded.Lyrics.Timed.clear();
+  loaded.Singers.clear();
+  loaded.MoreLanes.clear();
+  const auto decodeSteps = [&](const std::vector<RawStep>& raw, LyricGrid& grid) {
+    for (const RawStep& step : raw) {
+      std::vector<TimedSyllable> syllables;
+      for (const RawSyllable& syllable : step.Syllables) {
+        std::string text;
+        if (syllable.Marker != 0) {
+          text.push_back(syllable.Marker);
+        }
+        text += decoder.Decode(syllable.Bytes, &kept);
+        syllables.push_back({syllable.Tick, std::move(text)});
+      }
+      note(steps, std::to_string(step.Step));
+      if (step.Step >= 0 && static_cast<std::size_t>(step.Step) < grid.Text.size()) {
+        SetStepSyllables(grid, loaded.Division, step.Step, std::move(syllables));
+      }
+    }
+  };
+  const std::vector<RawSinger>& singers = song.Texts.Singers;
+  song.SingerNames.clear();
+  const auto nameSingers = [&] {
+    if (SingerCount(loaded) > 1) {
+      for (const SingerPart& part : loaded.Singers) {
+        song.SingerNames.push_back(part.Name);
+      }
+    }
+  };
+  if (song.SongText) {
+    // The lyrics are an UltraStar text's, read once: only the file's own texts decode anew.
+    if (const auto tempo = ReadTempoMap(loaded.SourceBytes)) {
+      (void)PlaceUltraStar(*song.SongText, tempo.Value(), loaded, song.SongTextPath);
+    }
+    nameSingers();
+    if (!song.AsSingers && SingerCount(loaded) > 1) {
+      LyricGrid merged = MergedLyrics(loaded);
+      merged.Current = 0;
+      loaded.Lyrics = std::move(merged);
+      loaded.Singers.clear();
+      loaded.MoreLanes.clear();
+    }
+  } else if (singers.empty()) {
+    decodeSteps(song.Texts.Steps, loaded.Lyrics);
+  } else {
+    SetSingerCount(loaded, static_cast<int32_t>(singers.size()));
+    for (std::size_t i = 0; i < singers.size(); ++i) {
+      const std::string name = decoder.Decode(singers[i].Name);
+      if (!name.empty()) {
+        loaded.Singers[i].Name = name;
+      }
+      decodeSteps(singers[i].Steps, LaneOf(loaded, static_cast<int32_t>(i)));
+    }
+    nameSingers();
+    if (!song.AsSingers) {
+      LyricGrid merged = MergedLyrics(loaded);
+      merged.Current = 0;
+      loaded.Lyrics = std::move(merged);
+      loaded.Singers.clear();
+      loaded.MoreLanes.clear();
+    }
   }
   song.Encoding = std::string(encoding);
   song.Loaded.TextEncoding = song.Encoding;  // a save writes the texts as the file had them
@@ -643,12 +717,60 @@ bool DecodeTexts(ImportedSong& song, std::string_view encoding) {
   if (!listed) {
     return false;
   }
-  for (const RawStep& step : song.Texts.Steps) {
-    SetStepSyllables(song.Loaded.Lyrics, song.Loaded.Division, step.Step, {});
-  }
   FillTexts(song, *listed);
   song.EncodingDetected = false;
   return true;
+}
+
+Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<const uint8_t> bytes,
+                                                std::string_view path) {
+  using P = Result<std::vector<std::string>>;
+  auto file = ReadUltraStar(bytes, path);
+  if (!file) {
+    return P::Failure(file.Error());
+  }
+  const auto tempo = ReadTempoMap(song.Loaded.SourceBytes);
+  if (!tempo) {
+    return P::Failure(tempo.Error());
+  }
+  Song placed = song.Loaded;
+  auto remarks = PlaceUltraStar(file.Value(), tempo.Value(), placed, path);
+  if (!remarks) {
+    return remarks;
+  }
+  const std::size_t parts = file->Parts.size();
+  remarks->insert(
+      remarks->begin(),
+      "The lyrics are those of " + std::string(path) +
+          (parts > 1 ? ", its " + std::to_string(parts) + " parts each a singer." : "."));
+  song.SongText = std::move(file.Value());
+  song.SongTextPath = std::string(path);
+  song.Texts.Steps.clear();
+  song.Texts.Singers.clear();
+  song.Loaded.Lyrics = std::move(placed.Lyrics);
+  song.Loaded.Singers = std::move(placed.Singers);
+  song.Loaded.MoreLanes = std::move(placed.MoreLanes);
+  song.Loaded.SongInfoLines = placed.SongInfoLines;
+  song.AsSingers = true;
+  song.SingerNames.clear();
+  if (SingerCount(song.Loaded) > 1) {
+    for (const SingerPart& part : song.Loaded.Singers) {
+      song.SingerNames.push_back(part.Name);
+    }
+  }
+  song.Remarks.insert(song.Remarks.end(), remarks->begin(), remarks->end());
+  return remarks;
+}
+
+void ImportAsSingers(ImportedSong& song, bool asSingers) {
+  if (song.AsSingers == asSingers) {
+    return;
+  }
+  song.AsSingers = asSingers;
+  const bool detected = song.EncodingDetected;
+  const std::string encoding = song.Encoding;
+  FillTexts(song, encoding);
+  song.EncodingDetected = detected;
 }
 
 }  // namespace cantorelle::songimport

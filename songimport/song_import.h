@@ -15,6 +15,7 @@
 #include "model/song.h"
 #include "songimport/encoding_guess.h"
 #include "songimport/imported_texts.h"
+#include "songimport/ultrastar_import.h"
 
 namespace cantorelle::songimport {
 
@@ -35,13 +36,31 @@ struct ImportedSong {
   // What the import changed in a sound file's shape: joined steps, moved notes, tracks the
   // score does not show, where the lyrics came from.
   std::vector<std::string> Remarks;
+  // A duet made elsewhere (Texts.Singers): its singers open as the song's singers, each with
+  // their lane; otherwise (the user's choice) their lyrics open merged in one lane.
+  bool AsSingers = true;
+  // The names of the singers the import offers (two to four), as singers or merged; empty
+  // when the file is no duet.
+  std::vector<std::string> SingerNames;
+  // The UltraStar text whose parts are the lyrics (ImportSongText), and its name as shown.
+  std::optional<UltraStarFile> SongText;
+  std::string SongTextPath;
 };
+
+// Puts the syllables of the UltraStar text (bytes of the file at path) onto the imported song
+// in place of its own lyrics: a duet's parts each onto a singer's lane. Returns the remarks it
+// added to the song's; fails with a message naming the file, and leaves the song as it was.
+Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<const uint8_t> bytes,
+                                                std::string_view path);
 
 // Imports the bytes of the file at path (the name as the user chose it, shown in messages).
 // encoding, when given, is the encoding to read the texts in (a name that ListedEncoding
 // knows); otherwise it is found from the texts. Total: any bytes give a song or a message.
 Result<ImportedSong> ImportSong(std::span<const uint8_t> bytes, std::string_view path,
                                 std::optional<std::string_view> encoding = std::nullopt);
+
+// Opens a duet's singers as singers (true) or their lyrics merged in one lane (false).
+void ImportAsSingers(ImportedSong& song, bool asSingers);
 
 // Decodes the song's texts again in another listed encoding: the lyric grid, the information
 // lines and the song's TextEncoding are replaced. False (and nothing changed) for an encoding not

@@ -1,5 +1,7 @@
 #include "ui/import_song_dialog.h"
 
+#include "model/singers.h"
+
 #include <QFormLayout>
 #include <QPushButton>
 #include <QStringList>
@@ -58,8 +60,26 @@ ImportSongDialog::ImportSongDialog(songimport::ImportedSong song, QWidget* paren
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+  singers_ = new QCheckBox(this);
+  singers_->setObjectName("SingersBox");
+  QStringList names;
+  for (const std::string& name : song_.SingerNames)
+    names << QString::fromStdString(name);
+  singers_->setText(tr("Open the lyrics as %n &singers (%1), each with a lane", "",
+                       static_cast<int>(names.size()))
+                        .arg(names.join(QStringLiteral(", "))));
+  singers_->setToolTip(
+      tr("Unchecked, the song opens with one lane holding every singer's lyrics."));
+  singers_->setChecked(song_.AsSingers);
+  singers_->setVisible(!names.isEmpty());
+  connect(singers_, &QCheckBox::toggled, this, [this](bool checked) {
+    songimport::ImportAsSingers(song_, checked);
+    ShowTexts();
+  });
+
   auto* form = new QFormLayout;
   form->addRow(tr("Text &encoding:"), encoding_);
+  form->addRow(singers_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(lyricsSection_, 3);
@@ -178,7 +198,9 @@ void ImportSongDialog::ChooseEncoding(int index) {
 
 void ImportSongDialog::ShowTexts() {
   const Song& song = song_.Loaded;
-  lyrics_->setPlainText(PreviewOf(song.Lyrics.Text));
+  // A duet's preview shows every singer's lyrics, as a player shows the saved file.
+  lyrics_->setPlainText(
+      PreviewOf(SingerCount(song) > 1 ? MergedLyrics(song).Text : song.Lyrics.Text));
   ShowInfoLines();
   // The import's own sentence names the bytes and where they are.
   undecodable_->setText(QString::fromStdString(song_.UndefinedBytes) + ' ' +

@@ -6,6 +6,7 @@
 // the text encoding among the listed ones, decoding the texts again at each choice, since a
 // detected code page can be wrong for short texts.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -40,6 +41,8 @@ class ImportSongDialog : public QDialog {
   songimport::ImportedSong TakeSong() { return std::move(song_); }
 
   QComboBox* EncodingBox() const { return encoding_; }
+  // Shown for a duet: checked, its singers open as singers; unchecked, merged in one lane.
+  QCheckBox* SingersBox() const { return singers_; }
   QPlainTextEdit* LyricsView() const { return lyrics_; }
   QLabel* UndecodableLabel() const { return undecodable_; }
   // The sections "Lyrics", "Information lines", "Repairs" and "Remarks" (shown when there are).
@@ -68,6 +71,7 @@ class ImportSongDialog : public QDialog {
 
   songimport::ImportedSong song_;
   QComboBox* encoding_ = nullptr;
+  QCheckBox* singers_ = nullptr;
   QPlainTextEdit* lyrics_ = nullptr;
   QLabel* undecodable_ = nullptr;
   QGroupBox* lyricsSection_ = nullptr;

@@ -21,7 +21,7 @@ void KaraokePreviewWindow::Refresh() {
   const uint64_t revision = source_.Revision();
   if (revision_ != revision) {
     revision_ = revision;
-    lines_ = MakeKaraokeLines(source_.LyricTexts());
+    lines_ = MakeSingerLines(source_.Lanes());
     title_ = source_.Title();
     picture_.SetSong(lines_, title_);
   }

@@ -267,6 +267,10 @@ const std::vector<std::string>& ViewCommands::LyricTexts() const {
   return window_.Document().CurrentSong().Lyrics.Text;
 }
 
+std::vector<KaraokeLane> ViewCommands::Lanes() const {
+  return SongLanes(window_.Document().CurrentSong());
+}
+
 std::string ViewCommands::Title() const {
   return window_.Document().CurrentSong().SongInfoLines[0];
 }

@@ -47,6 +47,7 @@ class ViewCommands : public QObject, public KaraokePreviewSource {
   // KaraokePreviewSource, over the window's document and device.
   uint64_t Revision() const override;
   const std::vector<std::string>& LyricTexts() const override;
+  std::vector<KaraokeLane> Lanes() const override;
   std::string Title() const override;
   const TempoMap& Tempo() const override;
   PreviewPosition Position() const override;

@@ -249,6 +249,11 @@ TEST(CommandLine, ReadsTheFlowAndExportOptions) {
     EXPECT_EQ(parsed->Track, c.Track);
     EXPECT_EQ(parsed->File, c.Args[c.Args[0] == "--kar" ? 1 : 0]);
   }
+  // One singer's UltraStar part; every part without --singer.
+  const auto part = ParseExportArgs({"a.kar", "--kar", "a.txt", "--ultrastar", "--singer", "2"});
+  ASSERT_TRUE(part.Ok()) << part.Message();
+  EXPECT_EQ(part->Singer, 2);
+  EXPECT_FALSE(ParseExportArgs({"a.mid", "a.txt", "--ultrastar"})->Singer.has_value());
   // The video's settings, and their defaults.
   const auto video = ParseExportArgs({"a.kar", "--kar", "a.mp4", "--mp4", "--size", "1920x1080",
                                       "--fps=60", "--background=b.jpg"});
@@ -286,6 +291,12 @@ TEST(CommandLine, ReadsTheFlowAndExportOptions) {
        "export: --size, --fps and --background go with --mp4"},
       {FailureOf(ParseExportArgs({"a", "b.mp4", "--mp4", "--track", "2"})),
        "export: --track goes with --ultrastar"},
+      {FailureOf(ParseExportArgs({"a", "b.lrc", "--lrc", "--singer", "1"})),
+       "export: --singer goes with --ultrastar"},
+      {FailureOf(ParseExportArgs({"a", "b.txt", "--ultrastar", "--singer", "5"})),
+       "export: --singer needs a singer number from 1 to 4, not \"5\""},
+      {FailureOf(ParseExportArgs({"a", "b.txt", "--ultrastar", "--singer=0"})),
+       "export: --singer needs a singer number from 1 to 4, not \"0\""},
   };
   for (const auto& [result, message] : refused) {
     EXPECT_FALSE(result.Ok());

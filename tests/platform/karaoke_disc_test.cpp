@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "exports/cdg_disc.h"
+#include "model/singers.h"
 #include "tests/platform/smf_fixture.h"
 #include "tests/support/command_output.h"
 #include "tests/support/full_disk.h"
@@ -155,6 +157,53 @@ TEST_F(KaraokeDiscTest, PlayersReadThePairAndTheWipeStartsAfterEachSyllablesTime
       EXPECT_GT(before.Rightmost(kUnsung), before.Rightmost(kSung));
     }
   }
+}
+
+// A duet: Ann's line "Karaoke" and Bob's "Hey you" (steps 18, 22), sung at the same time, on
+// one page: each unsung in the singer's entry of the palette, on a row of its own, Ann's above;
+// Bob's wiped into the sung colour once he has sung it.
+TEST_F(KaraokeDiscTest, ADuetShowsEachSingersLineInTheirColour) {
+  song_ = Song();
+  KaraokeVideoSong song{song_, LyricTexts(), ""};
+  song.MoreLanes.assign(1, std::vector<std::string>(37));
+  song.MoreLanes[0][18] = "Hey ";
+  song.MoreLanes[0][22] = "you";
+  song.Colours = {kSingerPalette[0], kSingerPalette[1]};
+  const std::string cdg = PathOf("duet.cdg");
+  const Result<std::string> rendered = RenderKaraokeDisc(song, cdg, {});
+  ASSERT_TRUE(rendered.Ok()) << rendered.Message();
+  // The palette's colour as the decoder widens 4 bits a channel to 8.
+  const auto widened = [](uint32_t rgb) {
+    const exports::CdgColour c = exports::CdgColourOf(rgb);
+    return uint32_t((c >> 8) & 15) * 0x110000u + uint32_t((c >> 4) & 15) * 0x1100u +
+           uint32_t(c & 15) * 0x11u;
+  };
+  const uint32_t ann = widened(kSingerPalette[0]);
+  const uint32_t bob = widened(kSingerPalette[1]);
+  const auto rows = [](const Frame& frame, uint32_t colour) {
+    int top = 216;
+    int bottom = -1;
+    for (int y = 0; y < 216; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (frame.Has(x, y, colour)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    return std::make_pair(top, bottom);
+  };
+  const Frame waiting = FrameAt(cdg, 1.9);
+  const auto [annTop, annBottom] = rows(waiting, ann);
+  const auto [bobTop, bobBottom] = rows(waiting, bob);
+  ASSERT_GE(annBottom, 0);
+  ASSERT_GE(bobBottom, 0);
+  EXPECT_LT(annBottom, bobTop) << "Ann's row above Bob's";
+  EXPECT_EQ(waiting.Rightmost(kUnsung), -1);
+  EXPECT_EQ(waiting.Rightmost(kSung), -1);
+  // At 3.5 s Bob's line is sung (his "you" over a quarter note, to 3.25 s) and Ann's "ke" not.
+  const Frame later = FrameAt(cdg, 3.5);
+  EXPECT_EQ(rows(later, bob).second, -1);
+  EXPECT_GE(rows(later, ann).second, 0);
+  EXPECT_GE(later.Rightmost(kSung), 0);
 }
 
 TEST_F(KaraokeDiscTest, AStoppedRenderLeavesTheOldFilesAndNothingElse) {

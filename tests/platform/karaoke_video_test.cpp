@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kar/karaoke_lines.h"
+#include "model/singers.h"
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
 #include "platform/karaoke_picture.h"
@@ -253,6 +254,51 @@ TEST_F(KaraokeVideoTest, ABackgroundImageCoversThePicture) {
             std::string::npos)
       << unreadable.Message();
   EXPECT_EQ(Entries(), (std::vector<std::string>{"back.png", "song.mp4"}));
+}
+
+// A duet: Ann's line "Karaoke" and Bob's "Hey you" (steps 2, 4), sung at the same time, each
+// unsung in the singer's colour on a row of its own, Ann's above; sung, in the sung colour.
+TEST_F(KaraokeVideoTest, ADuetShowsEachSingersLineInTheirColour) {
+  song_ = Song();
+  KaraokeVideoSong song{song_, LyricTexts(), ""};
+  song.MoreLanes.assign(1, std::vector<std::string>(17));
+  song.MoreLanes[0][2] = "Hey ";
+  song.MoreLanes[0][4] = "you";
+  song.Colours = {kSingerPalette[0], kSingerPalette[1]};
+  const std::string path = PathOf("duet.mp4");
+  const Result<std::string> rendered =
+      RenderKaraokeVideo(song, KaraokeVideoOptions{VideoFormat{1280, 720, 30}, ""}, path,
+                         [](const VideoProgress&) { return true; });
+  ASSERT_TRUE(rendered.Ok()) << rendered.Message();
+  // Frame 0, before any syllable; frame 33 (1.1 s), Bob's line sung and Ann's "ke" still not.
+  const std::vector<QImage> frames = DecodeFrames(path, {0, 33}, 1280, 720);
+  ASSERT_EQ(frames.size(), 2u);
+  const auto rowsOf = [](const QImage& image, QRgb colour) {
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); x += 2) {
+        if (Near(image.pixel(x, y), colour, 40)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    return std::make_pair(top, bottom);
+  };
+  const QRgb ann = 0xFF000000u | kSingerPalette[0];
+  const QRgb bob = 0xFF000000u | kSingerPalette[1];
+  EXPECT_GT(Count(frames[0], frames[0].rect(), ann), 500);
+  EXPECT_GT(Count(frames[0], frames[0].rect(), bob), 500);
+  EXPECT_EQ(Count(frames[0], frames[0].rect(), KaraokePicture::kSung), 0);
+  const auto [annTop, annBottom] = rowsOf(frames[0], ann);
+  const auto [bobTop, bobBottom] = rowsOf(frames[0], bob);
+  EXPECT_LT(annBottom, bobTop) << "Ann's row above Bob's";
+  // Later: Bob's line sung in the sung colour, on his row; Ann's "ke" still in her colour.
+  EXPECT_EQ(Count(frames[1], QRect(0, bobTop, 1280, bobBottom - bobTop + 1), bob), 0);
+  EXPECT_GT(Count(frames[1], QRect(0, bobTop, 1280, bobBottom - bobTop + 1), KaraokePicture::kSung),
+            500);
+  EXPECT_GT(Count(frames[1], QRect(0, annTop, 1280, annBottom - annTop + 1), ann), 200);
 }
 
 TEST_F(KaraokeVideoTest, AStoppedRenderLeavesTheOldFileAndNothingElse) {

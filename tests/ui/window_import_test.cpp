@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QtTest>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "model/singers.h"
 #include "songimport/song_import.h"
 #include "tests/ui/window_harness.h"
 #include "ui/import_commands.h"
@@ -180,6 +183,38 @@ std::string Utf8(const char* text) {
   return std::string(text);
 }
 
+// Two voices at division 96 and 120 quarter notes a minute, a quarter note (four steps) each
+// note: track 1 from step 0, track 2 from step 2, and, when lyrics, each track's own lyric events
+// (a duet made by another tool).
+Bytes TwoVoices(bool lyrics) {
+  Track low;
+  Track high;
+  low.MetaText(0, 0x03, "Ann");
+  high.MetaText(0, 0x03, "Bob");
+  high.NoteOn(48, 1, 69);
+  for (int i = 0; i < 8; ++i) {
+    if (lyrics)
+      low.MetaText(0, 0x05, i == 0 ? "\\la" : " la");
+    low.NoteOn(0, 0, 64).NoteOff(96, 0, 64);
+    if (lyrics)
+      high.MetaText(0, 0x05, i == 0 ? "\\do" : " do");
+    high.NoteOff(96, 1, 69).NoteOn(0, 1, 69);
+  }
+  high.NoteOff(96, 1, 69);
+  return MidiFile({Conductor(), TrackChunk(low.End()), TrackChunk(high.End())}, 96, 1);
+}
+
+// The (step, text) lyrics of one singer's lane.
+std::vector<std::pair<int32_t, std::string>> LaneOfSinger(const Song& song, int32_t singer) {
+  std::vector<std::pair<int32_t, std::string>> out;
+  const auto& text = LaneOf(song, singer).Text;
+  for (size_t step = 0; step < text.size(); ++step) {
+    if (!text[step].empty())
+      out.emplace_back(static_cast<int32_t>(step), text[step]);
+  }
+  return out;
+}
+
 }  // namespace
 
 class WindowImportTest : public QObject {
@@ -288,6 +323,81 @@ class WindowImportTest : public QObject {
     QCOMPARE(lyrics, (std::vector<std::pair<std::string, int32_t>>{
                          {Utf8("При"), 600}, {Utf8("вет"), 1100}, {Utf8("/мир"), 1600}}));
     QCOMPARE(h.window->Text1()->text(), QString::fromUtf8("При"));
+  }
+
+  // An UltraStar duet: File > Import Song takes the .txt, asks for its MIDI song (offering the
+  // one of the same name beside it), and the dialog offers the two parts as singers; the song
+  // opens with each part on its singer's lane.
+  void ultraStarDuetGoesOntoTheSongItAsksFor() {
+    WindowHarness h;
+    ModalDriver driver;
+    const Bytes source = TwoVoices(false);
+    const QString song = h.Put("duet.mid", source);
+    const std::string text =
+        "#TITLE:Pair\n#BPM:120\n#P1:Ann\n#P2:Bob\nP1\n: 0 2 4 Hel\n: 4 2 4 lo \nP2\n"
+        ": 2 2 9 Hey \n: 6 2 9 you\nE\n";
+    const QString path = h.Put("duet.txt", Bytes(text.begin(), text.end()));
+    OpenLengthOf(h, source);
+    QString title;
+    QString proposed;
+    QString offered;
+    driver.Then(ModalDriver::ChooseFile(path));
+    driver.Then([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      title = dialog->windowTitle();
+      proposed = dialog->selectedFiles().value(0);
+      ModalDriver::ChooseFile(song)(w);
+    });
+    driver.Then([&](QWidget* w) {
+      auto* dialog = qobject_cast<ImportSongDialog*>(w);
+      QVERIFY(dialog != nullptr);
+      QVERIFY(dialog->SingersBox()->isVisibleTo(dialog));
+      QVERIFY(dialog->SingersBox()->isChecked());
+      offered = dialog->SingersBox()->text();
+      QVERIFY(dialog->LyricsView()->toPlainText().contains("Hel"));
+      QVERIFY(dialog->LyricsView()->toPlainText().contains("Hey"));
+      dialog->accept();
+    });
+    h.Action("ImportSong")->trigger();
+    QTRY_VERIFY(driver.AllAnswered());
+    QCOMPARE(driver.strays, 0);
+    QCOMPARE(title, QString("Choose the MIDI Song for duet.txt"));
+    QCOMPARE(QFileInfo(proposed).fileName(), QString("duet.mid"));
+    QVERIFY2(offered.contains("Ann, Bob"), qPrintable(offered));
+
+    const Song& opened = h.window->CurrentSong();
+    QCOMPARE(opened.SourcePath, song.toStdString());
+    QCOMPARE(SingerCount(opened), 2);
+    QCOMPARE(opened.Singers[1].Name, std::string("Bob"));
+    QCOMPARE(LaneOfSinger(opened, 0),
+             (std::vector<std::pair<int32_t, std::string>>{{0, "\\Hel"}, {4, "lo"}}));
+    QCOMPARE(LaneOfSinger(opened, 1),
+             (std::vector<std::pair<int32_t, std::string>>{{2, "\\Hey"}, {6, " you"}}));
+    QCOMPARE(opened.SongInfoLines[0], std::string("Pair"));
+  }
+
+  // A duet made by another tool, each voice's lyrics in its own track: unchecking the box opens
+  // one lane of both merged.
+  void lyricTracksOfTheirOwnOpenAsSingersOrMerged() {
+    for (const bool asSingers : {true, false}) {
+      WindowHarness h;
+      ModalDriver driver;
+      const Bytes source = TwoVoices(true);
+      const QString path = h.Put("pair.mid", source);
+      OpenLengthOf(h, source);
+      ImportByMenu(h, driver, path, [&](QWidget* w) {
+        auto* dialog = qobject_cast<ImportSongDialog*>(w);
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->SingersBox()->isVisibleTo(dialog));
+        dialog->SingersBox()->setChecked(asSingers);
+        dialog->accept();
+      });
+      QTRY_VERIFY(driver.AllAnswered());
+      const Song& opened = h.window->CurrentSong();
+      QCOMPARE(SingerCount(opened), asSingers ? 2 : 1);
+      QCOMPARE(LaneOfSinger(opened, 0).size(), size_t{asSingers ? 8u : 16u});
+    }
   }
 
   // A damaged file: the dialog shows the repairs under "Repairs"; after OK no message repeats
