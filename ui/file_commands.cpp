@@ -47,6 +47,8 @@ struct LoadedFile {
   // over a big song's events and notes must not hold the window thread.
   SongMeter meter;
   int32_t melodyTrack = 0;
+  // What the load noticed of the song (a duet opened with one singer), shown once it is open.
+  std::vector<std::string> notices;
 };
 
 // Reads the file through the file module, which takes regular files of at most the song limit
@@ -92,7 +94,8 @@ bool ReadSongAndMeter(const LoadRequest& request, std::vector<uint8_t> bytes, Lo
   }
   loaded.song = std::move(song.Value());
   loaded.song.SourceBytes = std::move(bytes);  // the buffer itself: the readers' view stays valid
-  loaded.melodyTrack = PickMelodyTrack(loaded.song);
+  const int32_t named = FirstSingerMelody(loaded.song);
+  loaded.melodyTrack = named != 0 ? named : PickMelodyTrack(loaded.song);
   return true;
 }
 
@@ -176,7 +179,8 @@ void MainWindow::RememberSong(const QString& path, SongOpener opener) {
 // track boxes, paths and the sequencer as they were.
 bool MainWindow::LoadFile(const QString& path, bool kar) {
   auto job = std::make_shared<ReadJob>();
-  const LoadRequest request{NativePath(path), kar, document_.CurrentSong().OctaveShift};
+  const LoadRequest request{NativePath(path), kar, document_.CurrentSong().OctaveShift,
+                            &job->loaded.notices};
   bool finished = false;
   {
     BusyPointer busy;
@@ -204,6 +208,9 @@ bool MainWindow::LoadFile(const QString& path, bool kar) {
   knownMeter_ = std::move(job->loaded.meter);
   knownMelodyTrack_ = job->loaded.melodyTrack;
   OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar);
+  for (const std::string& notice : job->loaded.notices)
+    ShowMessage(this, QString::fromStdString(notice), QString::fromLatin1(kAppTitle),
+                QMessageBox::Warning);
   return true;
 }
 
