@@ -157,7 +157,12 @@ Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const Export
     }
     return std::move(imported->Loaded);
   }
-  return ReadSong(std::move(bytes), LoadRequest{options.File, options.Load == ExportLoad::Kar, 0});
+  std::vector<std::string> notices;
+  auto song = ReadSong(std::move(bytes),
+                       LoadRequest{options.File, options.Load == ExportLoad::Kar, 0, &notices});
+  // A duet whose Words track another program changed opens with one singer: say so.
+  PrintNotices(notices);
+  return song;
 }
 
 int RunExportCommand(const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,6 +258,10 @@ TEST_F(DuetToolTest, AWordsTrackAnotherProgramChangedOpensWithOneSinger) {
   EXPECT_EQ(LyricsOf((*song)["lyrics"]), (Lyrics{{0, "\\Hel Hey"}, {1, "LO"}, {6, "you"}}));
   EXPECT_EQ((*song)["trackCount"].Int(), 2);
 
+  run = RunTool({"export", "--kar", File("changed.kar"), File("out.lrc"), "--lrc"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Err.find("no longer holds their lyrics merged"), std::string::npos) << run.Err;
+
   run = RunTool({"write", "--kar", File("changed.kar"), File("out.kar")});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_NE(run.Err.find("a save writes it without the singers' tracks"), std::string::npos);
@@ -264,6 +269,65 @@ TEST_F(DuetToolTest, AWordsTrackAnotherProgramChangedOpensWithOneSinger) {
   ASSERT_GE(written.size(), 12u);
   EXPECT_EQ((written[10] << 8) | written[11], 5) << "conductor, karaoke tracks, two note tracks";
   EXPECT_EQ(RunTool({"inspect", "--kar", File("out.kar")}).Err, "");
+}
+
+// The track names of a Standard MIDI File, read chunk by chunk by the test itself.
+std::vector<std::string> TrackNames(const Bytes& file) {
+  std::vector<std::string> names;
+  std::size_t at = 14;
+  while (at + 8 <= file.size()) {
+    const std::size_t length = (std::size_t{file[at + 4]} << 24) |
+                               (std::size_t{file[at + 5]} << 16) |
+                               (std::size_t{file[at + 6]} << 8) | file[at + 7];
+    const std::size_t end = std::min(file.size(), at + 8 + length);
+    std::string name;
+    // A name event at the chunk's start: delta 0, FF 03, a one-byte length.
+    if (at + 12 <= end && file[at + 8] == 0 && file[at + 9] == 0xFF && file[at + 10] == 0x03) {
+      const std::size_t size = file[at + 11];
+      name.assign(file.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                  file.begin() + static_cast<std::ptrdiff_t>(std::min(end, at + 12 + size)));
+    }
+    names.push_back(name);
+    at = end;
+  }
+  return names;
+}
+
+// An UltraStar duet put onto a MIDI song by write --import --ultrastar: the saved file holds
+// each part as a singer's track, and reopens with both singers on their melody tracks;
+// --merge-singers writes one lane.
+TEST_F(DuetToolTest, AnUltraStarDuetGoesOntoTheSongAsItsSingers) {
+  WriteString(File("duet.txt"),
+              "#TITLE:Pair\n#BPM:120\n#P1:Ann\n#P2:Bob\nP1\n: 0 2 0 Hel\n: 4 2 0 lo \nP2\n"
+              ": 2 2 7 Hey \n: 6 2 5 you\nE\n");
+  ToolRun run = RunTool(
+      {"write", "--import", File("song.mid"), File("duet.kar"), "--ultrastar", File("duet.txt")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<std::string> names = TrackNames(ReadBytes(File("duet.kar")));
+  EXPECT_NE(std::find(names.begin(), names.end(), "Singer 1: Ann"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Singer 2: Bob"), names.end());
+  JsonValue song = Inspect(File("duet.kar"));
+  ASSERT_EQ(song["singers"].Array.size(), 2u);
+  EXPECT_EQ(LyricsOf(song["singers"][0]["lyrics"]), (Lyrics{{0, "\\Hel"}, {4, "lo"}}));
+  EXPECT_EQ(LyricsOf(song["singers"][1]["lyrics"]), (Lyrics{{2, "\\Hey"}, {6, " you"}}));
+  EXPECT_EQ(song["singers"][0]["melodyTrack"].Int(), 1);
+  EXPECT_EQ(song["singers"][1]["melodyTrack"].Int(), 2);
+
+  run = RunTool({"write", "--import", File("song.mid"), File("one.kar"), "--ultrastar",
+                 File("duet.txt"), "--merge-singers"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  song = Inspect(File("one.kar"));
+  EXPECT_EQ(song["singers"].Array.size(), 1u);
+  EXPECT_EQ(LyricsOf(song["lyrics"]).size(), 4u);
+
+  run = RunTool(
+      {"write", "--import", File("song.mid"), File("bad.kar"), "--ultrastar", File("song.mid")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("it is not an UltraStar song"), std::string::npos) << run.Err;
+  run = RunTool({"write", "--import", File("song.mid"), File("bad.kar"), "--ultrastar",
+                 File("duet.txt"), "--lyrics", File("ann.tsv")});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_FALSE(std::filesystem::exists(File("bad.kar")));
 }
 
 }  // namespace
