@@ -15,7 +15,9 @@ void SongDocument::Open(Song song) {
   history_.Clear();
   melodyTrack_ = 0;
   melodyPicked_ = false;
-  waiting_.clear();
+  for (std::vector<std::string>& list : waiting_) {
+    list.clear();
+  }
   Notify(ChangeCause::Open, nullptr);
 }
 
@@ -49,11 +51,13 @@ int32_t SongDocument::MelodyTrackOf(int32_t singer) const {
 Result<EditEffect> SongDocument::Apply(Edit edit) {
   std::optional<std::vector<std::string>> waiting;
   std::string caption;
+  int32_t singer = 0;
   if (auto* bulk = std::get_if<SetLyrics>(&edit)) {
     waiting = std::move(bulk->Waiting);
     caption = bulk->Caption;
+    singer = bulk->Singer;
   }
-  if (waiting && *waiting == waiting_) {
+  if (waiting && *waiting == WaitingSyllables(singer)) {
     waiting.reset();
   }
   auto made = MakeEditStep(song_, std::move(edit));
@@ -67,6 +71,7 @@ Result<EditEffect> SongDocument::Apply(Edit edit) {
     // The grid stays as it is but the waiting list changes: still a step of its own.
     made.Value() = EditStep{};
     made.Value()->Caption = std::move(caption);
+    made.Value()->Singer = singer;
   }
   EditStep& step = *made.Value();
   if (waiting) {
@@ -99,7 +104,7 @@ Result<EditEffect> SongDocument::Apply(Edit edit) {
 void SongDocument::Exchange(EditStep& step) {
   ExchangeWithSong(step, song_);
   if (step.Waiting) {
-    std::swap(*step.Waiting, waiting_);
+    std::swap(*step.Waiting, waiting_[WaitingIndex(step.Singer)]);
   }
 }
 

@@ -288,7 +288,7 @@ void LyricsCommands::InsertSyllableHere() {
       LaneOf(song, Singer()), MelodySteps(song, document_.MelodyTrackOf(Singer())), cursor, text);
   if (reflow.Changes.Empty())
     return;
-  std::vector<std::string> waiting = document_.WaitingSyllables();
+  std::vector<std::string> waiting = document_.WaitingSyllables(Singer());
   if (reflow.PushedOut)
     waiting.insert(waiting.begin(), std::move(*reflow.PushedOut));
   if (!ApplyStep(kInsertSyllableCaption, std::move(reflow.Changes.Changes), std::move(waiting)))
@@ -306,7 +306,7 @@ void LyricsCommands::DeleteSyllableHere() {
   if (reflow.Changes.Empty())
     return;
   if (!ApplyStep(kDeleteSyllableCaption, std::move(reflow.Changes.Changes),
-                 document_.WaitingSyllables()))
+                 document_.WaitingSyllables(Singer())))
     return;
   ShowStep(cursor);
 }
@@ -317,12 +317,12 @@ void LyricsCommands::ReflowFromHere() {
   const Song& song = document_.CurrentSong();
   const int32_t cursor = song.Lyrics.Current;
   const LyricGrid& lane = LaneOf(song, Singer());
-  const LyricsText text = TextOfLyrics(lane, cursor, document_.WaitingSyllables());
+  const LyricsText text = TextOfLyrics(lane, cursor, document_.WaitingSyllables(Singer()));
   if (text.Items.empty())
     return;
   const LyricsFlow flow = FlowLyrics(lane, MelodyNotes(song, document_.MelodyTrackOf(Singer())),
                                      song.Division, cursor, text, FlowRule::Aligned);
-  if (flow.Changes.Empty() && flow.Waiting == document_.WaitingSyllables())
+  if (flow.Changes.Empty() && flow.Waiting == document_.WaitingSyllables(Singer()))
     return;
   if (!ApplyStep(kReflowCaption, flow.Changes.Changes, flow.Waiting))
     return;

@@ -143,7 +143,7 @@ void TapCommands::StartTapping() {
   const std::vector<int32_t> melodySteps =
       melody > 0 ? MelodySteps(song, melody) : std::vector<int32_t>();
   auto session = std::make_unique<TapSession>(LaneOf(song, singer), cursor, melodySteps,
-                                              document.WaitingSyllables());
+                                              document.WaitingSyllables(singer));
   if (session->SyllableCount() == 0) {
     window_.ShowWarning(
         "There is nothing to tap: no lyric lies at or after the edit cursor, and no syllable is "
