@@ -24,10 +24,7 @@ void SongDocument::Open(Song song) {
 int32_t SongDocument::MelodyTrack() const {
   if (!melodyPicked_) {
     // A duet's file or import may name the first singer's track; otherwise it is picked.
-    const int32_t named = song_.Singers.empty() ? 0 : song_.Singers.front().MelodyTrack;
-    melodyTrack_ = named >= 1 && named <= static_cast<int32_t>(song_.Tracks.size())
-                       ? named
-                       : PickMelodyTrack(song_);
+    melodyTrack_ = SingersMelodyTracks(song_).front();
     melodyPicked_ = true;
   }
   return melodyTrack_;
@@ -37,15 +34,14 @@ int32_t SongDocument::MelodyTrackOf(int32_t singer) const {
   if (singer <= 0 || singer >= SingerCount(song_)) {
     return MelodyTrack();
   }
-  std::vector<int32_t> taken{MelodyTrack()};
-  for (int32_t i = 1; i < singer; ++i) {
-    taken.push_back(MelodyTrackOf(i));
+  // The picks walk every note of the song: they are made again only when the singers or the
+  // first singer's melody change.
+  if (singerTracksRevision_ != singersRevision_ || singerTracks_.empty() ||
+      singerTracks_.front() != MelodyTrack()) {
+    singerTracks_ = SingersMelodyTracks(song_, MelodyTrack());
+    singerTracksRevision_ = singersRevision_;
   }
-  const int32_t chosen = SingerOf(song_, singer).MelodyTrack;
-  if (chosen >= 1 && chosen <= static_cast<int32_t>(song_.Tracks.size())) {
-    return chosen;
-  }
-  return PickMelodyTrackBesides(song_, taken);
+  return singerTracks_[static_cast<std::size_t>(singer)];
 }
 
 Result<EditEffect> SongDocument::Apply(Edit edit) {
@@ -176,6 +172,9 @@ DocumentChange SongDocument::ChangeOf(ChangeCause cause, const EditStep* step) {
 
 DocumentChange SongDocument::Notify(ChangeCause cause, const EditStep* step) {
   ++revision_;
+  if (cause == ChangeCause::Open || (step != nullptr && step->Target == EditTarget::Singers)) {
+    ++singersRevision_;
+  }
   const DocumentChange change = ChangeOf(cause, step);
   // A copy: an observer may add or remove observers while it is told.
   const std::vector<Registered> observers = observers_;

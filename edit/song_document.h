@@ -125,6 +125,11 @@ class SongDocument {
   uint64_t revision_ = 0;
   mutable int32_t melodyTrack_ = 0;
   mutable bool melodyPicked_ = false;
+  // The melody tracks of the singers as last picked, valid while singersRevision_ (counting
+  // opens and changes of the singers) is the one they were picked at.
+  uint64_t singersRevision_ = 0;
+  mutable uint64_t singerTracksRevision_ = 0;
+  mutable std::vector<int32_t> singerTracks_;
   static std::size_t WaitingIndex(int32_t singer) {
     return static_cast<std::size_t>(std::clamp(singer, 0, kMaxSingers - 1));
   }

@@ -628,7 +628,8 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
       if (singers[i].Looked) {
         loaded.Singers[i].Colour = singers[i].Colour;
       }
-      if (singers[i].Looked && singers[i].MelodyTrack >= 1 && singers[i].MelodyTrack <= loaded.TrackCount) {
+      if (singers[i].Looked && singers[i].MelodyTrack >= 1 &&
+          singers[i].MelodyTrack <= loaded.TrackCount) {
         loaded.Singers[i].MelodyTrack = singers[i].MelodyTrack;
       }
       decodeSteps(singers[i].Steps, LaneOf(loaded, static_cast<int32_t>(i)));
@@ -758,10 +759,9 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
     return remarks;
   }
   const std::size_t parts = file->Parts.size();
-  remarks->insert(
-      remarks->begin(),
-      "The lyrics are those of " + std::string(path) +
-          (parts > 1 ? ", its " + std::to_string(parts) + " parts each a singer." : "."));
+  remarks->insert(remarks->begin(),
+                  "The lyrics are those of " + std::string(path) +
+                      (parts > 1 ? ", a duet of " + std::to_string(parts) + " parts." : "."));
   song.SongText = std::move(file.Value());
   song.SongTextPath = std::string(path);
   song.Texts.Steps.clear();
