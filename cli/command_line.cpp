@@ -83,15 +83,74 @@ Result<int32_t> TrackNumber(const std::string& command, const std::string& text)
   return static_cast<int32_t>(*number);
 }
 
+// "N=VALUE" with N a singer number: the singer (zero-based) and VALUE.
+Result<std::pair<int32_t, std::string>> SingerValue(const std::string& option,
+                                                    const std::string& text,
+                                                    const std::string& valueName) {
+  using R = Result<std::pair<int32_t, std::string>>;
+  const std::size_t equals = text.find('=');
+  const auto number = DecimalNumber(text.substr(0, equals));
+  if (equals == std::string::npos || !number || *number < 1 || *number > 4 ||
+      equals + 1 == text.size()) {
+    return R::Failure(ErrorKind::Usage, "write: " + option + " needs N=" + valueName +
+                                            " with a singer number N from 1 to 4, not \"" + text +
+                                            "\"");
+  }
+  return std::pair<int32_t, std::string>(static_cast<int32_t>(*number) - 1,
+                                         text.substr(equals + 1));
+}
+
+// The --singer-name and --singer-track values, each singer named at most once by each.
+Result<Done> SingerOptions(const std::vector<std::string>& names,
+                           const std::vector<std::string>& tracks, WriteOptions& options) {
+  for (const std::string& text : names) {
+    auto value = SingerValue("--singer-name", text, "NAME");
+    if (!value) {
+      return Result<Done>::Failure(value.Error());
+    }
+    if (!options.SingerNames.emplace(value->first, value->second).second) {
+      return UsageFailure<Done>("write: --singer-name names singer " +
+                                std::to_string(value->first + 1) + " twice");
+    }
+  }
+  for (const std::string& text : tracks) {
+    auto value = SingerValue("--singer-track", text, "TRACK");
+    if (!value) {
+      return Result<Done>::Failure(value.Error());
+    }
+    auto track = TrackNumber("write", value->second);
+    if (!track) {
+      return UsageFailure<Done>("write: --singer-track needs a track number from 1 to 15, not \"" +
+                                value->second + "\"");
+    }
+    if (!options.SingerTracks.emplace(value->first, track.Value()).second) {
+      return UsageFailure<Done>("write: --singer-track names singer " +
+                                std::to_string(value->first + 1) + " twice");
+    }
+  }
+  return Done{};
+}
+
 }  // namespace
+
+Result<int32_t> SingerNumber(const std::string& command, const std::string& text) {
+  const auto number = DecimalNumber(text);
+  if (!number || *number < 1 || *number > 4) {
+    return UsageFailure<int32_t>(command + ": --singer needs a singer number from 1 to 4, not \"" +
+                                 text + "\"");
+  }
+  return static_cast<int32_t>(*number) - 1;
+}
 
 std::string UsageText() {
   return "usage: cantorelle-kar inspect [--kar] [--summary] FILE\n"
          "       cantorelle-kar inspect --import [--encoding NAME] [--summary] FILE\n"
-         "       cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV]\n"
+         "       cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV] [--singer N]\n"
+         "                            [--singer-name N=NAME]... [--singer-track N=TRACK]...\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar write [--kar] SOURCE TARGET --flow TEXT [--track N]\n"
-         "                            [--from STEP] [--hyphenate LANG] [--strict]\n"
+         "                            [--from STEP] [--hyphenate LANG] [--strict] [--singer N]\n"
+         "                            [--singer-name N=NAME]... [--singer-track N=TRACK]...\n"
          "                            [--file-info TEXT]... [--song-info TEXT]...\n"
          "       cantorelle-kar write --import SOURCE TARGET [--encoding NAME]\n"
          "                            [--text-encoding NAME] [--lyric-events] [--lyrics TSV]\n"
@@ -101,7 +160,7 @@ std::string UsageText() {
          "       cantorelle-kar play [--kar] FILE [--from S] [--to T] [--wav OUT.wav [--force]]\n"
          "       cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT]\n"
          "                          [--from STEP] [--speed PERCENT] [--snap STEPS] [--track N]\n"
-         "                          [--keep-unplaced]\n"
+         "                          [--keep-unplaced] [--singer N]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT --lrc|--ultrastar|--ass\n"
          "                             [--track N] [--singer N] [--force]\n"
          "       cantorelle-kar export [--kar|--import] FILE OUT.mp4 --mp4\n"
@@ -129,7 +188,12 @@ std::string UsageText() {
          "         track N (the melody the editor picks), splitting its words first with the\n"
          "         hyphenation of LANG (such as en_US) when --hyphenate is given. The\n"
          "         syllables follow the melody's phrases (melismas, fills between lines);\n"
-         "         --strict lays them one a note start.\n"
+         "         --strict lays them one a note start. --singer N (1 to 4) writes the lyrics\n"
+         "         onto the lane of singer N, flowed onto that singer's melody track;\n"
+         "         --singer-name and --singer-track give singer N a name and a melody track.\n"
+         "         Singers up to the highest one given are made as needed; a song of two or\n"
+         "         more singers is saved as a duet (\"Words\" holds their lyrics merged, and\n"
+         "         each singer has a track \"Singer N: NAME\").\n"
          "play     plays FILE, or renders it to a WAV file; an existing WAV file is replaced\n"
          "         only with --force.\n"
          "export   loads FILE as a MIDI file (as a karaoke file with --kar, through the import\n"
@@ -144,7 +208,8 @@ std::string UsageText() {
          "tap      places the syllables at the times of TIMES (seconds since a play from STEP\n"
          "         at PERCENT speed, one a line), snapped to the notes of track N, and writes\n"
          "         the karaoke file TARGET. A syllable that finds no note is an error, unless\n"
-         "         --keep-unplaced puts it after the last note, one a step.\n"
+         "         --keep-unplaced puts it after the last note, one a step. --singer N taps\n"
+         "         the lane of singer N, snapped to that singer's melody track.\n"
          "batch    checks every song under the PATHs (folders are searched through) on N\n"
          "         threads (one a core), with the results of unchanged files from the cache,\n"
          "         and writes the report (JSON or CSV by its extension), or lists the problems;\n"
@@ -183,6 +248,9 @@ Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args) {
   WriteOptions options;
   std::optional<std::string> track;
   std::optional<std::string> from;
+  std::optional<std::string> singer;
+  std::vector<std::string> singerNames;
+  std::vector<std::string> singerTracks;
   OptionTable table;
   table.Flags = {{"--kar", &options.Kar}, {"--strict", &options.FlowStrict}};
   table.Valued = {
@@ -193,6 +261,9 @@ Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args) {
       {"--track", [&](std::string v) { track = std::move(v); }},
       {"--from", [&](std::string v) { from = std::move(v); }},
       {"--hyphenate", [&](std::string v) { options.Hyphenate = std::move(v); }},
+      {"--singer", [&](std::string v) { singer = std::move(v); }},
+      {"--singer-name", [&](std::string v) { singerNames.push_back(std::move(v)); }},
+      {"--singer-track", [&](std::string v) { singerTracks.push_back(std::move(v)); }},
   };
   auto positional = ParseOptions(args, table);
   if (!positional) {
@@ -230,6 +301,19 @@ Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args) {
       return UsageFailure<WriteOptions>("write: --from needs a step number, not \"" + *from + "\"");
     }
     options.FlowFrom = static_cast<int32_t>(*step);
+  }
+  if (singer && !options.FlowPath && !options.LyricsPath) {
+    return UsageFailure<WriteOptions>("write: --singer goes with --lyrics or --flow");
+  }
+  if (singer) {
+    auto number = SingerNumber("write", *singer);
+    if (!number) {
+      return R::Failure(number.Error());
+    }
+    options.Singer = number.Value();
+  }
+  if (auto given = SingerOptions(singerNames, singerTracks, options); !given) {
+    return R::Failure(given.Error());
   }
   options.Source = positional.Value()[0];
   options.Target = positional.Value()[1];

@@ -26,8 +26,9 @@ struct InspectOptions {
 };
 
 // cantorelle-kar write [--kar] SOURCE TARGET [--lyrics TSV | --flow TEXT [--track N]
-//                      [--from STEP] [--hyphenate LANG]] [--file-info TEXT]...
-//                      [--song-info TEXT]...
+//                      [--from STEP] [--hyphenate LANG]] [--singer N]
+//                      [--singer-name N=NAME]... [--singer-track N=TRACK]...
+//                      [--file-info TEXT]... [--song-info TEXT]...
 struct WriteOptions {
   bool Kar = false;
   std::string Source;
@@ -41,6 +42,13 @@ struct WriteOptions {
   int32_t FlowFrom = 0;
   std::optional<std::string> Hyphenate;  // a language such as "en_US"
   bool FlowStrict = false;               // one syllable a note start, no alignment
+  // The singer (zero-based) whose lane --lyrics or --flow writes; the song gets singers up to
+  // them as needed.
+  int32_t Singer = 0;
+  // --singer-name and --singer-track: by singer (zero-based), the name and the melody track
+  // (1 to 15) to give them; the song gets singers up to the highest one named.
+  std::map<int32_t, std::string> SingerNames;
+  std::map<int32_t, int32_t> SingerTracks;
 };
 
 // How export loads its FILE: as Load MID File, as Load KAR File, or through the import of files
@@ -88,6 +96,10 @@ std::string UsageText();
 // its message.
 Result<InspectOptions> ParseInspectArgs(const std::vector<std::string>& args);
 Result<WriteOptions> ParseWriteArgs(const std::vector<std::string>& args);
+
+// The singer (zero-based) of a --singer value, "1" to "4"; a usage error naming the command
+// otherwise.
+Result<int32_t> SingerNumber(const std::string& command, const std::string& text);
 Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args);
 
 }  // namespace cantorelle

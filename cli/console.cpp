@@ -31,6 +31,12 @@ void PrintMessages(const std::vector<std::string>& messages) {
   }
 }
 
+void PrintNotices(const std::vector<std::string>& notices) {
+  for (const std::string& notice : notices) {
+    PrintMessage("note: " + notice);
+  }
+}
+
 void PrintError(const std::string& message) {
   PrintMessage("cantorelle-kar: " + message);
 }

@@ -17,6 +17,10 @@ bool WriteStdout(std::string_view text);
 void PrintMessages(const std::vector<std::string>& messages);
 void PrintMessage(const std::string& message);
 
+// What a load noticed (LoadRequest::Notices), each on its own line of standard error behind
+// "note: ".
+void PrintNotices(const std::vector<std::string>& notices);
+
 // The tool's own failure message, "cantorelle-kar: " and message, on standard error.
 void PrintError(const std::string& message);
 

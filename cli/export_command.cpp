@@ -49,19 +49,12 @@ std::string WavBeside(const std::string& out) {
   return std::filesystem::path(out).replace_extension(".wav").string();
 }
 
-// The melody of each singer, as the editor picks them: the first singer's the best-scoring
-// track (or --track N), each other singer's the track their part names or the best one not yet
+// The melody of each singer, as the editor picks them: the first singer's the one the file
+// names or the best-scoring track (or --track N), each other singer's the track their part names or the best one not yet
 // taken. The melody gives the end of each syllable's note in every format, and UltraStar its
 // pitches.
 exports::SingerMelodies MelodiesOf(const Song& song, const ExportOptions& options) {
-  SongDocument document;
-  document.Open(song);
-  document.SetMelodyTrack(options.Track.value_or(PickMelodyTrack(song)));
-  std::vector<int32_t> tracks;
-  for (int32_t i = 0; i < SingerCount(song); ++i) {
-    tracks.push_back(document.MelodyTrackOf(i));
-  }
-  return exports::SingerMelodies(std::move(tracks));
+  return exports::SingerMelodies(SingersMelodyTracks(song, options.Track.value_or(0)));
 }
 
 Result<std::string> ExportText(const Song& song, const TempoMap& tempo,
@@ -157,7 +150,12 @@ Result<Song, LoadFailure> LoadForExport(std::vector<uint8_t> bytes, const Export
     }
     return std::move(imported->Loaded);
   }
-  return ReadSong(std::move(bytes), LoadRequest{options.File, options.Load == ExportLoad::Kar, 0});
+  std::vector<std::string> notices;
+  auto song = ReadSong(std::move(bytes),
+                       LoadRequest{options.File, options.Load == ExportLoad::Kar, 0, &notices});
+  // A duet whose Words track another program changed opens with one singer: say so.
+  PrintNotices(notices);
+  return song;
 }
 
 int RunExportCommand(const std::vector<std::string>& args) {

@@ -94,10 +94,12 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   if (options->Import) {
     return InspectImported(options.Value(), std::move(content.Value()));
   }
-  auto song = ReadSongOnly(content->Bytes(), LoadRequest{options->File, options->Kar, 0});
+  std::vector<std::string> notices;
+  auto song = ReadSongOnly(content->Bytes(), LoadRequest{options->File, options->Kar, 0, &notices});
   if (!song) {
     return ReportLoadFailure(song.Error());
   }
+  PrintNotices(notices);
   const bool written = WriteStdout(SongToJson(song.Value(), options->Summary) + "\n");
   KeepToTheEnd(Inspected{std::move(content.Value()), std::move(song.Value()), std::nullopt});
   return written ? kExitOk : kExitFailure;

@@ -9,6 +9,7 @@
 #include "lyrics/lyrics_flow.h"
 #include "lyrics/lyrics_text.h"
 #include "lyrics/melody_track.h"
+#include "model/singers.h"
 #include "platform/file_store.h"
 #include "platform/user_splits_file.h"
 
@@ -100,13 +101,17 @@ Result<SetLyrics> FlowEdit(const Song& song, const WriteOptions& options,
     return Refused(*options.FlowPath + ": " + parsed.Message());
   }
   const FlowRule rule = options.FlowStrict ? FlowRule::OneSyllablePerNote : FlowRule::Aligned;
-  LyricsFlow flow = FlowLyrics(song.Lyrics, melody.Value(), song.Division, options.FlowFrom,
-                               parsed.Value(), rule);
+  if (options.Singer < 0 || options.Singer >= SingerCount(song)) {
+    return Refused("the song has no singer " + std::to_string(options.Singer + 1));
+  }
+  LyricsFlow flow = FlowLyrics(LaneOf(song, options.Singer), melody.Value(), song.Division,
+                               options.FlowFrom, parsed.Value(), rule);
   if (!flow.Waiting.empty()) {
     return Refused(*options.FlowPath + ": " + FlowSummary(flow) + ": " +
                    std::to_string(flow.Waiting.size()) + " of them do not fit");
   }
-  return SetLyrics{kImportLyricsCaption, std::move(flow.Changes.Changes)};
+  return SetLyrics{kImportLyricsCaption, std::move(flow.Changes.Changes), std::nullopt,
+                   options.Singer};
 }
 
 }  // namespace cantorelle

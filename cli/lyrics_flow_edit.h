@@ -21,11 +21,12 @@ inline constexpr const char* kImportLyricsCaption = "Import Lyrics";
 // language (the user's own splits of that language first, as the window remembers them), and flows
 // it onto the note starts of options.FlowTrack (the editor's melody pick when none is given) from
 // options.FlowFrom on, aligned to the phrases or strictly one a note as options.FlowStrict says:
-// the lyrics from there on are replaced. The edit is one step of the document. A text that does not
-// fit (more syllables than notes), a track without notes, an unknown language or a character the
-// file cannot hold is a failure whose message says so; nothing is then changed. `encoding` is the
-// text the target file is written in. When the pick is a guess (no track looks much like a sung
-// melody), a line of `notes` names the track taken, for standard error.
+// the lyrics of the lane of options.Singer (a singer the song has) from there on are replaced. The
+// edit is one step of the document. A text that does not fit (more syllables than notes), a track
+// without notes, an unknown language or a character the file cannot hold is a failure whose message
+// says so; nothing is then changed. `encoding` is the text the target file is written in. When the
+// pick is a guess (no track looks much like a sung melody), a line of `notes` names the track
+// taken, for standard error.
 Result<SetLyrics> FlowEdit(const Song& song, const WriteOptions& options,
                            const FileTextEncoding& encoding, std::vector<std::string>& notes);
 

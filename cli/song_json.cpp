@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "edit/song_load.h"
 #include "lyrics/melody_track.h"
 #include "model/lyric_events.h"
+#include "model/singers.h"
 #include "model/text_codec.h"
 
 namespace cantorelle {
@@ -86,8 +88,8 @@ void AppendTracks(std::string& out, const Song& song, bool summary) {
 
 // One entry a lyric event: [step, "text"], and the event's tick behind them when it is not the
 // step's first tick (a syllable kept at its own tick).
-void AppendLyrics(std::string& out, const LyricGrid& lyrics, int32_t division) {
-  out += "\"lyrics\": [";
+void AppendLyricEntries(std::string& out, const LyricGrid& lyrics, int32_t division) {
+  out += '[';
   bool first = true;
   for (const LyricEvent& lyric : LyricEventsOf(lyrics, division)) {
     out += first ? "[" : ", [";
@@ -100,6 +102,40 @@ void AppendLyrics(std::string& out, const LyricGrid& lyrics, int32_t division) {
       AppendNumber(out, lyric.Tick);
     }
     out += ']';
+  }
+  out += ']';
+}
+
+// The melody track of each singer as a document opening the song gives them
+// (SongDocument::MelodyTrackOf): the first singer's the one the file names or the editor's pick,
+// each next one's the one named or the best-scoring track that no singer before them has.
+std::vector<int32_t> SingerMelodies(const Song& song, int32_t pick) {
+  const int32_t named = FirstSingerMelody(song);
+  std::vector<int32_t> tracks{named != 0 ? named : pick};
+  for (int32_t i = 1; i < SingerCount(song); ++i) {
+    const int32_t chosen = SingerOf(song, i).MelodyTrack;
+    tracks.push_back(chosen >= 1 && chosen <= static_cast<int32_t>(song.Tracks.size())
+                         ? chosen
+                         : PickMelodyTrackBesides(song, tracks));
+  }
+  return tracks;
+}
+
+// "singers": [{"name": ..., "colour": "#rrggbb", "melodyTrack": N, "lyrics": [...]}, ...].
+void AppendSingers(std::string& out, const Song& song, int32_t pick) {
+  const std::vector<int32_t> melodies = SingerMelodies(song, pick);
+  out += "\"singers\": [";
+  for (int32_t i = 0; i < SingerCount(song); ++i) {
+    const SingerPart part = SingerOf(song, i);
+    out += i == 0 ? "{\"name\": " : ", {\"name\": ";
+    AppendJsonString(out, part.Name);
+    out += ", \"colour\": ";
+    AppendJsonString(out, ColourName(part.Colour));
+    out += ", \"melodyTrack\": ";
+    AppendNumber(out, melodies[static_cast<std::size_t>(i)]);
+    out += ", \"lyrics\": ";
+    AppendLyricEntries(out, LaneOf(song, i), song.Division);
+    out += '}';
   }
   out += ']';
 }
@@ -165,8 +201,14 @@ std::string SongToJson(const Song& song, bool summary) {
     out += ", \"encoding\": ";
     AppendJsonString(out, song.TextEncoding);
   }
+  out += ", \"lyrics\": ";
+  if (SingerCount(song) >= 2) {
+    AppendLyricEntries(out, MergedLyrics(song), song.Division);
+  } else {
+    AppendLyricEntries(out, song.Lyrics, song.Division);
+  }
   out += ", ";
-  AppendLyrics(out, song.Lyrics, song.Division);
+  AppendSingers(out, song, pick.Track);
   out += '}';
   return out;
 }

@@ -22,6 +22,9 @@ void AppendJsonString(std::string& out, std::string_view text);
 // [count, ...] and "trackNames": ["name", ...] stand in place of "tracks". "lyrics" lists the lyric
 // events in tick order, one entry [step, "text"] each; a syllable kept at its own tick off its
 // step's first tick (LyricGrid::Timed) has the tick as a third element, [step, "text", tick].
+// For a duet "lyrics" is the singers' lyrics merged, as the "Words" track holds them. Behind it,
+// "singers": [{"name": "Singer 1", "colour": "#rrggbb", "melodyTrack": N, "lyrics": [...]}, ...]
+// lists each singer (one for a song of one singer) with their own lane, in the form of "lyrics".
 std::string SongToJson(const Song& song, bool summary);
 
 }  // namespace cantorelle

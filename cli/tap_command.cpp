@@ -24,6 +24,7 @@
 #include "lyrics/melody_track.h"
 #include "lyrics/tap_time.h"
 #include "lyrics/tap_times.h"
+#include "model/singers.h"
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
 
@@ -84,12 +85,14 @@ Result<std::vector<TapTime>> TimesOfFile(const std::string& path) {
   return times;
 }
 
-// The melody's note starts: of the track asked for (one that has notes), else of the editor's
-// pick (none when no track fits: nothing to snap to).
-Result<std::vector<int32_t>> MelodyOf(const Song& song, const std::optional<int32_t>& track) {
+// The melody's note starts: of the track asked for (one that has notes), else of the singer's
+// melody track as the document gives it (none when no track fits: nothing to snap to).
+Result<std::vector<int32_t>> MelodyOf(const SongDocument& document, const TapOptions& options) {
   using R = Result<std::vector<int32_t>>;
+  const Song& song = document.CurrentSong();
+  const std::optional<int32_t>& track = options.Track;
   if (!track) {
-    const int32_t pick = PickMelodyTrack(song);
+    const int32_t pick = document.MelodyTrackOf(options.Singer);
     return pick == 0 ? std::vector<int32_t>() : MelodySteps(song, pick);
   }
   if (*track > song.TrackCount) {
@@ -115,14 +118,15 @@ std::string Quoted(const WaitingSyllables& syllables) {
 }
 
 // The session run on the loaded song with the taps of the times file.
-Result<TapSessionEnd> TapSyllables(const TapOptions& options, const Song& song) {
+Result<TapSessionEnd> TapSyllables(const TapOptions& options, const SongDocument& document) {
   using R = Result<TapSessionEnd>;
+  const Song& song = document.CurrentSong();
   if (options.From > song.Length) {
     return R::Failure(ErrorKind::Input, "tap: --from " + std::to_string(options.From) +
                                             " lies after the song's last step, " +
                                             std::to_string(song.Length));
   }
-  auto melody = MelodyOf(song, options.Track);
+  auto melody = MelodyOf(document, options);
   if (!melody) {
     return R::Failure(melody.Error());
   }
@@ -142,8 +146,8 @@ Result<TapSessionEnd> TapSyllables(const TapOptions& options, const Song& song) 
   if (!tempo) {
     return R::Failure(ErrorKind::Input, options.Source + ": " + tempo.Message());
   }
-  TapSession session(song.Lyrics, options.From, melody.Value(), std::move(text), options.Snap,
-                     options.SyllablesPath ? GridLyrics::Clear : GridLyrics::Tap);
+  TapSession session(LaneOf(song, options.Singer), options.From, melody.Value(), std::move(text),
+                     options.Snap, options.SyllablesPath ? GridLyrics::Clear : GridLyrics::Tap);
   if (times->size() > static_cast<std::size_t>(session.SyllableCount())) {
     return R::Failure(
         ErrorKind::Input,
@@ -214,7 +218,17 @@ Result<Done> PlaceAfterLastNote(TapSessionEnd& end, const std::vector<int32_t>& 
 // that leaves some writes nothing, unless --keep-unplaced puts them after the last note.
 Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
   using R = Result<Done>;
-  auto end = TapSyllables(options, document.CurrentSong());
+  if (options.Singer >= SingerCount(document.CurrentSong())) {
+    std::vector<SingerPart> parts;
+    for (int32_t i = 0; i <= options.Singer; ++i) {
+      const Song& song = document.CurrentSong();
+      parts.push_back(i < SingerCount(song) ? SingerOf(song, i) : DefaultSinger(i));
+    }
+    if (auto applied = document.Apply(SetSingers{parts, {}}); !applied) {
+      return R::Failure(applied.Error());
+    }
+  }
+  auto end = TapSyllables(options, document);
   if (!end) {
     return R::Failure(end.Error());
   }
@@ -226,14 +240,16 @@ Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
                           " is not written (--keep-unplaced puts them after the last note)");
   }
   if (!end->Waiting.empty()) {
-    auto melody = MelodyOf(document.CurrentSong(), options.Track);
+    auto melody = MelodyOf(document, options);
     auto placed = PlaceAfterLastNote(end.Value(), melody ? melody.Value() : std::vector<int32_t>(),
                                      document.CurrentSong().Length);
     if (!placed) {
       return placed;
     }
   }
-  if (auto applied = document.Apply(SetLyrics{kTapSyncCaption, end->Changes.Changes}); !applied) {
+  if (auto applied = document.Apply(
+          SetLyrics{kTapSyncCaption, end->Changes.Changes, std::nullopt, options.Singer});
+      !applied) {
     return R::Failure(applied.Error());
   }
   return SaveTarget(document, options.Target);
@@ -248,8 +264,10 @@ Result<TapOptions> ParseTapArgs(const std::vector<std::string>& args) {
   std::vector<std::pair<std::string, std::string>> numbers;  // option, value, in order
   OptionTable table;
   table.Flags = {{"--kar", &options.Kar}, {"--keep-unplaced", &options.KeepUnplaced}};
+  std::optional<std::string> singer;
   table.Valued = {{"--taps", [&](std::string v) { taps = std::move(v); }},
-                  {"--syllables", [&](std::string v) { options.SyllablesPath = std::move(v); }}};
+                  {"--syllables", [&](std::string v) { options.SyllablesPath = std::move(v); }},
+                  {"--singer", [&](std::string v) { singer = std::move(v); }}};
   for (const char* name : {"--from", "--speed", "--snap", "--track"}) {
     table.Valued[name] = [&numbers, name](std::string v) { numbers.emplace_back(name, v); };
   }
@@ -263,6 +281,13 @@ Result<TapOptions> ParseTapArgs(const std::vector<std::string>& args) {
   }
   if (!taps) {
     return R::Failure(ErrorKind::Usage, "tap: needs --taps TIMES");
+  }
+  if (singer) {
+    auto number = SingerNumber("tap", *singer);
+    if (!number) {
+      return R::Failure(number.Error());
+    }
+    options.Singer = number.Value();
   }
   for (const auto& [name, value] : numbers) {
     if (name == "--speed") {
@@ -308,15 +333,17 @@ int RunTapCommand(const std::vector<std::string>& args) {
     PrintError(bytes.Message());
     return kExitFailure;
   }
-  auto song = ReadSong(std::move(bytes.Value()), LoadRequest{options->Source, options->Kar, 0});
-  if (!song) {
-    for (const Error& message : song.Error().Messages) {
+  std::vector<std::string> notices;
+  SongDocument document;
+  auto loaded =
+      LoadIntoDocument(document, std::move(bytes.Value()), options->Source, options->Kar, &notices);
+  if (!loaded) {
+    for (const Error& message : loaded.Error().Messages) {
       PrintMessage(message.Message);
     }
     return kExitFailure;
   }
-  SongDocument document;
-  document.Open(std::move(song.Value()));
+  PrintNotices(notices);
   if (auto done = TapAndSave(options.Value(), document); !done) {
     PrintError(done.Message());
     return kExitFailure;

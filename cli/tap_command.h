@@ -12,6 +12,7 @@ namespace cantorelle {
 
 // cantorelle-kar tap [--kar] SOURCE TARGET --taps TIMES [--syllables TEXT] [--from STEP]
 //                    [--speed PERCENT] [--snap STEPS] [--track N] [--keep-unplaced]
+//                    [--singer N]
 struct TapOptions {
   bool Kar = false;
   std::string Source;
@@ -24,6 +25,8 @@ struct TapOptions {
   std::optional<int32_t> Track;  // none: the melody the editor picks
   // Syllables that find no note go after the last note, one a step, instead of failing.
   bool KeepUnplaced = false;
+  // The singer (zero-based) whose lane is tapped; the song gets singers up to them as needed.
+  int32_t Singer = 0;
 };
 
 // args are the arguments after "tap". A command line the tool cannot read fails with

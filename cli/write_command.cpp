@@ -1,5 +1,6 @@
 // cantorelle-kar write: the song loaded as the window loads it, the lyrics and information lines
 // given set as edits of the document, and the document saved as the window saves it.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -15,6 +16,7 @@
 #include "edit/song_document.h"
 #include "edit/song_load.h"
 #include "edit/song_save.h"
+#include "model/singers.h"
 #include "model/text_codec.h"
 #include "platform/file_store.h"
 
@@ -60,8 +62,8 @@ Result<std::optional<std::array<std::string, N>>> InfoLines(const std::vector<st
   return std::optional<std::array<std::string, N>>(std::move(lines));
 }
 
-// The lyrics of the file at path in place of all the song's lyrics, as one edit.
-Result<SetLyrics> LyricsFileEdit(const Song& song, const std::string& path) {
+// The lyrics of the file at path in place of all the lyrics of the singer's lane, as one edit.
+Result<SetLyrics> LyricsFileEdit(const Song& song, const std::string& path, int32_t singer) {
   const auto bytes = ReadFileBytes(path, kTextFileLimit);
   if (!bytes) {
     return Result<SetLyrics>::Failure(ErrorKind::Io, bytes.Message());
@@ -71,9 +73,10 @@ Result<SetLyrics> LyricsFileEdit(const Song& song, const std::string& path) {
   if (!lyrics) {
     return Result<SetLyrics>::Failure(ErrorKind::Input, path + ": " + lyrics.Message());
   }
-  SetLyrics edit{kLyricsFileCaption, {}};
-  for (std::size_t step = 0; step < song.Lyrics.Text.size(); ++step) {
-    if (!song.Lyrics.Text[step].empty()) {
+  SetLyrics edit{kLyricsFileCaption, {}, std::nullopt, singer};
+  const LyricGrid& lane = LaneOf(song, singer);
+  for (std::size_t step = 0; step < lane.Text.size(); ++step) {
+    if (!lane.Text[step].empty()) {
       edit.Changes.push_back({static_cast<int32_t>(step), std::string()});
     }
   }
@@ -84,15 +87,78 @@ Result<SetLyrics> LyricsFileEdit(const Song& song, const std::string& path) {
   return edit;
 }
 
-// Every edit the options ask for, applied to the document in order: the lyrics (from the file or
-// the flow), then the file and the song information lines.
+// The singers the options ask for, as one Singers edit: the song's own, then new ones up to the
+// highest singer that --singer, --singer-name or --singer-track names, with the names and melody
+// tracks given. Nothing when the song already has them so.
+Result<Done> ApplySingers(SongDocument& document, const WriteOptions& options) {
+  const Song& song = document.CurrentSong();
+  int32_t count = SingerCount(song);
+  if (options.LyricsPath || options.FlowPath) {
+    count = std::max(count, options.Singer + 1);
+  }
+  for (const auto& [singer, name] : options.SingerNames) {
+    count = std::max(count, singer + 1);
+  }
+  for (const auto& [singer, track] : options.SingerTracks) {
+    count = std::max(count, singer + 1);
+    if (track > song.TrackCount) {
+      return Result<Done>::Failure(ErrorKind::Input,
+                                   "--singer-track " + std::to_string(singer + 1) + "=" +
+                                       std::to_string(track) + ": " + options.Source + " has " +
+                                       std::to_string(song.TrackCount) + " note tracks");
+    }
+  }
+  std::vector<SingerPart> parts;
+  for (int32_t i = 0; i < count; ++i) {
+    parts.push_back(i < SingerCount(song) ? SingerOf(song, i) : DefaultSinger(i));
+  }
+  for (const auto& [singer, name] : options.SingerNames) {
+    parts[static_cast<std::size_t>(singer)].Name = name;
+  }
+  for (const auto& [singer, track] : options.SingerTracks) {
+    parts[static_cast<std::size_t>(singer)].MelodyTrack = track;
+  }
+  if (count == 1 && (!options.SingerNames.empty() || !options.SingerTracks.empty())) {
+    PrintMessage(
+        "note: a karaoke file keeps the name and melody track of singers only in a song "
+        "of two or more; " +
+        options.Target + " is written as a song of one singer");
+  }
+  if (auto applied = document.Apply(SetSingers{parts, {}}); !applied) {
+    return Result<Done>::Failure(applied.Error());
+  }
+  // The first singer's melody is the document's, as a track the user chose.
+  if (options.SingerTracks.contains(0)) {
+    document.SetMelodyTrack(options.SingerTracks.at(0));
+  }
+  return Done{};
+}
+
+// The flow's options with the singer's melody track when none is given: the first singer's as
+// the editor picks it, unless the file or the options named one; another singer's as the
+// document gives it (SongDocument::MelodyTrackOf).
+WriteOptions FlowOptions(const SongDocument& document, const WriteOptions& options) {
+  WriteOptions flow = options;
+  if (!flow.FlowTrack && (options.Singer > 0 || FirstSingerMelody(document.CurrentSong()) != 0 ||
+                          options.SingerTracks.contains(0))) {
+    flow.FlowTrack = document.MelodyTrackOf(options.Singer);
+  }
+  return flow;
+}
+
+// Every edit the options ask for, applied to the document in order: the singers, the lyrics
+// (from the file or the flow), then the file and the song information lines.
 Result<Done> ApplyEdits(SongDocument& document, const WriteOptions& options) {
+  if (auto singers = ApplySingers(document, options); !singers) {
+    return singers;
+  }
   std::vector<Edit> edits;
   if (options.LyricsPath || options.FlowPath) {
     std::vector<std::string> notes;
     auto lyrics = options.FlowPath
-                      ? FlowEdit(document.CurrentSong(), options, Windows1252Text(), notes)
-                      : LyricsFileEdit(document.CurrentSong(), *options.LyricsPath);
+                      ? FlowEdit(document.CurrentSong(), FlowOptions(document, options),
+                                 Windows1252Text(), notes)
+                      : LyricsFileEdit(document.CurrentSong(), *options.LyricsPath, options.Singer);
     PrintMessages(notes);
     if (!lyrics) {
       return Result<Done>::Failure(lyrics.Error());
@@ -149,10 +215,13 @@ int RunWriteCommand(const std::vector<std::string>& args) {
   }
   SongDocument document;
   // The bytes become the song's: the writer copies the tracks from them.
-  auto loaded = LoadIntoDocument(document, std::move(bytes.Value()), options->Source, options->Kar);
+  std::vector<std::string> notices;
+  auto loaded =
+      LoadIntoDocument(document, std::move(bytes.Value()), options->Source, options->Kar, &notices);
   if (!loaded) {
     return ReportLoadFailure(loaded.Error());
   }
+  PrintNotices(notices);
   if (auto edited = ApplyEdits(document, options.Value()); !edited) {
     return ReportFailure(edited.Error());
   }

@@ -15,17 +15,16 @@ void SongDocument::Open(Song song) {
   history_.Clear();
   melodyTrack_ = 0;
   melodyPicked_ = false;
-  waiting_.clear();
+  for (std::vector<std::string>& list : waiting_) {
+    list.clear();
+  }
   Notify(ChangeCause::Open, nullptr);
 }
 
 int32_t SongDocument::MelodyTrack() const {
   if (!melodyPicked_) {
     // A duet's file or import may name the first singer's track; otherwise it is picked.
-    const int32_t named = song_.Singers.empty() ? 0 : song_.Singers.front().MelodyTrack;
-    melodyTrack_ = named >= 1 && named <= static_cast<int32_t>(song_.Tracks.size())
-                       ? named
-                       : PickMelodyTrack(song_);
+    melodyTrack_ = SingersMelodyTracks(song_).front();
     melodyPicked_ = true;
   }
   return melodyTrack_;
@@ -35,25 +34,26 @@ int32_t SongDocument::MelodyTrackOf(int32_t singer) const {
   if (singer <= 0 || singer >= SingerCount(song_)) {
     return MelodyTrack();
   }
-  std::vector<int32_t> taken{MelodyTrack()};
-  for (int32_t i = 1; i < singer; ++i) {
-    taken.push_back(MelodyTrackOf(i));
+  // The picks walk every note of the song: they are made again only when the singers or the
+  // first singer's melody change.
+  if (singerTracksRevision_ != singersRevision_ || singerTracks_.empty() ||
+      singerTracks_.front() != MelodyTrack()) {
+    singerTracks_ = SingersMelodyTracks(song_, MelodyTrack());
+    singerTracksRevision_ = singersRevision_;
   }
-  const int32_t chosen = SingerOf(song_, singer).MelodyTrack;
-  if (chosen >= 1 && chosen <= static_cast<int32_t>(song_.Tracks.size())) {
-    return chosen;
-  }
-  return PickMelodyTrackBesides(song_, taken);
+  return singerTracks_[static_cast<std::size_t>(singer)];
 }
 
 Result<EditEffect> SongDocument::Apply(Edit edit) {
   std::optional<std::vector<std::string>> waiting;
   std::string caption;
+  int32_t singer = 0;
   if (auto* bulk = std::get_if<SetLyrics>(&edit)) {
     waiting = std::move(bulk->Waiting);
     caption = bulk->Caption;
+    singer = bulk->Singer;
   }
-  if (waiting && *waiting == waiting_) {
+  if (waiting && *waiting == WaitingSyllables(singer)) {
     waiting.reset();
   }
   auto made = MakeEditStep(song_, std::move(edit));
@@ -67,6 +67,7 @@ Result<EditEffect> SongDocument::Apply(Edit edit) {
     // The grid stays as it is but the waiting list changes: still a step of its own.
     made.Value() = EditStep{};
     made.Value()->Caption = std::move(caption);
+    made.Value()->Singer = singer;
   }
   EditStep& step = *made.Value();
   if (waiting) {
@@ -99,7 +100,7 @@ Result<EditEffect> SongDocument::Apply(Edit edit) {
 void SongDocument::Exchange(EditStep& step) {
   ExchangeWithSong(step, song_);
   if (step.Waiting) {
-    std::swap(*step.Waiting, waiting_);
+    std::swap(*step.Waiting, waiting_[WaitingIndex(step.Singer)]);
   }
 }
 
@@ -171,6 +172,9 @@ DocumentChange SongDocument::ChangeOf(ChangeCause cause, const EditStep* step) {
 
 DocumentChange SongDocument::Notify(ChangeCause cause, const EditStep* step) {
   ++revision_;
+  if (cause == ChangeCause::Open || (step != nullptr && step->Target == EditTarget::Singers)) {
+    ++singersRevision_;
+  }
   const DocumentChange change = ChangeOf(cause, step);
   // A copy: an observer may add or remove observers while it is told.
   const std::vector<Registered> observers = observers_;

@@ -5,6 +5,8 @@
 // step that Undo takes back exactly; the song's other state (the edit cursor, the octave shift,
 // the drawing cursors of its tracks) is view state that changes without a step.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "edit/edits.h"
 #include "edit/undo_history.h"
 #include "model/result.h"
+#include "model/singers.h"
 #include "model/song.h"
 
 namespace cantorelle {
@@ -92,10 +95,15 @@ class SongDocument {
     melodyPicked_ = true;
   }
   // The syllables a lyrics import could not place (more syllables than notes): they wait as the
-  // next ones to place, by tap sync. Emptied when a song opens; a bulk edit (SetLyrics::Waiting)
-  // changes them as part of its undoable step.
-  const std::vector<std::string>& WaitingSyllables() const { return waiting_; }
-  void SetWaitingSyllables(std::vector<std::string> syllables) { waiting_ = std::move(syllables); }
+  // next ones to place, by tap sync, in the lane of the singer whose import left them. Emptied when
+  // a song opens; a bulk edit (SetLyrics::Waiting) changes them as part of its undoable step. Each
+  // singer (zero-based) has a list of their own: what waits for one lane is no other's.
+  const std::vector<std::string>& WaitingSyllables(int32_t singer = 0) const {
+    return waiting_[WaitingIndex(singer)];
+  }
+  void SetWaitingSyllables(std::vector<std::string> syllables, int32_t singer = 0) {
+    waiting_[WaitingIndex(singer)] = std::move(syllables);
+  }
 
   // Counts every change; a view that polls repaints when it differs from the one it drew.
   uint64_t Revision() const { return revision_; }
@@ -117,7 +125,15 @@ class SongDocument {
   uint64_t revision_ = 0;
   mutable int32_t melodyTrack_ = 0;
   mutable bool melodyPicked_ = false;
-  std::vector<std::string> waiting_;
+  // The melody tracks of the singers as last picked, valid while singersRevision_ (counting
+  // opens and changes of the singers) is the one they were picked at.
+  uint64_t singersRevision_ = 0;
+  mutable uint64_t singerTracksRevision_ = 0;
+  mutable std::vector<int32_t> singerTracks_;
+  static std::size_t WaitingIndex(int32_t singer) {
+    return static_cast<std::size_t>(std::clamp(singer, 0, kMaxSingers - 1));
+  }
+  std::array<std::vector<std::string>, kMaxSingers> waiting_;
   struct Registered {
     ObserverId Id;
     Observer Callback;

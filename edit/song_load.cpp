@@ -6,7 +6,9 @@
 
 #include "kar/kar_reader.h"
 #include "kar/kar_writer.h"
+#include "model/lyric_events.h"
 #include "model/midi_reader.h"
+#include "model/singers.h"
 
 namespace cantorelle {
 namespace {
@@ -35,7 +37,58 @@ Error MidiReaderError(const Error& error) {
   return Error{ErrorKind::MidiFile, error.Message};
 }
 
+// Whether two lanes hold the same lyrics at the same ticks.
+bool SameLyrics(const LyricGrid& a, const LyricGrid& b, int32_t division) {
+  const std::vector<LyricEvent> x = LyricEventsOf(a, division);
+  const std::vector<LyricEvent> y = LyricEventsOf(b, division);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                    [](const LyricEvent& p, const LyricEvent& q) {
+                      return p.Tick == q.Tick && p.Text == q.Text;
+                    });
+}
+
+// The singers of the file's singer tracks, when their lyrics merged are the "Words" track's:
+// the song then holds their lanes. Otherwise the song keeps the one lane of "Words" and the
+// notice says why. The singer tracks are the writer's, never note tracks of the song.
+void TakeSingers(Song& song, KarLayer& kar, const LoadRequest& request) {
+  if (kar.SingerTracksAt == 0) {
+    return;
+  }
+  std::erase_if(song.Tracks,
+                [&](const TrackNotes& track) { return track.ChunkOffset >= kar.SingerTracksAt; });
+  song.TrackCount = static_cast<int32_t>(song.Tracks.size());
+  Song duet;
+  duet.Division = song.Division;
+  duet.Lyrics = song.Lyrics;
+  if (!kar.Singers.empty()) {
+    duet.Singers = kar.Singers;
+    duet.Lyrics = kar.SingerLanes.front();
+    duet.MoreLanes.assign(kar.SingerLanes.begin() + 1, kar.SingerLanes.end());
+  }
+  if (kar.Singers.size() >= 2 && SameLyrics(MergedLyrics(duet), song.Lyrics, song.Division)) {
+    song.Singers = std::move(duet.Singers);
+    song.Lyrics = std::move(duet.Lyrics);
+    song.MoreLanes = std::move(duet.MoreLanes);
+    return;
+  }
+  if (request.Notices != nullptr) {
+    request.Notices->push_back(
+        request.Path +
+        " holds the tracks of a duet's singers, but its \"Words\" track no longer holds their "
+        "lyrics merged: another program changed it. The song opens with one singer and the "
+        "lyrics of \"Words\"; a save writes it without the singers' tracks.");
+  }
+}
+
 }  // namespace
+
+int32_t FirstSingerMelody(const Song& song) {
+  if (song.Singers.empty()) {
+    return 0;
+  }
+  const int32_t track = song.Singers.front().MelodyTrack;
+  return track >= 1 && track <= static_cast<int32_t>(song.Tracks.size()) ? track : 0;
+}
 
 Error GenericLoadError(std::string_view path) {
   return Error{ErrorKind::Load, "An error has occured while loading " + std::string(path) + "."};
@@ -65,9 +118,16 @@ Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const Loa
     song.FileInfoLines = std::move(kar->FileInfoLines);
     song.SongInfoLines = std::move(kar->SongInfoLines);
     song.SavePath = request.Path;
-    song.WritesLyricEvents = EndsInLyricEventTrack(bytes, song.Tracks);
+    song.WritesLyricEvents = kar->SingerTracksAt != 0 ? kar->LyricEventTrackBehindSingers
+                                                      : EndsInLyricEventTrack(bytes, song.Tracks);
+    song.Lyrics.Text.resize(steps);
+    TakeSingers(song, kar.Value(), request);
   }
   song.Lyrics.Text.resize(steps);
+  for (LyricGrid& lane : song.MoreLanes) {
+    lane.Text.resize(steps);
+    lane.Current = 0;
+  }
   song.Lyrics.Current = 0;
   song.SourcePath = request.Path;
   song.SourceIsKar = request.SourceIsKar;
@@ -83,13 +143,18 @@ Result<Song, LoadFailure> ReadSong(std::vector<uint8_t> bytes, const LoadRequest
 }
 
 Result<Done, LoadFailure> LoadIntoDocument(SongDocument& document, std::vector<uint8_t> bytes,
-                                           const std::string& path, bool sourceIsKar) {
-  const LoadRequest request{path, sourceIsKar, document.CurrentSong().OctaveShift};
+                                           const std::string& path, bool sourceIsKar,
+                                           std::vector<std::string>* notices) {
+  const LoadRequest request{path, sourceIsKar, document.CurrentSong().OctaveShift, notices};
   auto song = ReadSong(std::move(bytes), request);
   if (!song) {
     return Result<Done, LoadFailure>::Failure(song.Error());
   }
+  const int32_t melody = FirstSingerMelody(song.Value());
   document.Open(std::move(song.Value()));
+  if (melody != 0) {
+    document.SetMelodyTrack(melody);
+  }
   return Done{};
 }
 

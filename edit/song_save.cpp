@@ -23,6 +23,11 @@ Result<KarSaveOutput> SaveBytes(const SongDocument& document, const SaveChoices&
     return Result<KarSaveOutput>::Failure(ErrorKind::General, kNoSongToSaveMessage);
   }
   KarSaveInput input = SaveInputOf(document.CurrentSong());
+  // Each singer's track names the melody track the document gives them now, so that the file
+  // reopens with the same, whatever the editor would pick then.
+  for (std::size_t i = 0; i < input.Singers.size(); ++i) {
+    input.Singers[i].Part.MelodyTrack = document.MelodyTrackOf(static_cast<int32_t>(i));
+  }
   if (choices.TextEncoding) {
     input.TextEncoding = *choices.TextEncoding;
   }

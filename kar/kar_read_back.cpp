@@ -1,14 +1,17 @@
 // The check a save makes of its own bytes before they are returned: the file is read with the
 // same readers as a load, and must give the song back. Only the texts' places in the file are
 // not compared: the file keeps the non-empty information lines in order, without their numbers.
+// A duet's singer tracks must give back each singer's name, colour, melody track and lane.
 
 #include "kar/kar_read_back.h"
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "kar/kar_reader.h"
 #include "kar/lyric_event_track.h"
+#include "kar/singer_tracks.h"
 #include "model/byte_reader.h"
 #include "model/lyric_events.h"
 #include "model/midi_reader.h"
@@ -123,6 +126,40 @@ std::optional<std::string> TrackDifference(std::span<const TrackNotes> want, con
   return std::nullopt;
 }
 
+// Whether two lanes hold the same lyrics at the same ticks.
+bool SameLane(const LyricGrid& want, const LyricGrid& got, int32_t division) {
+  const std::vector<LyricEvent> a = LyricEventsOf(want, division);
+  const std::vector<LyricEvent> b = LyricEventsOf(got, division);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const LyricEvent& x, const LyricEvent& y) {
+                      return x.Tick == y.Tick && x.Text == y.Text;
+                    });
+}
+
+std::optional<std::string> SingerDifference(const ExpectedSong& song, const KarLayer& got) {
+  if (song.Singers.empty()) {
+    if (got.SingerTracksAt != 0) {
+      return std::string("it would hold singer tracks the song does not have");
+    }
+    return std::nullopt;
+  }
+  if (got.Singers.size() != song.Singers.size()) {
+    return "it would hold " + std::to_string(got.Singers.size()) + " singer tracks, not " +
+           std::to_string(song.Singers.size());
+  }
+  static const LyricGrid kNoLane;
+  for (std::size_t i = 0; i < song.Singers.size(); ++i) {
+    const KarSinger& want = song.Singers[i];
+    SingerPart part = want.Part;
+    part.Colour &= 0xFFFFFFu;
+    if (got.Singers[i] != part ||
+        !SameLane(want.Lane == nullptr ? kNoLane : *want.Lane, got.SingerLanes[i], song.Division)) {
+      return "singer " + std::to_string(i + 1) + " would not load back as they are";
+    }
+  }
+  return std::nullopt;
+}
+
 std::string ReaderStop(const std::string& message) {
   return message.empty() ? std::string("the readers would refuse it")
                          : "the readers would stop with \"" + message + "\"";
@@ -144,7 +181,18 @@ std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
     return "it would be " + std::to_string(midi->Length) + " steps long, not " +
            std::to_string(song.Length);
   }
-  if (auto tracks = TrackDifference(song.Tracks, midi.Value(), bytes, song.LyricEventTrack)) {
+  // The singer tracks, and a lyric-event track behind them, are no note tracks of the song.
+  const std::optional<kar::SingerTracks> singers = kar::FindSingerTracks(bytes);
+  bool lyricEventTrack = song.LyricEventTrack;
+  if (singers) {
+    if (singers->LyricEventTrackBehind != song.LyricEventTrack) {
+      return std::string("its lyric-event track would not load back as it is");
+    }
+    std::erase_if(midi->Tracks,
+                  [&](const TrackNotes& track) { return track.ChunkOffset >= singers->Offset; });
+    lyricEventTrack = false;
+  }
+  if (auto tracks = TrackDifference(song.Tracks, midi.Value(), bytes, lyricEventTrack)) {
     return tracks;
   }
   Result<KarLayer> kar = LoadKarLyrics(bytes, kCheckedName, midi->Division, midi->Length);
@@ -163,6 +211,9 @@ std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
   }
   if (auto info = InfoDifference(song.FileInfoLines, kar->FileInfoLines, "File Info")) {
     return info;
+  }
+  if (auto singerDifference = SingerDifference(song, kar.Value())) {
+    return singerDifference;
   }
   return InfoDifference(song.SongInfoLines, kar->SongInfoLines, "Song Info");
 }

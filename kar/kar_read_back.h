@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kar/singer_tracks.h"
 #include "model/song.h"
 
 namespace cantorelle {
@@ -32,6 +33,9 @@ struct ExpectedSong {
   // The file ends in a "Lyrics" track of lyric events, which the MIDI reader takes as one more
   // track without notes behind the song's own.
   bool LyricEventTrack = false;
+  // A duet's singers, each to come back from their singer track with their name, colour,
+  // melody track and lane; none: the file must have no singer tracks.
+  std::span<const KarSinger> Singers = {};
 };
 
 // Reads the bytes of a karaoke file with the MIDI and karaoke readers, as a load of the file

@@ -1,7 +1,8 @@
 // The karaoke layer of a .KAR file, read the way this program writes it: the header chunk, the
 // conductor track (skipped by its length), the information track and the lyric track, each
 // chunk directly behind the one before. The two karaoke tracks are walked event by event up to
-// their end-of-track events; their length fields are not read.
+// their end-of-track events; their length fields are not read. The singer tracks of a duet,
+// behind the note tracks, are found by the chunks' stated lengths (kar/singer_tracks.h).
 
 #include "kar/kar_reader.h"
 
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "kar/kar_texts.h"
+#include "kar/singer_tracks.h"
 #include "model/byte_reader.h"
 #include "model/lyric_events.h"
 #include "model/midi_messages.h"
@@ -150,7 +152,9 @@ class LyricLayerReader {
     if (const Outcome lyrics = WalkLyricTrack(track2 + 8); lyrics != Outcome::Ok) {
       return FailWalk(lyrics, "The lyric track of ", "lyric track");
     }
+    FindSingers();
     DecodeTexts();
+    DecodeSingers();
     return std::move(layer_);
   }
 
@@ -260,6 +264,48 @@ class LyricLayerReader {
     return Outcome::Ok;
   }
 
+  // The singer tracks, their texts seen for the encoding as the writer saw them: the names.
+  void FindSingers() {
+    singers_ = kar::FindSingerTracks(bytes_);
+    if (!singers_) {
+      return;
+    }
+    layer_.SingerTracksAt = singers_->Offset;
+    layer_.LyricEventTrackBehindSingers = singers_->LyricEventTrackBehind;
+    for (const kar::RawSingerTrack& track : singers_->Tracks) {
+      unmarked_.See(track.Name);
+    }
+  }
+
+  // The singers' parts and lanes in the layer's encoding, each lane's syllables by step as the
+  // lyric track's.
+  void DecodeSingers() {
+    if (!singers_) {
+      return;
+    }
+    kar::KarTextDecoder texts(layer_.TextEncoding, &layer_.Kept);
+    for (const kar::RawSingerTrack& track : singers_->Tracks) {
+      LyricGrid lane;
+      lane.Text.resize(layer_.Lyrics.size());
+      for (std::size_t i = 0; i < track.Lyrics.size();) {
+        const int64_t step = track.Lyrics[i].Tick * 4 / division_;
+        if (step > length_) {
+          layer_.Singers.clear();
+          layer_.SingerLanes.clear();
+          return;
+        }
+        std::vector<TimedSyllable> syllables;
+        for (; i < track.Lyrics.size() && track.Lyrics[i].Tick * 4 / division_ == step; ++i) {
+          syllables.push_back(
+              {static_cast<int32_t>(track.Lyrics[i].Tick), texts.Lyric(track.Lyrics[i].Bytes)});
+        }
+        SetStepSyllables(lane, division_, static_cast<int32_t>(step), std::move(syllables));
+      }
+      layer_.Singers.push_back({texts.Line(track.Name), track.Look.Colour, track.Look.MelodyTrack});
+      layer_.SingerLanes.push_back(std::move(lane));
+    }
+  }
+
   // The texts in the encoding given, else the one the file names, else the one its bytes show.
   // The lyrics of one step are its syllables, each at its own tick.
   void DecodeTexts() {
@@ -304,6 +350,7 @@ class LyricLayerReader {
   std::vector<std::string_view> fileInfo_;
   std::vector<std::string_view> songInfo_;
   std::vector<RawLyric> lyrics_;
+  std::optional<kar::SingerTracks> singers_;
   KarLayer layer_;
 };
 

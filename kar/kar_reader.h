@@ -27,6 +27,16 @@ struct KarLayer {
   // does not define.
   std::string TextEncoding;
   KeptBytes Kept;
+  // The singer tracks of a duet (kar/singer_tracks.h), their texts read in TextEncoding:
+  // SingerTracksAt is where the first one's chunk begins (0 when the file has none), Singers
+  // and SingerLanes (each sized as Lyrics) the singers' parts and lanes, in order. Both are
+  // empty when a singer's lyric lies after the song's end. Whether the singers' lyrics merge
+  // into the lyrics of "Words" is the caller's to check.
+  uint64_t SingerTracksAt = 0;
+  std::vector<SingerPart> Singers;
+  std::vector<LyricGrid> SingerLanes;
+  // The file's last chunk, behind the singer tracks, is a "Lyrics" track of lyric events.
+  bool LyricEventTrackBehindSingers = false;
 };
 
 // Reads the karaoke layer. division is the song's Division (from LoadMidiFile); length is the
@@ -36,7 +46,8 @@ struct KarLayer {
 // given (a listed name, TextEncodings of model/text_codec.h); otherwise in the one that the
 // information track's "@E" text names (kar/kar_texts.h), or, in a file without one, UTF-8 when
 // every text is well-formed UTF-8 and one holds a byte above 0x7F, else windows-1252. A
-// lyric's first byte stays its karaoke marker. Total on any bytes.
+// lyric's first byte stays its karaoke marker. The singer tracks of a duet are read too.
+// Total on any bytes.
 Result<KarLayer> LoadKarLyrics(std::span<const uint8_t> bytes, std::string_view path,
                                int32_t division, int32_t length,
                                std::optional<std::string_view> encoding = std::nullopt);

@@ -5,6 +5,11 @@
 // the reader walks a track whose stated length is too short on to its end-of-track event, and a
 // copy of only the stated length would not load again. Meta-event lengths are written as
 // variable-length quantities, one byte for every text under 128 bytes.
+//
+// A song of two or more singers is a duet: "Words" holds every singer's lyrics merged in time,
+// and behind the note tracks stands one singer track a singer, "Singer N: NAME", with the
+// singer's colour and melody track in its first text and the singer's own lyrics as text
+// events at their ticks (kar/singer_tracks.h). A song of one singer has no singer track.
 
 #include "kar/kar_writer.h"
 
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,10 +29,12 @@
 #include "kar/kar_read_back.h"
 #include "kar/kar_texts.h"
 #include "kar/lyric_event_track.h"
+#include "kar/singer_tracks.h"
 #include "model/byte_reader.h"
 #include "model/byte_writer.h"
 #include "model/lyric_events.h"
 #include "model/midi_reader.h"
+#include "model/singers.h"
 #include "model/text_codec.h"
 
 namespace cantorelle {
@@ -52,6 +60,13 @@ struct Lyric {
   std::string Text;  // in the text encoding
 };
 
+// A singer's texts as the bytes they take in their singer track.
+struct SingerTexts {
+  std::string Name;
+  kar::SingerLook Look;
+  std::vector<Lyric> Lyrics;
+};
+
 // The song's texts as the bytes they take in the file.
 struct KaraokeTexts {
   std::vector<std::string> FileInfoLines;  // the non-empty ones, in order
@@ -59,6 +74,7 @@ struct KaraokeTexts {
   std::vector<Lyric> Lyrics;  // the non-empty ones, in ascending tick order
   // The "@E" text naming the encoding, for a file whose readers could not tell it otherwise.
   std::optional<std::string> EncodingMark;
+  std::vector<SingerTexts> Singers;  // a duet's, in order
 };
 
 // encoding is a listed name. The message names it but for windows-1252, the encoding of every
@@ -103,13 +119,13 @@ Result<std::vector<std::string>> EncodeInfoLines(const std::array<std::string, N
   return encoded;
 }
 
-Result<std::vector<Lyric>> EncodeLyrics(const KarSaveInput& input, std::string_view encoding) {
+// whose names the singer in messages ("" for the merged lyrics of "Words").
+Result<std::vector<Lyric>> EncodeLyrics(const KarSaveInput& input,
+                                        std::span<const std::string> text, const TimedSteps* timed,
+                                        std::string_view encoding, const std::string& whose = {}) {
   std::vector<Lyric> encoded;
-  if (input.Lyrics == nullptr) {
-    return encoded;
-  }
-  for (const LyricEvent& lyric : LyricEventsOf(*input.Lyrics, input.Timed, input.Division)) {
-    const std::string what = "The lyric at step " + std::to_string(lyric.Step);
+  for (const LyricEvent& lyric : LyricEventsOf(text, timed, input.Division)) {
+    const std::string what = "The lyric" + whose + " at step " + std::to_string(lyric.Step);
     Result<std::string> bytes = Encode(lyric.Text, what, encoding, input.Kept);
     if (!bytes) {
       return Result<std::vector<Lyric>>::Failure(bytes.Message());
@@ -123,6 +139,31 @@ Result<std::vector<Lyric>> EncodeLyrics(const KarSaveInput& input, std::string_v
   return encoded;
 }
 
+Result<std::vector<SingerTexts>> EncodeSingers(const KarSaveInput& input,
+                                               std::string_view encoding) {
+  using R = Result<std::vector<SingerTexts>>;
+  std::vector<SingerTexts> singers;
+  for (std::size_t i = 0; i < input.Singers.size(); ++i) {
+    const KarSinger& singer = input.Singers[i];
+    const std::string number = std::to_string(i + 1);
+    Result<std::string> name =
+        Encode(singer.Part.Name, "The name of singer " + number, encoding, input.Kept);
+    if (!name) {
+      return R::Failure(name.Message());
+    }
+    static const LyricGrid kNoLane;
+    const LyricGrid& lane = singer.Lane == nullptr ? kNoLane : *singer.Lane;
+    auto lyrics = EncodeLyrics(input, lane.Text, &lane.Timed, encoding, " of singer " + number);
+    if (!lyrics) {
+      return R::Failure(lyrics.Message());
+    }
+    singers.push_back({std::move(name.Value()),
+                       kar::SingerLook{singer.Part.Colour & 0xFFFFFFu, singer.Part.MelodyTrack},
+                       std::move(lyrics.Value())});
+  }
+  return singers;
+}
+
 Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view encoding) {
   auto fileInfo = EncodeInfoLines(input.FileInfoLines, "File Info", encoding, input.Kept);
   if (!fileInfo) {
@@ -132,12 +173,18 @@ Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view enc
   if (!songInfo) {
     return Result<KaraokeTexts>::Failure(songInfo.Message());
   }
-  auto lyrics = EncodeLyrics(input, encoding);
+  static const std::vector<std::string> kNoLyrics;
+  auto lyrics = EncodeLyrics(input, input.Lyrics == nullptr ? kNoLyrics : *input.Lyrics,
+                             input.Timed, encoding);
   if (!lyrics) {
     return Result<KaraokeTexts>::Failure(lyrics.Message());
   }
+  auto singers = EncodeSingers(input, encoding);
+  if (!singers) {
+    return Result<KaraokeTexts>::Failure(singers.Message());
+  }
   KaraokeTexts texts{std::move(fileInfo.Value()), std::move(songInfo.Value()),
-                     std::move(lyrics.Value()), std::nullopt};
+                     std::move(lyrics.Value()), std::nullopt, std::move(singers.Value())};
   kar::UnmarkedEncoding unmarked;
   for (const auto* lines : {&texts.FileInfoLines, &texts.SongInfoLines}) {
     for (const std::string& line : *lines) {
@@ -146,6 +193,10 @@ Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view enc
   }
   for (const Lyric& lyric : texts.Lyrics) {
     unmarked.See(lyric.Text);
+  }
+  // The reader looks at the singers' names too: a name alone may make texts read as UTF-8.
+  for (const SingerTexts& singer : texts.Singers) {
+    unmarked.See(singer.Name);
   }
   if (kar::EncodingMarkNeeded(encoding, unmarked)) {
     texts.EncodingMark = std::string(kar::kEncodingTag) + std::string(encoding);
@@ -202,6 +253,21 @@ std::vector<uint8_t> LyricTrackEvents(const KaraokeTexts& texts) {
   }
   AppendEndOfTrack(events);
   return events;
+}
+
+std::vector<uint8_t> SingerTracksOf(const KaraokeTexts& texts) {
+  std::vector<uint8_t> out;
+  for (std::size_t i = 0; i < texts.Singers.size(); ++i) {
+    const SingerTexts& singer = texts.Singers[i];
+    std::vector<kar::RawSingerLyric> lyrics;
+    for (const Lyric& lyric : singer.Lyrics) {
+      lyrics.push_back({lyric.Tick, lyric.Text});
+    }
+    const std::vector<uint8_t> chunk =
+        kar::BuildSingerTrack(static_cast<int32_t>(i), singer.Name, singer.Look, lyrics);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+  }
+  return out;
 }
 
 // Reads the loaded file's chunks in order and copies or skips them.
@@ -399,6 +465,14 @@ KarSaveInput SaveInputOf(const Song& song) {
   input.Length = song.Length;
   input.TextEncoding = song.TextEncoding;
   input.LyricEvents = song.WritesLyricEvents;
+  if (SingerCount(song) >= 2) {
+    input.Merged = std::make_shared<const LyricGrid>(MergedLyrics(song));
+    input.Lyrics = &input.Merged->Text;
+    input.Timed = &input.Merged->Timed;
+    for (int32_t i = 0; i < SingerCount(song); ++i) {
+      input.Singers.push_back({SingerOf(song, i), &LaneOf(song, i)});
+    }
+  }
   return input;
 }
 
@@ -440,12 +514,25 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   }
   const SourceSong song = SourceSongOf(input);
   std::span<const TrackNotes> noteTracks = song.Tracks;
-  const bool replacesLyricEvents = input.SourceIsKar && EndsInLyricEventTrack(source, noteTracks);
-  if (replacesLyricEvents) {
+  // The source chunks behind its note tracks that the new file leaves out: its singer tracks
+  // and the lyric-event track behind them, or its lyric-event track alone.
+  int32_t dropped = 0;
+  const std::optional<kar::SingerTracks> oldSingers =
+      input.SourceIsKar ? kar::FindSingerTracks(source) : std::nullopt;
+  if (oldSingers) {
+    std::size_t kept = 0;
+    while (kept < noteTracks.size() && noteTracks[kept].ChunkOffset < oldSingers->Offset) {
+      ++kept;
+    }
+    noteTracks = noteTracks.first(kept);
+    dropped = int32_t{*trackCount} - static_cast<int32_t>(oldSingers->FirstChunk);
+  } else if (input.SourceIsKar && EndsInLyricEventTrack(source, noteTracks)) {
     noteTracks = noteTracks.first(noteTracks.size() - 1);
+    dropped = 1;
   }
-  const int32_t written = int32_t{*trackCount} + (input.SourceIsKar ? 0 : 2) -
-                          (replacesLyricEvents ? 1 : 0) + (lyricEvents ? 1 : 0);
+  const auto singerTracks = static_cast<int32_t>(texts->Singers.size());
+  const int32_t written = int32_t{*trackCount} + (input.SourceIsKar ? 0 : 2) - dropped +
+                          singerTracks + (lyricEvents ? 1 : 0);
   if (written > 0xFFFF) {
     return Failure("The loaded file has " + std::to_string(*trackCount) +
                    " track chunks; with the karaoke tracks and the lyric events their number "
@@ -481,7 +568,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   }
 
   // A karaoke source's own information and lyric tracks are left out: the new ones replace them.
-  int32_t remaining = int32_t{*trackCount} - 1 - (replacesLyricEvents ? 1 : 0);
+  int32_t remaining = int32_t{*trackCount} - 1 - dropped;
   std::size_t number = 1;
   if (input.SourceIsKar) {
     for (; number <= 2; ++number) {
@@ -497,6 +584,10 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   if (!built) {
     return built;
   }
+  if (singerTracks > 0) {
+    const std::vector<uint8_t> singers = SingerTracksOf(texts.Value());
+    built->Bytes.insert(built->Bytes.end(), singers.begin(), singers.end());
+  }
   if (lyricEvents) {
     built->Bytes.insert(built->Bytes.end(), lyricEvents->begin(), lyricEvents->end());
   }
@@ -511,6 +602,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   expected.SongInfoLines = &input.SongInfoLines;
   expected.TextEncoding = *encoding;
   expected.LyricEventTrack = lyricEvents.has_value();
+  expected.Singers = input.Singers;
   if (auto difference = ReadBackDifference(built->Bytes, expected)) {
     return Failure("The karaoke file would not load back as this song: " + *difference +
                    ". Nothing was saved.");

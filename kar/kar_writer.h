@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "kar/singer_tracks.h"
 #include "model/result.h"
 #include "model/song.h"
 
@@ -36,6 +38,11 @@ struct KarSaveInput {
   // The loaded file's bytes of its texts that held bytes their encoding does not define; none
   // when null.
   const KeptBytes* Kept = nullptr;
+  // The singers of a song of two or more, in order (none for a song of one): each is written as
+  // a singer track (kar/singer_tracks.h) behind the note tracks, and Lyrics and Timed are then
+  // their merge (MergedLyrics of model/singers.h), which Merged holds.
+  std::vector<KarSinger> Singers = {};
+  std::shared_ptr<const LyricGrid> Merged = nullptr;
 };
 
 // The writer's input for the open song: its kept bytes, lyrics and information lines.
@@ -49,17 +56,19 @@ struct KarSaveOutput {
 
 // Builds the .KAR file: the source's track 0, the "Soft Karaoke" and "Words" tracks, then the
 // source's remaining tracks byte for byte, each note track as far as the MIDI reader read it,
-// and, with LyricEvents, the "Lyrics" track last. The bytes are then read back with the readers:
-// bytes that would not load as the same song (notes, division, length, lyrics, information
-// lines) are not returned. Fails with a clear message (and no bytes) when a text cannot be
-// written in the text encoding, the source is not a file that can be copied, or the file would
-// not load back as the song.
+// then for a duet one singer track a singer, and, with LyricEvents, the "Lyrics" track last. The
+// bytes are then read back with the readers: bytes that would not load as the same song (notes,
+// division, length, lyrics, information lines) are not returned. Fails with a clear message (and no
+// bytes) when a text cannot be written in the text encoding, the source is not a file that can be
+// copied, or the file would not load back as the song.
 //
 // The "Lyrics" track goes behind the note tracks: the .KAR reader takes the two chunks behind
 // the conductor as the karaoke tracks and every later chunk as a note track, so anywhere before
 // the note tracks it would shift their numbers. Behind them it loads as one more track without
 // notes, named "Lyrics". A karaoke source that ends in such a track (an earlier save's) has it
-// replaced: its words would no longer be the song's.
+// replaced: its words would no longer be the song's. So are the singer tracks of a karaoke
+// source (FindSingerTracks of kar/singer_tracks.h): they are the writer's own tracks, written
+// again from the song's singers, or left out when the song has one singer.
 Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input);
 
 // Whether the bytes of a karaoke file, with the note tracks the MIDI reader read from them, end

@@ -83,15 +83,17 @@ Result<std::vector<uint8_t>> Convert(Song song, const std::string& encoding,
     return R::Failure(tempo.Message());
   }
   Result<std::string> text = std::string();
+  // Each singer of a duet on their own melody, as the window and the tool export them.
+  const exports::SingerMelodies melodies(SingersMelodyTracks(song));
   switch (options.Format) {
     case ConvertFormat::Lrc:
-      text = exports::ExportLrc(song, tempo.Value(), PickMelodyTrack(song));
+      text = exports::ExportLrc(song, tempo.Value(), melodies);
       break;
     case ConvertFormat::Ass:
-      text = exports::ExportAss(song, tempo.Value(), PickMelodyTrack(song));
+      text = exports::ExportAss(song, tempo.Value(), melodies);
       break;
     case ConvertFormat::UltraStar:
-      text = exports::ExportUltraStar(song, tempo.Value(), PickMelodyTrack(song),
+      text = exports::ExportUltraStar(song, tempo.Value(), melodies,
                                       fs::path(WavBeside(target)).filename().string());
       break;
     case ConvertFormat::Kar:

@@ -214,4 +214,22 @@ int32_t PickMelodyTrackBesides(const Song& song, const std::vector<int32_t>& tak
   return track != 0 ? track : pick.Track;
 }
 
+std::vector<int32_t> SingersMelodyTracks(const Song& song, int32_t first) {
+  const auto isTrack = [&](int32_t track) {
+    return track >= 1 && track <= static_cast<int32_t>(song.Tracks.size());
+  };
+  const int32_t singers = song.Singers.empty() ? 1 : static_cast<int32_t>(song.Singers.size());
+  std::vector<int32_t> tracks;
+  if (first == 0) {
+    const int32_t named = song.Singers.empty() ? 0 : song.Singers.front().MelodyTrack;
+    first = isTrack(named) ? named : PickMelodyTrack(song);
+  }
+  tracks.push_back(first);
+  for (int32_t singer = 1; singer < singers; ++singer) {
+    const int32_t named = song.Singers[static_cast<std::size_t>(singer)].MelodyTrack;
+    tracks.push_back(isTrack(named) ? named : PickMelodyTrackBesides(song, tracks));
+  }
+  return tracks;
+}
+
 }  // namespace cantorelle

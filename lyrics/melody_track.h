@@ -69,4 +69,9 @@ int32_t PickMelodyTrack(const Song& song);
 // singer); PickMelodyTrack when every such track is taken, 0 when the song has none.
 int32_t PickMelodyTrackBesides(const Song& song, const std::vector<int32_t>& taken);
 
+// The melody track of every singer of the song, in singer order: the first singer's is first
+// (0: the one their part names when it is a track of the song, else PickMelodyTrack); each
+// other's is the one their part names, else the best-scoring track no singer before them has.
+std::vector<int32_t> SingersMelodyTracks(const Song& song, int32_t first = 0);
+
 }  // namespace cantorelle

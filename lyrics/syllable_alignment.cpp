@@ -28,14 +28,33 @@ namespace {
 //    for the notes a melody track plays far from the sung line are an instrument's fills;
 //  - a line's last syllable is sung long or before a rest: on a note start that is neither
 //    (its time to the next note start plus the rest after it under two units) it costs up to
-//    kShortLineEnd.
+//    kShortLineEnd;
+//  - syllables fall on the beats and their halves: sung lines set their syllables on the
+//    metre's stronger places and move between them with quick notes, passing notes, grace
+//    notes and anticipations, which the syllable before carries over. The song's grid is the
+//    eighth note, or the triplet eighth where more note starts lie on that; a syllable on a
+//    note start off the grid costs kOffTheGrid. A melody of which neither grid holds most note
+//    starts (played in, not written) has no such cost;
+//  - two syllables on one sounding note: a note shorter than the unit and the same pitch right
+//    after it without a rest are one note tied over, as sequencers split a note at a beat; a
+//    syllable on the short note and the next on its tie costs kSplitTie.
 // Where a note start stays without a syllable:
 //  - held by the syllable before, a melisma: kMelisma, more when the note leaps (more than a
 //    whole tone from the one before: kMelismaLeap) or repeats its pitch (a repeated note is a
-//    new syllable, a held one would have been tied: kMelismaRepeat; but after a short note the same
-//    pitch is one note tied over: only kTied, however long), when it is long (kMelismaLongNote a
-//    unit above the unit, up to two) and above all after a rest (kMelismaAfterRest a unit of rest,
-//    up to two): a syllable is held over short notes that move by step, not across a silence;
+//    new syllable, a held one would have been tied: kMelismaRepeat), when it is long
+//    (kMelismaLongNote a unit above the unit, up to two) and above all after a rest
+//    (kMelismaAfterRest a unit of rest, up to two): a syllable is held over short notes that
+//    move by step, not across a silence;
+//  - the tie of a short note whose syllable starts on it is that syllable's: only kTied,
+//    however long. A short note that is itself held (an anticipation, sung on the vowel
+//    before) does not carry that syllable on over the note it anticipates: that note is held
+//    at the full price, for the next syllable starts there;
+//  - a melisma over notes of the pulse (the unit's length; quicker runs are ornaments, sung
+//    anywhere) belongs to a line's last syllables: singers give each pulse of a line its own
+//    syllable and stretch the cadence, holding the second-to-last syllable over a passing
+//    note into the line's last, long note. A syllable with two or more after it in its line
+//    pays kMelismaInsideLine more for each such note it holds (half of it from half the unit,
+//    nothing below);
 //  - a fill of the melody track between two lines of the text: kFill a note. A fill begins
 //    after a rest (a separate phrase of the instrument, not the tail of the sung line) and
 //    goes on to the next line's first syllable;
@@ -63,6 +82,11 @@ constexpr double kFill = 0.4;
 // The least rest, in units, before a fill's first note.
 constexpr double kFillRest = 0.5;
 constexpr double kTextEndsEarly = 1.5;
+constexpr double kMelismaInsideLine = 0.8;
+constexpr double kOffTheGrid = 0.5;
+constexpr double kSplitTie = 1.0;
+// The share of note starts a grid must hold to be the song's: most of them.
+constexpr double kOnTheGrid = 0.5;
 // A rest before the first note: as long as any break needs to be.
 constexpr double kOpeningRest = 4.0;
 
@@ -71,8 +95,14 @@ constexpr double kUnreachable = std::numeric_limits<double>::infinity();
 // What the music says of each note start, in costs.
 struct NoteCosts {
   std::vector<double> LineStart, ParagraphStart, InsideLine, ShortEnd, ShortLineEnd, FarOut, InRun;
-  std::vector<double> Melisma;
-  std::vector<double> FillBar;  // 0 where a fill may begin (after a rest), else unreachable
+  // Holding the note after one the syllable held already, and right after the syllable's own
+  // onset: the two differ on a tie.
+  std::vector<double> Melisma, MelismaAfterOnset;
+  // How much of the pulse the note is, for kMelismaInsideLine: 0 for half the unit or less, 1
+  // from the unit on; 0 on a tie after the syllable's onset.
+  std::vector<double> Pulse, PulseAfterOnset;
+  std::vector<double> SplitTie;  // a syllable on the tie of the note the one before starts on
+  std::vector<double> FillBar;   // 0 where a fill may begin (after a rest), else unreachable
 };
 
 // The median pitch of the note starts: the middle of the voice that sings them.
@@ -107,31 +137,81 @@ double Unit(std::span<const MelodyNote> notes, int32_t division) {
   return std::max(shortest, static_cast<double>(gaps[gaps.size() / 2]));
 }
 
+// The time from note start j to the next one, in units (the last note: its own length, at
+// least a unit).
+double LengthOf(std::span<const MelodyNote> notes, std::size_t j, double unit) {
+  return j + 1 < notes.size()
+             ? static_cast<double>(notes[j + 1].StartTick - notes[j].StartTick) / unit
+             : std::max(1.0, static_cast<double>(notes[j].EndTick - notes[j].StartTick) / unit);
+}
+
+// The song's grid in ticks: the eighth note, or the triplet eighth where more note starts lie on
+// it; 0 when neither holds kOnTheGrid of them.
+int64_t GridOf(std::span<const MelodyNote> notes, int32_t division) {
+  if (notes.empty() || division < 6) {
+    return 0;
+  }
+  const int64_t eighth = division / 2;
+  const int64_t triplet = division / 3;
+  std::size_t onEighths = 0;
+  std::size_t onTriplets = 0;
+  for (const MelodyNote& note : notes) {
+    onEighths += note.StartTick % eighth == 0;
+    onTriplets += note.StartTick % triplet == 0;
+  }
+  const std::size_t most = std::max(onEighths, onTriplets);
+  if (static_cast<double>(most) < kOnTheGrid * static_cast<double>(notes.size())) {
+    return 0;
+  }
+  return onEighths >= onTriplets ? eighth : triplet;
+}
+
 NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
   const std::size_t n = notes.size();
   const double unit = Unit(notes, division);
   const int middle = MedianPitch(notes);
+  const int64_t grid = GridOf(notes, division);
   NoteCosts costs;
   for (auto* v : {&costs.LineStart, &costs.ParagraphStart, &costs.InsideLine, &costs.ShortEnd,
                   &costs.ShortLineEnd, &costs.FarOut, &costs.InRun}) {
     v->resize(n);
   }
   costs.Melisma.resize(n);
+  costs.MelismaAfterOnset.resize(n);
+  costs.Pulse.resize(n);
+  costs.PulseAfterOnset.resize(n);
+  costs.SplitTie.resize(n);
   costs.FillBar.resize(n);
-  int64_t soundingUntil = 0;
-  double previousLength = kOpeningRest;  // the time from the note start before to this one
+  std::vector<double> rests(n);
+  {
+    int64_t until = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      rests[j] = j == 0
+                     ? kOpeningRest
+                     : static_cast<double>(std::max<int64_t>(0, notes[j].StartTick - until)) / unit;
+      until = std::max(until, notes[j].EndTick);
+    }
+  }
+  std::vector<double> lengths(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    lengths[j] = LengthOf(notes, j, unit);
+  }
+  // A note shorter than the unit and the same pitch right after it, without a rest: one note,
+  // tied over.
+  const auto tiedToNext = [&](std::size_t j) {
+    return j + 1 < n && lengths[j] < 1.0 && rests[j + 1] == 0.0 &&
+           notes[j + 1].Pitch == notes[j].Pitch;
+  };
   for (std::size_t j = 0; j < n; ++j) {
     const MelodyNote& note = notes[j];
-    const double rest =
-        j == 0 ? kOpeningRest
-               : static_cast<double>(std::max<int64_t>(0, note.StartTick - soundingUntil)) / unit;
-    const double length =
-        j + 1 < n ? static_cast<double>(notes[j + 1].StartTick - note.StartTick) / unit
-                  : std::max(1.0, static_cast<double>(note.EndTick - note.StartTick) / unit);
+    const double rest = rests[j];
+    const double length = lengths[j];
+    const double previousLength = j > 0 ? lengths[j - 1] : kOpeningRest;
     const double pause = rest + 0.5 * std::max(0.0, previousLength - 1.0);
     costs.LineStart[j] = kLineStart * std::max(0.0, 1.0 - pause / 2.0);
     costs.ParagraphStart[j] = kParagraphStart * std::max(0.0, 1.0 - pause / 4.0);
-    costs.InsideLine[j] = kRestInsideLine * std::min(rest, 3.0);
+    costs.InsideLine[j] = kRestInsideLine * std::min(rest, 3.0) +
+                          (grid > 0 && note.StartTick % grid != 0 ? kOffTheGrid : 0.0);
     const int step = j > 0 ? std::abs(int{note.Pitch} - int{notes[j - 1].Pitch}) : 0;
     const bool inRun = j > 0 && previousLength < kShortNote && length < kShortNote && step <= 2;
     costs.InRun[j] = inRun ? kSyllableInRun : 0.0;
@@ -139,25 +219,22 @@ NoteCosts CostsOf(std::span<const MelodyNote> notes, int32_t division) {
     costs.FarOut[j] = kFarFromTheVoice *
                       std::clamp((away - kVoiceSpan) / static_cast<double>(kVoiceSpan), 0.0, 1.0);
     costs.ShortEnd[j] = kShortWordEnd * std::max(0.0, 1.0 - length);
-    const double restAfter =
-        j + 1 < n ? static_cast<double>(std::max<int64_t>(
-                        0, notes[j + 1].StartTick - std::max(soundingUntil, note.EndTick))) /
-                        unit
-                  : kOpeningRest;
+    const double restAfter = j + 1 < n ? rests[j + 1] : kOpeningRest;
     costs.ShortLineEnd[j] = kShortLineEnd * std::max(0.0, 1.0 - (length + restAfter) / 2.0);
-    const int interval = j > 0 ? std::abs(int{note.Pitch} - int{notes[j - 1].Pitch}) : 0;
+    const int interval = step;  // from the note before
     // Shorter notes than the unit are held more readily: down to half of kMelisma.
     const double melisma = kMelisma * (0.5 + 0.5 * std::min(length, 1.0)) +
                            (interval > 2 ? kMelismaLeap : 0.0) +
                            (j > 0 && interval == 0 ? kMelismaRepeat : 0.0) +
                            kMelismaLongNote * std::clamp(length - 1.0, 0.0, 2.0) +
                            kMelismaAfterRest * std::min(rest, 2.0);
-    // A note shorter than the unit, the same pitch right after it: one note, tied.
-    const bool tied = j > 0 && interval == 0 && previousLength < 1.0 && rest == 0.0;
-    costs.Melisma[j] = tied ? kTied : melisma;
+    const bool tied = j > 0 && tiedToNext(j - 1);
+    costs.Melisma[j] = melisma;
+    costs.MelismaAfterOnset[j] = tied ? kTied : melisma;
+    costs.Pulse[j] = std::clamp(2.0 * length - 1.0, 0.0, 1.0);
+    costs.PulseAfterOnset[j] = tied ? 0.0 : costs.Pulse[j];
+    costs.SplitTie[j] = tied ? kSplitTie : 0.0;
     costs.FillBar[j] = rest >= kFillRest ? 0.0 : kUnreachable;
-    soundingUntil = std::max(soundingUntil, note.EndTick);
-    previousLength = length;
   }
   return costs;
 }
@@ -174,7 +251,15 @@ class Alignment {
         items_(roles.size()),
         width_(notes.size() - roles.size() + 1),
         costs_(CostsOf(notes, division)),
-        from_(items_ * width_, 0) {}
+        heldInside_(items_, 0.0),
+        from_(items_ * width_, 0) {
+    // Two items or more before its line ends: the syllable is held inside the line.
+    std::size_t after = 0;
+    for (std::size_t i = items_; i-- > 0;) {
+      heldInside_[i] = after >= 2 ? kMelismaInsideLine : 0.0;
+      after = roles_[i].LineStart ? 0 : after + 1;
+    }
+  }
 
   std::vector<int32_t> Run() {
     Row previous(width_);
@@ -223,8 +308,9 @@ class Alignment {
     for (std::size_t t = 0; t < width_; ++t) {
       onsets_[t] = OnsetCost(i, i + t);
     }
+    const double* split = costs_.SplitTie.data() + i;
     for (std::size_t t = 0; t < width_; ++t) {
-      double best = previous.Onset[t];
+      double best = previous.Onset[t] + split[t];
       uint8_t state = kOnsetState;
       if (!hold && previous.Held[t] < best) {
         best = previous.Held[t];
@@ -256,10 +342,14 @@ class Alignment {
   void ExtendRow(std::size_t i, Row& row) {
     uint8_t* from = &from_[i * width_];
     const double* melisma = costs_.Melisma.data() + i;
+    const double* melismaAfterOnset = costs_.MelismaAfterOnset.data() + i;
     const double* bar = costs_.FillBar.data() + i;
+    const double* pulse = costs_.Pulse.data() + i;
+    const double* pulseAfterOnset = costs_.PulseAfterOnset.data() + i;
     const bool last = i + 1 == items_;
     const double entry = last ? kTextEndsEarly : kFill;
     const double stay = last ? 0.0 : kFill;
+    const double inside = heldInside_[i];
     row.Held[0] = kUnreachable;
     row.Fill[0] = kUnreachable;
     double held = kUnreachable;
@@ -269,9 +359,12 @@ class Alignment {
       const bool fromHeld = held < onset;
       const double sung = fromHeld ? held : onset;
       const uint8_t sungState = fromHeld ? kHeldState : kOnsetState;
-      held = sung + melisma[t];
+      const double heldOn = held + melisma[t] + inside * pulse[t];
+      const double heldFromOnset = onset + melismaAfterOnset[t] + inside * pulseAfterOnset[t];
+      const bool holdsOn = heldOn < heldFromOnset;
+      held = holdsOn ? heldOn : heldFromOnset;
       row.Held[t] = held;
-      uint8_t bits = static_cast<uint8_t>(sungState << 2);
+      uint8_t bits = static_cast<uint8_t>((holdsOn ? kHeldState : kOnsetState) << 2);
       if constexpr (kFills) {
         const double begun = sung + entry + bar[t];
         const double going = fill + stay;
@@ -321,6 +414,7 @@ class Alignment {
   std::size_t items_;
   std::size_t width_;
   NoteCosts costs_;
+  std::vector<double> heldInside_;  // what holding a note costs item i for its place in the line
   std::vector<double> onsets_;
   std::vector<uint8_t> from_;  // per cell: bits 0-1 Onset's, 2-3 Held's, 4-5 Fill's state before
 };

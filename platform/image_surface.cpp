@@ -97,6 +97,8 @@ void ImageSurface::SetHeadroom(int32_t twips) {
 }
 
 QRgb ImageSurface::PaletteColour(int paletteIndex) {
+  if ((paletteIndex & kRgbColourFlag) != 0)
+    return 0xff000000u | static_cast<QRgb>(paletteIndex & 0xFFFFFF);
   return kPalette[static_cast<size_t>(paletteIndex & 15)];
 }
 

@@ -37,7 +37,8 @@ class ImageSurface : public Surface {
   // grows by it upwards and every print moves down by it. The image is made again, blank.
   void SetHeadroom(int32_t twips);
   int32_t Headroom() const { return headroom_; }
-  // The RGB value of a palette index of the 16-colour palette (index taken modulo 16).
+  // The RGB value of a palette index of the 16-colour palette (index taken modulo 16), or of an
+  // RgbColour.
   static QRgb PaletteColour(int paletteIndex);
 
   void Clear() override;

@@ -1,7 +1,9 @@
 #include "score/drawing_passes.h"
 
 #include <cstdint>
+#include <string>
 
+#include "model/singers.h"
 #include "score/page_layout.h"
 #include "score/score_layout.h"
 
@@ -37,12 +39,18 @@ void PaintPrint(Surface& picture, const PagePrint& print) {
     case PrintKind::BarNumber:
       PrintInLyricFont(picture, kLabelFontSize, print.X, print.Y, print.Text);
       break;
+    case PrintKind::SingerLyric:
+      PrintInLyricFont(picture, kSecondRowFontSize, print.X, print.Y, print.Text);
+      break;
   }
 }
 
 // The colour of a print whose ink is not the current colour, if it has one.
-int InkColour(PrintInk ink, int current) {
-  switch (ink) {
+int InkColour(const PagePrint& print, int current) {
+  switch (print.Ink) {
+    case PrintInk::Own:
+      // In the cursor's or the playing step's colour, and erased, as the rest of its column.
+      return current == kBlack ? RgbColour(print.Colour) : current;
     case PrintInk::Dimmed:
       return current == kBlack ? kGrey : current;
     case PrintInk::Background:
@@ -57,9 +65,22 @@ int InkColour(PrintInk ink, int current) {
 // the measuring happens in the lyric font, the music font is current again afterwards.
 template <typename LayOut>
 PageLayout LayOutMeasured(ScoreContext& ctx, PageRequest page, LayOut layOut) {
+  Surface& picture = ctx.picture;
+  // The second row's syllables of one step stand side by side, as wide as they print.
+  if (SingerCount(ctx.song) > 1) {
+    page.SecondRowWidth = [&picture](std::string_view text) {
+      const std::string name = picture.FontName();
+      const double size = picture.FontSize();
+      picture.SetFontName(kLyricFontName);
+      picture.SetFontSize(kSecondRowFontSize);
+      const int32_t width = picture.TextWidth(text);
+      picture.SetFontName(name);
+      picture.SetFontSize(size);
+      return width;
+    };
+  }
   if (!ctx.Aids.FitSyllables)
     return layOut(page);
-  Surface& picture = ctx.picture;
   picture.SetFontName(kLyricFontName);
   picture.SetFontSize(kLyricFontSize);
   page.LyricWidth = [&picture](std::string_view text) { return picture.TextWidth(text); };
@@ -74,7 +95,7 @@ PageLayout LayOutMeasured(ScoreContext& ctx, PageRequest page, LayOut layOut) {
 void PaintLayout(Surface& picture, const PageLayout& layout) {
   const int current = picture.ForeColor();
   for (const PagePrint& print : layout.Prints) {
-    const int colour = InkColour(print.Ink, current);
+    const int colour = InkColour(print, current);
     if (colour != current)
       picture.SetForeColor(colour);
     PaintPrint(picture, print);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/lyric_events.h"
+#include "model/singers.h"
 #include "score/score_layout.h"
 
 namespace cantorelle {
@@ -35,7 +36,6 @@ constexpr int32_t kBarLineFromColumn = -10;
 constexpr int32_t kBarNumberFromColumn = 20;
 constexpr int32_t kBarNumberY = kTrebleTopLine - 230;
 // The lyric row: the picture's bottom leaves room for one line of 14-point text under it.
-constexpr int32_t kLyricLineHeight = 330;
 constexpr int32_t kLyricGapBelowHead = 110;
 constexpr int32_t kColumnMargin = 20;  // a cut syllable ends this far before the next column
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
@@ -159,22 +159,46 @@ std::string CutToWidth(const std::string& text, int32_t width,
   return kEllipsis;
 }
 
-const std::string& GridLyric(const Song& song, int64_t s) {
+// The singers whose lanes the song holds: a song put together by hand may name more singers
+// than it has lanes, and only those with one print.
+int32_t LaneCount(const Song& song) {
+  return static_cast<int32_t>(
+      std::min<size_t>(static_cast<size_t>(SingerCount(song)), song.MoreLanes.size() + 1));
+}
+
+// The page's singer, within the song's singers.
+int32_t RowSinger(const PageRequest& page) {
+  return std::clamp(page.Singer, 0, LaneCount(page.Source) - 1);
+}
+
+const LyricGrid& RowLane(const PageRequest& page) {
+  return LaneOf(page.Source, RowSinger(page));
+}
+
+bool HasSecondRow(const PageRequest& page) {
+  return LaneCount(page.Source) > 1;
+}
+
+const std::string& GridLyric(const LyricGrid& lane, int64_t s) {
   static const std::string kNone;
-  if (s < 0 || s >= static_cast<int64_t>(song.Lyrics.Text.size()))
+  if (s < 0 || s >= static_cast<int64_t>(lane.Text.size()))
     return kNone;
-  return song.Lyrics.Text[static_cast<size_t>(s)];
+  return lane.Text[static_cast<size_t>(s)];
+}
+
+// A step whose syllables keep their own ticks shows them joined with a thin space.
+std::string ShownLyric(const LyricGrid& lane, int64_t s) {
+  const bool timed = !lane.Timed.empty() && s >= 0 && s <= std::numeric_limits<int32_t>::max() &&
+                     lane.Timed.contains(static_cast<int32_t>(s));
+  return timed ? ScoreLyric(lane, s) : GridLyric(lane, s);
 }
 
 // The lyric of step s as its column prints it: whole, or cut before the next column's lyric.
-// A step whose syllables keep their own ticks shows them joined with a thin space.
 std::string FittedLyric(const PageRequest& page, int64_t s) {
-  const LyricGrid& lyrics = page.Source.Lyrics;
-  const bool timed = !lyrics.Timed.empty() && s >= 0 && s <= std::numeric_limits<int32_t>::max() &&
-                     lyrics.Timed.contains(static_cast<int32_t>(s));
-  const std::string text = timed ? ScoreLyric(lyrics, s) : GridLyric(page.Source, s);
+  const LyricGrid& lane = RowLane(page);
+  const std::string text = ShownLyric(lane, s);
   if (!page.Aids.FitSyllables || !page.LyricWidth || text.empty() ||
-      GridLyric(page.Source, s + 1).empty() || s + 1 > page.LastStep)
+      GridLyric(lane, s + 1).empty() || s + 1 > page.LastStep)
     return text;
   const int32_t room = kColumnWidth - kColumnMargin;
   if (page.LyricWidth(text) <= room)
@@ -182,9 +206,29 @@ std::string FittedLyric(const PageRequest& page, int64_t s) {
   return CutToWidth(text, room, page.LyricWidth);
 }
 
+// The other singers' lyrics of step s on the second row, in singer order, each in the singer's
+// colour and after the one before it.
+void AddSecondRowLyrics(PageLayout& layout, const PageRequest& page, int64_t s, int32_t x,
+                        int32_t rowY) {
+  const int32_t singers = LaneCount(page.Source);
+  for (int32_t singer = 0; singer < singers; ++singer) {
+    if (singer == RowSinger(page))
+      continue;
+    const std::string text = ShownLyric(LaneOf(page.Source, singer), s);
+    if (text.empty())
+      continue;
+    layout.Prints.push_back(PagePrint{PrintKind::SingerLyric, x, rowY + kLyricLineHeight, text, 0,
+                                      0, PrintInk::Own, SingerOf(page.Source, singer).Colour});
+    if (page.SecondRowWidth)
+      x += page.SecondRowWidth(text + " ");
+  }
+}
+
 void AddLyric(PageLayout& layout, const PageRequest& page, int64_t s, int32_t x, int32_t rowY) {
   layout.Prints.push_back(
       PagePrint{PrintKind::Lyric, x, rowY, FittedLyric(page, s), 0, 0, PrintInk::Current});
+  if (HasSecondRow(page))
+    AddSecondRowLyrics(layout, page, s, x, rowY);
 }
 
 // Under the lyric row nothing of a note shows: the part of a low note reaching into it is
@@ -237,7 +281,7 @@ bool IsDrumTrack(const TrackNotes& track) {
 
 PageRequest RequestOf(const ScoreContext& ctx, int32_t first) {
   return PageRequest{ctx.song, ctx.trackBoxes, first, ctx.PageSteps, ctx.SongSteps, ctx.MelodyTrack,
-                     ctx.Aids, ctx.Bars,       {},    ctx.Footroom};
+                     ctx.Aids, ctx.Bars,       {},    ctx.Footroom,  ctx.Singer};
 }
 
 PageLayout LayOutPageNotes(const PageRequest& page) {
@@ -259,7 +303,7 @@ PageLayout LayOutPageLyrics(const PageRequest& page) {
                    kPictureWidth + (page.PageSteps - kStepsPerPage) * kColumnWidth);
   const int64_t end = std::min<int64_t>(PageEnd(page), int64_t{page.LastStep} + 1);
   for (int64_t s = page.FirstStep; s < end; ++s) {
-    if (s >= 0 && s < static_cast<int64_t>(page.Source.Lyrics.Text.size()))
+    if (s >= 0 && s < static_cast<int64_t>(RowLane(page).Text.size()))
       AddLyric(layout, page, s, PageColumnX(s, page.FirstStep), rowY);
   }
   return layout;
@@ -287,7 +331,7 @@ PageLayout LayOutColumn(const PageRequest& page, int64_t s) {
   }
   // The notes of the step are laid out whatever the song length; its lyric only within the
   // song and the grid.
-  if (s > page.LastStep || s < 0 || s >= static_cast<int64_t>(page.Source.Lyrics.Text.size()))
+  if (s > page.LastStep || s < 0 || s >= static_cast<int64_t>(RowLane(page).Text.size()))
     return layout;
   const int32_t rowY = LyricRowY(page);
   AddLyricRowCover(layout, page, rowY, x, kColumnWidth);
@@ -302,8 +346,9 @@ int32_t LyricRowY(const PageRequest& page) {
   if (!lowest)
     return kLyricRowY;
   const int64_t below = *lowest + kLyricGapBelowHead;
+  const int32_t rows = kLyricLineHeight + (HasSecondRow(page) ? kSecondRowHeight : 0);
   return static_cast<int32_t>(
-      std::clamp<int64_t>(below, kLyricRowY, kPictureHeight + page.Footroom - kLyricLineHeight));
+      std::clamp<int64_t>(below, kLyricRowY, kPictureHeight + page.Footroom - rows));
 }
 
 }  // namespace cantorelle

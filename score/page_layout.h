@@ -16,16 +16,20 @@ namespace cantorelle {
 
 // What one print of a page is.
 enum class PrintKind : uint8_t {
-  Glyph,     // a music-font string, its cell's top-left corner at (X, Y)
-  Lyric,     // a syllable in the lyric font, at (X, Y) on the lyric row
-  Rule,      // a filled rectangle Width x Height from (X, Y): a ledger line or a bar line
-  BarNumber  // a bar's number in the small label font at (X, Y)
+  Glyph,      // a music-font string, its cell's top-left corner at (X, Y)
+  Lyric,      // a syllable in the lyric font, at (X, Y) on the lyric row
+  Rule,       // a filled rectangle Width x Height from (X, Y): a ledger line or a bar line
+  BarNumber,  // a bar's number in the small label font at (X, Y)
+  // Another singer's syllable in the smaller lyric font, at (X, Y) on the second row under the
+  // lyric row
+  SingerLyric
 };
 
 // The colour a print takes: the painter's current colour; or, where that is black, the mid grey
 // of the prints that stand back (the other tracks' notes under Highlight Melody, bar lines); or
-// the background, whatever the current colour (the cover of the lyric row).
-enum class PrintInk : uint8_t { Current, Dimmed, Background };
+// the background, whatever the current colour (the cover of the lyric row); or, where the
+// current colour is black, the print's own Colour (another singer's syllable).
+enum class PrintInk : uint8_t { Current, Dimmed, Background, Own };
 
 // One print of a page, placed, in twips.
 struct PagePrint {
@@ -36,6 +40,7 @@ struct PagePrint {
   int32_t Width = 0;   // Rule
   int32_t Height = 0;  // Rule
   PrintInk Ink = PrintInk::Current;
+  uint32_t Colour = 0;  // 0xRRGGBB, with PrintInk::Own
   bool operator==(const PagePrint&) const = default;
 };
 
@@ -62,7 +67,17 @@ struct PageRequest {
   std::function<int32_t(std::string_view)> LyricWidth;
   // Twips of picture below the classic bottom (4215): room for the lyric row under low notes.
   int32_t Footroom = 0;
+  // The singer (zero-based) whose lyrics the lyric row shows; the other singers' stand on the
+  // second row, each step's side by side in singer order, as wide as this measures them in the
+  // second row's font (without it, each at its column's left).
+  int32_t Singer = 0;
+  std::function<int32_t(std::string_view)> SecondRowWidth = nullptr;
 };
+
+// The second row under the lyric row, for the lyrics of the singers other than the page's:
+// its top lies a lyric line below the row's, and it is this high.
+inline constexpr int32_t kLyricLineHeight = 330;
+inline constexpr int32_t kSecondRowHeight = 240;
 
 // The page of a drawing context's page from its first step.
 PageRequest RequestOf(const ScoreContext& ctx, int32_t first);
@@ -70,16 +85,18 @@ PageRequest RequestOf(const ScoreContext& ctx, int32_t first);
 // The notes (and their ledger lines) of steps F..F+PageSteps-1, up to the last step, track by
 // track, step by step, each step's notes in the order of the track.
 PageLayout LayOutPageNotes(const PageRequest& page);
-// The lyrics of steps F..F+PageSteps-1 that lie in the grid, up to the last step.
+// The lyrics of steps F..F+PageSteps-1 that lie in the grid, up to the last step: the page's
+// singer's on the lyric row, with two or more singers the others' on the second row.
 PageLayout LayOutPageLyrics(const PageRequest& page);
 // The bar lines and bar numbers of the page.
 PageLayout LayOutBarLines(const PageRequest& page);
 // One column, step s, placed on the page from F: its notes (whatever the song length), its bar
-// line, and its lyric (within the song).
+// line, and its lyrics (within the song).
 PageLayout LayOutColumn(const PageRequest& page, int64_t s);
 
 // The Y of the lyric row on the page: 3500, or with Aids.LyricsBelowNotes below the lowest
-// note printed on the page, as far as the picture's bottom (with its footroom) leaves room.
+// note printed on the page, as far as the picture's bottom (with its footroom) leaves room for
+// it (and for the second row, with two or more singers).
 int32_t LyricRowY(const PageRequest& page);
 
 // The notes of a track that start in step s: [begin, end) indexes into track.Notes, found by

@@ -49,6 +49,9 @@ struct ScoreContext {
   int32_t MelodyTrack = 0;        // one-based; 0 for none
   const BarGrid* Bars = nullptr;  // the song's bars; none: 4/4 throughout
   int32_t Footroom = 0;           // twips of picture below the classic bottom, for low notes
+  // The singer whose lane the lyric row shows in black (zero-based); the other singers' lyrics
+  // stand on a second row below it, in their colours.
+  int32_t Singer = 0;
   // The song's length in steps as the device counts them: the last step a lyric is printed on.
   int32_t SongSteps = 0;
 };

@@ -5,6 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "model/singers.h"
+#include "score/page_layout.h"
+
 namespace cantorelle {
 
 namespace {
@@ -109,6 +112,8 @@ int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNote
   constexpr int32_t kHeadBelowPrint = 550;
   constexpr int32_t kHeadBottom = 120;
   constexpr int32_t kRowBottom = 110 + 330;
+  // With two or more singers, the others' lyrics stand on a second row under it.
+  const int32_t secondRow = SingerCount(song) > 1 ? kSecondRowHeight : 0;
   constexpr int32_t kMostFootroom = 4 * kPictureHeight;
   int64_t lowest = 0;
   for (const TrackNotes& track : song.Tracks) {
@@ -119,7 +124,8 @@ int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNote
   }
   if (lowest == 0)
     return 0;
-  const int64_t bottom = lowest + kHeadBelowPrint + (lyricsBelowNotes ? kRowBottom : kHeadBottom);
+  const int64_t bottom =
+      lowest + kHeadBelowPrint + (lyricsBelowNotes ? kRowBottom + secondRow : kHeadBottom);
   return static_cast<int32_t>(std::clamp<int64_t>(bottom - kPictureHeight, 0, kMostFootroom));
 }
 

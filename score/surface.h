@@ -19,11 +19,19 @@ enum PaletteIndex : int {
   kBrightWhite = 15  // erasing: the background colour
 };
 
+// A drawing colour outside the palette, 0xRRGGBB (a singer's colour), given to SetForeColor as
+// an index of its own: the flag bit sets it apart from the sixteen palette indexes.
+inline constexpr int kRgbColourFlag = 0x1000000;
+inline constexpr int RgbColour(uint32_t rgb) {
+  return kRgbColourFlag | static_cast<int>(rgb & 0xFFFFFFu);
+}
+
 inline constexpr const char* kMusicFontName = "MusicalSymbols";
 inline constexpr double kMusicFontSize = 24;
 inline constexpr const char* kLyricFontName = "Arial";
 inline constexpr double kLyricFontSize = 14;
-inline constexpr double kLabelFontSize = 8;  // bar numbers, in the lyric font
+inline constexpr double kLabelFontSize = 8;       // bar numbers, in the lyric font
+inline constexpr double kSecondRowFontSize = 10;  // the other singers' lyrics, in the lyric font
 
 // The score picture (Picture1) as the drawing passes see it: coordinates in twips, a current
 // point, strings printed with the top-left corner of their text cell at the current point.

@@ -29,6 +29,12 @@ struct RawSinger {
   int32_t Track = 0;
   std::string Name;
   std::vector<RawStep> Steps;
+  // The colour and melody track (of the song's note tracks, 1-based) that this editor's
+  // karaoke files give a singer in the first text of their track ("@Scolour=#rrggbb;melody=T");
+  // Looked is false for none.
+  bool Looked = false;
+  uint32_t Colour = 0;
+  int32_t MelodyTrack = 0;
 };
 
 struct ImportedTexts {

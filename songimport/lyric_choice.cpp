@@ -200,7 +200,10 @@ std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextR
   int64_t commentTexts = 0;
   for (const auto& [key, group] : groups) {
     const auto track = static_cast<std::size_t>(key.first);
-    const bool words = track < trackNames.size() && NamedWords(trackNames[track]);
+    // The text events of a "Words" track, or of a singer's track this editor wrote, are lyrics
+    // however few.
+    const bool words = track < trackNames.size() &&
+                       (NamedWords(trackNames[track]) || IsSingerTrackName(trackNames[track]));
     if (key.second == kTextEvent && !words && !LooksLikeSyllables(group)) {
       commentTexts += group.Count;
     } else {
@@ -301,7 +304,11 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   for (const TextRecord& record : records) {
     const GroupKey key{record.Track, record.Type};
     const auto count = counts.find(key);
-    if (count == counts.end() || count->second < kSingerSyllables || !Read(record).IsSyllable()) {
+    const auto track = static_cast<std::size_t>(record.Track);
+    // A track this editor wrote for a singer is one however few syllables they sing.
+    const bool singerTrack = track < trackNames.size() && IsSingerTrackName(trackNames[track]);
+    if (count == counts.end() || (count->second < kSingerSyllables && !singerTrack) ||
+        !Read(record).IsSyllable()) {
       continue;
     }
     StepSet& set = steps[key];
@@ -410,17 +417,24 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   return sources;
 }
 
+bool IsSingerTrackName(std::string_view trackName) {
+  constexpr std::string_view kPrefix = "Singer ";
+  if (!trackName.starts_with(kPrefix)) {
+    return false;
+  }
+  const std::size_t colon = trackName.find(": ");
+  return colon != std::string_view::npos && colon > kPrefix.size() &&
+         std::all_of(trackName.begin() + kPrefix.size(),
+                     trackName.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string SingerNameOf(std::string_view trackName) {
   while (!trackName.empty() && (trackName.back() == ' ' || trackName.back() == '\0')) {
     trackName.remove_suffix(1);
   }
-  if (trackName.starts_with("Singer ")) {
-    const std::size_t colon = trackName.find(": ");
-    if (colon != std::string_view::npos && colon > 7 &&
-        std::all_of(trackName.begin() + 7, trackName.begin() + static_cast<std::ptrdiff_t>(colon),
-                    [](char c) { return c >= '0' && c <= '9'; })) {
-      trackName.remove_prefix(colon + 2);
-    }
+  if (IsSingerTrackName(trackName)) {
+    trackName.remove_prefix(trackName.find(": ") + 2);
   }
   return std::string(trackName);
 }

@@ -58,6 +58,8 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
 
 // The singer a track's name gives: "Singer 2: Bob" and "Bob" give "Bob".
 std::string SingerNameOf(std::string_view trackName);
+// Whether the name is one this editor gives a singer's track: "Singer N: NAME".
+bool IsSingerTrackName(std::string_view trackName);
 
 struct PlacedTexts {
   ImportedTexts Texts;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "kar/kar_texts.h"
+#include "kar/singer_tracks.h"
 #include "model/lyric_events.h"
 #include "model/midi_reader.h"
 #include "model/singers.h"
@@ -80,9 +81,21 @@ class Rebuild {
     placed_ = PlaceLyrics(records_, source, header_.Division);
     const SingerSources singers = ChooseSingers(records_, names_, header_.Division);
     for (const LyricSource& singer : singers.Singers) {
-      placed_.Texts.Singers.push_back(
-          RawSinger{singer.Track, SingerNameOf(names_[static_cast<std::size_t>(singer.Track)]),
-                    PlaceSinger(records_, singer, header_.Division)});
+      RawSinger raw{singer.Track, SingerNameOf(names_[static_cast<std::size_t>(singer.Track)]),
+                    PlaceSinger(records_, singer, header_.Division)};
+      const auto look = std::find_if(records_.begin(), records_.end(), [&](const TextRecord& r) {
+        return r.Track == singer.Track &&
+               kar::ParseSingerProperties(
+                   std::string_view(reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size()));
+      });
+      if (look != records_.end()) {
+        const auto properties = kar::ParseSingerProperties(std::string_view(
+            reinterpret_cast<const char*>(look->Bytes.data()), look->Bytes.size()));
+        raw.Looked = true;
+        raw.Colour = properties->Colour;
+        raw.MelodyTrack = properties->MelodyTrack;
+      }
+      placed_.Texts.Singers.push_back(std::move(raw));
     }
     const auto taken = [&](const TextRecord& record) {
       return std::any_of(singers.Taken.begin(), singers.Taken.end(), [&](const LyricSource& s) {
@@ -612,6 +625,13 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
       if (!name.empty()) {
         loaded.Singers[i].Name = name;
       }
+      if (singers[i].Looked) {
+        loaded.Singers[i].Colour = singers[i].Colour;
+      }
+      if (singers[i].Looked && singers[i].MelodyTrack >= 1 &&
+          singers[i].MelodyTrack <= loaded.TrackCount) {
+        loaded.Singers[i].MelodyTrack = singers[i].MelodyTrack;
+      }
       decodeSteps(singers[i].Steps, LaneOf(loaded, static_cast<int32_t>(i)));
     }
     nameSingers();
@@ -739,10 +759,9 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
     return remarks;
   }
   const std::size_t parts = file->Parts.size();
-  remarks->insert(
-      remarks->begin(),
-      "The lyrics are those of " + std::string(path) +
-          (parts > 1 ? ", its " + std::to_string(parts) + " parts each a singer." : "."));
+  remarks->insert(remarks->begin(),
+                  "The lyrics are those of " + std::string(path) +
+                      (parts > 1 ? ", a duet of " + std::to_string(parts) + " parts." : "."));
   song.SongText = std::move(file.Value());
   song.SongTextPath = std::string(path);
   song.Texts.Steps.clear();

@@ -420,7 +420,10 @@ Result<std::vector<std::string>> PlaceUltraStar(const UltraStarFile& file, const
       steps.push_back(step);
       SetStepSyllables(lane, song.Division, step, std::move(syllables));
     }
-    const std::string who = parts.size() > 1 ? "Part " + std::to_string(p + 1) : "The song text";
+    const std::string who =
+        parts.size() > 1 ? "The part of singer " + std::to_string(p + 1) +
+                               (file.Parts[p].Name.empty() ? "" : " (" + file.Parts[p].Name + ")")
+                         : std::string("The song text");
     if (parts.size() > 1) {
       SingerPart& part = song.Singers[p];
       if (!file.Parts[p].Name.empty()) {

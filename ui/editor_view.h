@@ -40,6 +40,8 @@ class EditorView {
   virtual void ShowPictureNow() = 0;
   // A warning message box (exclamation icon, OK, title "Cantorelle Creator").
   virtual void ShowWarning(std::string_view message) = 0;
+  // The singer (zero-based) whose lane Add Lyric and Clear Lyric write and the lyric box shows.
+  virtual int32_t CurrentSinger() const { return 0; }
 };
 
 }  // namespace cantorelle

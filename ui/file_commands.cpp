@@ -49,6 +49,8 @@ struct LoadedFile {
   // over a big song's events and notes must not hold the window thread.
   SongMeter meter;
   int32_t melodyTrack = 0;
+  // What the load noticed of the song (a duet opened with one singer), shown once it is open.
+  std::vector<std::string> notices;
 };
 
 // Reads the file through the file module, which takes regular files of at most the song limit
@@ -94,7 +96,8 @@ bool ReadSongAndMeter(const LoadRequest& request, std::vector<uint8_t> bytes, Lo
   }
   loaded.song = std::move(song.Value());
   loaded.song.SourceBytes = std::move(bytes);  // the buffer itself: the readers' view stays valid
-  loaded.melodyTrack = PickMelodyTrack(loaded.song);
+  const int32_t named = FirstSingerMelody(loaded.song);
+  loaded.melodyTrack = named != 0 ? named : PickMelodyTrack(loaded.song);
   return true;
 }
 
@@ -182,7 +185,8 @@ void MainWindow::RememberSong(const QString& path, SongOpener opener) {
 // track boxes, paths and the sequencer as they were.
 bool LoadCommands::LoadFile(const QString& path, bool kar) {
   auto job = std::make_shared<ReadJob>();
-  const LoadRequest request{NativePath(path), kar, host_.CurrentSong().OctaveShift};
+  const LoadRequest request{NativePath(path), kar, host_.CurrentSong().OctaveShift,
+                            &job->loaded.notices};
   bool finished = false;
   {
     BusyPointer busy;
@@ -210,6 +214,9 @@ bool LoadCommands::LoadFile(const QString& path, bool kar) {
   }
   host_.OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
                      SongFindings{std::move(job->loaded.meter), job->loaded.melodyTrack});
+  for (const std::string& notice : job->loaded.notices)
+    ShowMessage(&window_, QString::fromStdString(notice), QString::fromLatin1(kAppTitle),
+                QMessageBox::Warning);
   return true;
 }
 

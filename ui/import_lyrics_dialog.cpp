@@ -16,10 +16,12 @@
 
 #include "lyrics/melody_track.h"
 #include "model/error.h"
+#include "model/singers.h"
 #include "model/text_codec.h"
 #include "platform/file_store.h"
 #include "platform/user_splits_file.h"
 #include "ui/melody_track_menu.h"
+#include "ui/singer_menu.h"
 
 namespace cantorelle {
 namespace {
@@ -101,7 +103,14 @@ ImportLyricsDialog::ImportLyricsDialog(const ImportLyricsInput& input, QWidget* 
   static const Song kNoSong;
   if (input_.Song == nullptr)
     input_.Song = &kNoSong;
-  setWindowTitle(QStringLiteral("Import Lyrics"));
+  // With two or more singers the title names whose lane the lyrics flow onto.
+  const int32_t singers = SingerCount(*input_.Song);
+  if (singers > 1) {
+    setWindowTitle(tr("Import Lyrics \u2014 %1")
+                       .arg(SingerLabel(*input_.Song, std::clamp(input_.Singer, 0, singers - 1))));
+  } else {
+    setWindowTitle(QStringLiteral("Import Lyrics"));
+  }
   setModal(true);
   pick_ = PickMelody(*input_.Song);
   Build();
@@ -274,9 +283,10 @@ void ImportLyricsDialog::Update() {
   const int32_t track = ChosenTrack();
   ImportLyricsResult result;
   result.Track = track;
+  result.Singer = std::clamp(input_.Singer, 0, SingerCount(*input_.Song) - 1);
   const FlowRule rule = strict_->isChecked() ? FlowRule::OneSyllablePerNote : FlowRule::Aligned;
-  result.Flow = FlowLyrics(input_.Song->Lyrics, NotesOf(track), input_.Song->Division,
-                           start_->value(), parsed.Value(), rule);
+  result.Flow = FlowLyrics(LaneOf(*input_.Song, result.Singer), NotesOf(track),
+                           input_.Song->Division, start_->value(), parsed.Value(), rule);
   QString line = QString::fromStdString(FlowSummary(result.Flow));
   if (const QString guess = GuessNote(track); !guess.isEmpty())
     line += QLatin1Char('\n') + guess;

@@ -37,6 +37,7 @@ struct ImportLyricsInput {
   const cantorelle::Song* Song = nullptr;  // the open song, read only (none: an empty song)
   int32_t MelodyTrack = 0;  // the song's melody choice, one-based (0: none, the first track)
   int32_t CursorStep = 0;   // the edit cursor: the start step offered
+  int32_t Singer = 0;       // whose lane (zero-based) the lyrics flow onto
   FileTextEncoding Encoding = Windows1252Text();  // the text the lyrics are stored in
   std::string HyphenationFolder = std::string(kHyphenationFolder);
   std::string LanguageModels = std::string(kLanguageModelsList);  // libexttextcat's fpdb.conf
@@ -47,9 +48,12 @@ struct ImportLyricsInput {
 struct ImportLyricsResult {
   LyricsFlow Flow;  // the changes (one edit) and the syllables that wait for a note
   int32_t Track = 0;
+  int32_t Singer = 0;  // the lane the flow is of
 
   // The one edit that applies the flow.
-  SetLyrics Edit() const { return SetLyrics{kImportLyricsCaption, Flow.Changes.Changes}; }
+  SetLyrics Edit() const {
+    return SetLyrics{kImportLyricsCaption, Flow.Changes.Changes, std::nullopt, Singer};
+  }
 };
 
 class ImportLyricsDialog : public QDialog {

@@ -86,7 +86,7 @@ void LyricEntry::AddLyric() {
     return;
   }
   DrawColumnIn(view_, kBrightWhite, c);
-  StoreLyric(view_, SetLyric{c, std::move(text)});
+  StoreLyric(view_, SetLyric{c, std::move(text), view_.CurrentSinger()});
   DrawColumnIn(view_, kBlack, c);
   // On the song's last step the cursor stays where it is.
   const Song& song = view_.CurrentSong();
@@ -96,7 +96,7 @@ void LyricEntry::AddLyric() {
   // A cursor right of the page brings the page along, standing then in its third column.
   if (static_cast<int64_t>(view_.FirstVisibleStep()) + view_.Score().PageSteps - 1 < next)
     view_.SetFirstVisibleStep(next - 2);
-  view_.SetLyricBoxText(LyricAt(song, next));
+  view_.SetLyricBoxText(LyricAt(song, view_.CurrentSinger(), next));
   DrawColumnIn(view_, kLightRed, next);
 }
 
@@ -104,7 +104,7 @@ int32_t LyricEntry::StepAfter(int32_t step) const {
   if (movesToNextNote_) {
     const Song& song = view_.CurrentSong();
     if (const std::optional<int32_t> next =
-            NextNoteStart(song, view_.Document().MelodyTrack(), step))
+            NextNoteStart(song, view_.Document().MelodyTrackOf(view_.CurrentSinger()), step))
       return *next;
   }
   return step + 1;
@@ -116,7 +116,7 @@ void LyricEntry::ClearLyric() {
     return;
   DrawColumnIn(view_, kBrightWhite, *step);
   view_.SetLyricBoxText("");
-  StoreLyric(view_, cantorelle::ClearLyric{*step});
+  StoreLyric(view_, cantorelle::ClearLyric{*step, view_.CurrentSinger()});
   DrawColumnIn(view_, kBlack, *step);
 }
 

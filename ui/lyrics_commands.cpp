@@ -8,16 +8,20 @@
 
 #include "edit/document_change.h"
 #include "edit/edits.h"
+#include "edit/song_document.h"
 #include "lyrics/lyrics_flow.h"
 #include "lyrics/melody_track.h"
+#include "model/singers.h"
 #include "model/text_codec.h"
 #include "ui/feature_commands.h"
 #include "ui/import_lyrics_dialog.h"
 #include "ui/lyrics_shortcuts.h"
+#include "ui/lyrics_window_view.h"
 #include "ui/main_window.h"
 #include "ui/melody_track_menu.h"
-#include "ui/message_boxes.h"
 #include "ui/page_repaint.h"
+#include "ui/singer_menu.h"
+#include "ui/singers_dialog.h"
 
 namespace cantorelle {
 namespace {
@@ -41,10 +45,8 @@ FileTextEncoding EncodingOf(const Song& song) {
 
 // The dialog counted the syllables that did not fit; the message after it says where they went
 // and how to place them: Tap Sync takes them after the lyrics from the edit cursor on.
-QString WaitingMessage(const MainWindow& window) {
-  const auto* tap = window.findChild<QAction*>(QStringLiteral("TapSync"));
-  const QString keys =
-      tap != nullptr ? tap->shortcut().toString(QKeySequence::NativeText) : QString();
+QString WaitingMessage(const LyricsView& view) {
+  const QString keys = view.CommandKeys(QStringLiteral("TapSync"));
   return (keys.isEmpty() ? LyricsCommands::tr("The syllables that did not fit wait for Lyrics > "
                                               "Tap Sync, which places them as you tap.")
                          : LyricsCommands::tr("The syllables that did not fit wait for Lyrics > "
@@ -54,15 +56,39 @@ QString WaitingMessage(const MainWindow& window) {
 
 }  // namespace
 
-LyricsCommands::LyricsCommands(MainWindow& window) : QObject(&window), window_(window) {
+LyricsCommands::LyricsCommands(MainWindow& window)
+    : QObject(&window),
+      ownView_(std::make_unique<LyricsWindowView>(window)),
+      document_(window.Document()),
+      view_(*ownView_) {
+  Build();
+}
+
+LyricsCommands::LyricsCommands(SongDocument& document, LyricsView& view, QObject* parent)
+    : QObject(parent), document_(document), view_(view) {
+  Build();
+}
+
+LyricsCommands::~LyricsCommands() {
+  if (!ownView_)
+    document_.RemoveObserver(observer_);
+}
+
+QString LyricsCommands::LyricBoxTitle(const Song& song, int32_t singer) {
+  if (SingerCount(song) < 2)
+    return {};
+  return tr("Lyric \u2014 %1").arg(SingerLabel(song, std::clamp(singer, 0, SingerCount(song) - 1)));
+}
+
+void LyricsCommands::Build() {
   setObjectName(QStringLiteral("LyricsCommands"));
-  QMenu* menu = window_.LyricsMenu();
+  QMenu* menu = view_.LyricsMenu();
 
   import_ = menu->addAction(QStringLiteral("&Import Lyrics..."));
   import_->setObjectName(QStringLiteral("ImportLyrics"));
   import_->setShortcut(ImportLyricsShortcut());
   connect(import_, &QAction::triggered, this, &LyricsCommands::ImportLyrics);
-  window_.AddWindowCommand(import_);
+  view_.AddCommandKeys(import_);
 
   melody_ = menu->addMenu(QStringLiteral("&Melody Track"));
   melody_->setObjectName(QStringLiteral("MelodyTrackMenu"));
@@ -71,57 +97,132 @@ LyricsCommands::LyricsCommands(MainWindow& window) : QObject(&window), window_(w
   // Filled again each time it opens: the tracks' names and counts are those of the song now.
   connect(melody_, &QMenu::aboutToShow, this, &LyricsCommands::FillMelodyMenu);
 
+  singers_ = menu->addAction(tr("Sin&gers..."));
+  singers_->setObjectName(QStringLiteral("Singers"));
+  connect(singers_, &QAction::triggered, this, &LyricsCommands::EditSingers);
+  singerMenu_ = new SingerMenu(*menu, [this](int32_t singer) { ChooseSinger(singer); });
+  for (QAction* entry : singerMenu_->Entries())
+    view_.AddCommandKeys(entry);
+
   menu->addSeparator()->setObjectName(QStringLiteral("LyricsSeparator"));
   insert_ = menu->addAction(QStringLiteral("I&nsert Syllable Here"));
   insert_->setObjectName(QStringLiteral("InsertSyllable"));
   insert_->setShortcut(InsertSyllableShortcut());
   connect(insert_, &QAction::triggered, this, &LyricsCommands::InsertSyllableHere);
-  window_.AddWindowCommand(insert_);
+  view_.AddCommandKeys(insert_);
 
   delete_ = menu->addAction(QStringLiteral("&Delete Syllable Here"));
   delete_->setObjectName(QStringLiteral("DeleteSyllable"));
   delete_->setShortcut(DeleteSyllableShortcut());
   connect(delete_, &QAction::triggered, this, &LyricsCommands::DeleteSyllableHere);
-  window_.AddWindowCommand(delete_);
+  view_.AddCommandKeys(delete_);
 
   reflow_ = menu->addAction(tr("Re&flow From Here"));
   reflow_->setObjectName(QStringLiteral("ReflowFromHere"));
   reflow_->setShortcut(ReflowFromHereShortcut());
   connect(reflow_, &QAction::triggered, this, &LyricsCommands::ReflowFromHere);
-  window_.AddWindowCommand(reflow_);
+  view_.AddCommandKeys(reflow_);
 
-  // The document goes with the window's members, before this child: the observer is never
-  // called once this object is gone, and needs no removal.
-  window_.Document().AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
+  observer_ =
+      document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
   FillMelodyMenu();
+  singerMenu_->Fill(document_.CurrentSong(), Singer());
   UpdateEnabled();
 }
 
+int32_t LyricsCommands::Singer() const {
+  return std::clamp(view_.CurrentSinger(), 0, SingerCount(document_.CurrentSong()) - 1);
+}
+
 void LyricsCommands::UpdateEnabled() {
-  const bool open = window_.Document().HasSong();
+  const bool open = document_.HasSong();
   import_->setEnabled(open);
   melody_->menuAction()->setEnabled(open);
+  singers_->setEnabled(open);
+  singerMenu_->Menu()->menuAction()->setEnabled(open);
   insert_->setEnabled(open);
   delete_->setEnabled(open);
   reflow_->setEnabled(open);
 }
 
 void LyricsCommands::FillMelodyMenu() {
-  SongDocument& document = window_.Document();
-  FillMelodyTrackMenu(melody_, document.CurrentSong(), document.MelodyTrack(),
+  FillMelodyTrackMenu(melody_, document_.CurrentSong(), document_.MelodyTrack(),
                       [this](int32_t track) {
-                        window_.Document().SetMelodyTrack(track);
+                        document_.SetMelodyTrack(track);
                         // Highlight Melody shows the new melody at once.
-                        if (window_.Aids().HighlightMelody)
-                          window_.PageRepaint(RepaintForm::Full);
+                        view_.RepaintPage();
                       });
 }
 
 void LyricsCommands::DocumentChanged(const DocumentChange& change) {
   if (change.Cause == ChangeCause::Open) {
+    view_.SetCurrentSinger(0);
     FillMelodyMenu();
     UpdateEnabled();
+    ShowSingers();
+    return;
   }
+  // An undo or redo of another singer's lyrics makes that singer current, so that the lyric
+  // box and the black row show what changed.
+  if ((change.Cause == ChangeCause::Undo || change.Cause == ChangeCause::Redo) &&
+      change.LyricsChanged && !change.SingersChanged && change.Singer != view_.CurrentSinger() &&
+      change.Singer < SingerCount(document_.CurrentSong())) {
+    view_.SetCurrentSinger(change.Singer);
+    ShowSingers();
+  }
+  if (change.SingersChanged) {
+    view_.SetCurrentSinger(Singer());
+    ShowSingers();
+    view_.RepaintPage();
+  }
+}
+
+void LyricsCommands::ShowSingers() {
+  const Song& song = document_.CurrentSong();
+  singerMenu_->Fill(song, Singer());
+  view_.SetLyricBoxTitle(LyricBoxTitle(song, Singer()));
+}
+
+void LyricsCommands::ChooseSinger(int32_t singer) {
+  if (singer < 0 || singer >= SingerCount(document_.CurrentSong()))
+    return;
+  view_.SetCurrentSinger(singer);
+  ShowSingers();
+  const Song& song = document_.CurrentSong();
+  view_.SetLyricBoxText(LyricAt(song, singer, song.Lyrics.Current));
+  view_.RepaintPage();
+}
+
+void LyricsCommands::EditSingers() {
+  if (!document_.HasSong())
+    return;
+  const Song& song = document_.CurrentSong();
+  std::vector<int32_t> tracks;
+  for (int32_t i = 0; i < SingerCount(song); ++i)
+    tracks.push_back(document_.MelodyTrackOf(i));
+  SingersDialog dialog(song, tracks, view_.DialogParent());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  // The melody choice is the document's, as Melody Track's, and no step of Undo; the singers
+  // are one step. The current singer stays the one it was, wherever that singer now stands.
+  const SetSingers edit = dialog.Edit();
+  const int32_t track = dialog.FirstMelodyTrack();
+  const int32_t was = Singer();
+  const auto kept = std::find(edit.Lanes.begin(), edit.Lanes.end(), was);
+  if (track > 0 && track != document_.MelodyTrack())
+    document_.SetMelodyTrack(track);
+  view_.SetCurrentSinger(kept != edit.Lanes.end()
+                             ? static_cast<int32_t>(kept - edit.Lanes.begin())
+                             : std::min(was, static_cast<int32_t>(edit.Parts.size()) - 1));
+  const Result<EditEffect> applied = document_.Apply(edit);
+  if (!applied) {
+    view_.SetCurrentSinger(was);
+    view_.ShowWarning(applied.Error().Message);
+    return;
+  }
+  ShowSingers();
+  view_.SetLyricBoxText(LyricAt(document_.CurrentSong(), Singer(), song.Lyrics.Current));
+  view_.RepaintPage();
 }
 
 bool LyricsCommands::ApplyStep(const char* caption, std::vector<LyricChange> changes,
@@ -129,34 +230,35 @@ bool LyricsCommands::ApplyStep(const char* caption, std::vector<LyricChange> cha
   // The syllables that did not fit wait as part of the step: its undo brings back the list
   // before it, also when the flow changed no lyric of the grid.
   const Result<EditEffect> applied =
-      window_.Document().Apply(SetLyrics{caption, std::move(changes), std::move(waiting)});
+      document_.Apply(SetLyrics{caption, std::move(changes), std::move(waiting), Singer()});
   if (!applied) {
-    window_.ShowWarning(applied.Error().Message);
+    view_.ShowWarning(applied.Error().Message);
     return false;
   }
   return true;
 }
 
 void LyricsCommands::ShowStep(int32_t step) {
-  window_.ShowStepOnPage(step);
-  const Song& song = window_.Document().CurrentSong();
-  window_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+  view_.ShowStepOnPage(step);
+  const Song& song = document_.CurrentSong();
+  view_.SetLyricBoxText(LyricAt(song, Singer(), song.Lyrics.Current));
 }
 
 void LyricsCommands::ImportLyrics() {
-  SongDocument& document = window_.Document();
-  if (!document.HasSong())
+  if (!document_.HasSong())
     return;
-  const Song& song = document.CurrentSong();
+  const Song& song = document_.CurrentSong();
   ImportLyricsInput input;
   input.Song = &song;
-  input.MelodyTrack = document.MelodyTrack();
+  input.Singer = Singer();
+  input.MelodyTrack = document_.MelodyTrackOf(Singer());
   input.CursorStep = song.Lyrics.Current;
   input.Encoding = EncodingOf(song);
-  std::optional<ImportLyricsResult> result = ImportLyricsDialog::Run(&window_, input);
+  QWidget* parent = view_.DialogParent();
+  std::optional<ImportLyricsResult> result = ImportLyricsDialog::Run(parent, input);
   // The keys go to the window again (Ctrl+Z right after the import), also where no window
   // manager hands the activation back to the dialog's parent.
-  window_.activateWindow();
+  parent->activateWindow();
   if (!result)
     return;
   const int32_t start = result->Flow.StartStep;
@@ -164,32 +266,29 @@ void LyricsCommands::ImportLyrics() {
   if (!ApplyStep(edit.Caption.c_str(), std::move(edit.Changes), result->Flow.Waiting))
     return;
   // The cursor goes to the start step, which the page then shows with the placed lyrics.
-  document.SetEditCursor(start);
+  document_.SetEditCursor(start);
   ShowStep(start);
-  if (!result->Flow.Waiting.empty()) {
-    ShowMessage(&window_, WaitingMessage(window_), QString::fromLatin1(kAppTitle),
-                QMessageBox::Information);
-  }
+  if (!result->Flow.Waiting.empty())
+    view_.ShowInformation(WaitingMessage(view_));
 }
 
 void LyricsCommands::InsertSyllableHere() {
-  SongDocument& document = window_.Document();
-  if (!document.HasSong())
+  if (!document_.HasSong())
     return;
-  const Song& song = document.CurrentSong();
+  const Song& song = document_.CurrentSong();
   const int32_t cursor = song.Lyrics.Current;
-  const std::string text = window_.LyricBoxText();
+  const std::string text = view_.LyricBoxText();
   const EncodedBytes encoded = EncodeText(text, song.TextEncoding, &song.KeptTexts);
   if (!encoded.Bytes) {
-    window_.ShowWarning("The syllable cannot be stored: the character " + encoded.Unstorable +
-                        " has no place in the song's text encoding, " + song.TextEncoding + ".");
+    view_.ShowWarning("The syllable cannot be stored: the character " + encoded.Unstorable +
+                      " has no place in the song's text encoding, " + song.TextEncoding + ".");
     return;
   }
-  LyricsReflow reflow =
-      InsertSyllable(song.Lyrics, MelodySteps(song, document.MelodyTrack()), cursor, text);
+  LyricsReflow reflow = InsertSyllable(
+      LaneOf(song, Singer()), MelodySteps(song, document_.MelodyTrackOf(Singer())), cursor, text);
   if (reflow.Changes.Empty())
     return;
-  std::vector<std::string> waiting = document.WaitingSyllables();
+  std::vector<std::string> waiting = document_.WaitingSyllables(Singer());
   if (reflow.PushedOut)
     waiting.insert(waiting.begin(), std::move(*reflow.PushedOut));
   if (!ApplyStep(kInsertSyllableCaption, std::move(reflow.Changes.Changes), std::move(waiting)))
@@ -198,33 +297,32 @@ void LyricsCommands::InsertSyllableHere() {
 }
 
 void LyricsCommands::DeleteSyllableHere() {
-  SongDocument& document = window_.Document();
-  if (!document.HasSong())
+  if (!document_.HasSong())
     return;
-  const Song& song = document.CurrentSong();
+  const Song& song = document_.CurrentSong();
   const int32_t cursor = song.Lyrics.Current;
-  LyricsReflow reflow =
-      DeleteSyllable(song.Lyrics, MelodySteps(song, document.MelodyTrack()), cursor);
+  LyricsReflow reflow = DeleteSyllable(
+      LaneOf(song, Singer()), MelodySteps(song, document_.MelodyTrackOf(Singer())), cursor);
   if (reflow.Changes.Empty())
     return;
   if (!ApplyStep(kDeleteSyllableCaption, std::move(reflow.Changes.Changes),
-                 document.WaitingSyllables()))
+                 document_.WaitingSyllables(Singer())))
     return;
   ShowStep(cursor);
 }
 
 void LyricsCommands::ReflowFromHere() {
-  SongDocument& document = window_.Document();
-  if (!document.HasSong())
+  if (!document_.HasSong())
     return;
-  const Song& song = document.CurrentSong();
+  const Song& song = document_.CurrentSong();
   const int32_t cursor = song.Lyrics.Current;
-  const LyricsText text = TextOfLyrics(song.Lyrics, cursor, document.WaitingSyllables());
+  const LyricGrid& lane = LaneOf(song, Singer());
+  const LyricsText text = TextOfLyrics(lane, cursor, document_.WaitingSyllables(Singer()));
   if (text.Items.empty())
     return;
-  const LyricsFlow flow = FlowLyrics(song.Lyrics, MelodyNotes(song, document.MelodyTrack()),
+  const LyricsFlow flow = FlowLyrics(lane, MelodyNotes(song, document_.MelodyTrackOf(Singer())),
                                      song.Division, cursor, text, FlowRule::Aligned);
-  if (flow.Changes.Empty() && flow.Waiting == document.WaitingSyllables())
+  if (flow.Changes.Empty() && flow.Waiting == document_.WaitingSyllables(Singer()))
     return;
   if (!ApplyStep(kReflowCaption, flow.Changes.Changes, flow.Waiting))
     return;

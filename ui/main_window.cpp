@@ -318,8 +318,9 @@ ScoreContext MainWindow::Score() {
   ctx.SongSteps = device_.CanPlay() ? song.Length : device_.Length();
   ctx.Aids = aids_;
   ctx.Footroom = footroom_;
+  ctx.Singer = currentSinger_;
   if (aids_.HighlightMelody)
-    ctx.MelodyTrack = document_.MelodyTrack();
+    ctx.MelodyTrack = document_.MelodyTrackOf(currentSinger_);
   if (aids_.BarLines) {
     if (!bars_)
       bars_.emplace(song.Division, MeterChangesOf(Meter().Bars.Changes()));
@@ -479,7 +480,7 @@ void MainWindow::MoveEditCursor(double xTwips) {
   const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto step = static_cast<int32_t>(std::clamp<int64_t>(ClickedStep(xTwips, first), 0, last));
   document_.SetEditCursor(step);
-  SetLyricBoxText(song.Lyrics.Text[static_cast<size_t>(step)]);
+  SetLyricBoxText(LyricAt(song, currentSinger_, step));
   DrawColumnIn(kLightRed, step);
   ShowPicture();
 }
@@ -581,7 +582,7 @@ void MainWindow::ShowUndoneStep(const DocumentChange& change) {
     songInfoDialog_->SetLines(song.SongInfoLines);
   if (const std::optional<int32_t> step = change.CursorStep()) {
     document_.SetEditCursor(*step);
-    SetLyricBoxText(LyricAt(song, *step));
+    SetLyricBoxText(LyricAt(song, currentSinger_, *step));
     ShowStepOnPage(*step);
     return;
   }

@@ -80,6 +80,14 @@ class MainWindow : public QMainWindow,
   void PageRepaint(RepaintForm form) override;
   void ShowPictureNow() override;
   void ShowWarning(std::string_view message) override;
+  // The current singer (zero-based), Lyrics > Singer: whose lane the lyric commands change, the
+  // lyric box shows and the lyric row prints in black. View state of the window, not of the
+  // song; the lyrics commands reset it when a song opens and keep it among the song's singers.
+  int32_t CurrentSinger() const override { return currentSinger_; }
+  void SetCurrentSinger(int32_t singer) {
+    currentSinger_ = singer;
+    lyricCountKnown_ = false;  // the status bar counts the current singer's lyrics
+  }
   // A line in the status bar below the score, kept until the next one: what a command did (the
   // files an export wrote) or a notice that needs no answer (the song plays without sound).
   void ShowStatus(const QString& text);
@@ -125,6 +133,11 @@ class MainWindow : public QMainWindow,
   QMenu* LyricsMenu() const { return lyricsMenu_; }
   QMenu* ViewMenu() const { return viewMenu_; }
   QWidget* Client() const { return client_; }
+  // A control's place in twips, remembered on the widget so that a zoom can place it again.
+  void PlaceInTwips(QWidget* widget, const QRect& twips);
+  // Gives the picture the room above it that the song's highest notes need at the octave shift
+  // (the controls below move down with it) and repaints the page.
+  void FitPictureToSong();
   // Scales the whole window as a screen's pixel ratio would (1 for 100 %): every control placed
   // in twips stands at twips / kTwipsPerPixel x zoom, the fonts and the transport's symbols grow by
   // the zoom, and the score picture is drawn again at the zoomed size. Positions in twips, the page
@@ -190,11 +203,6 @@ class MainWindow : public QMainWindow,
   // Remembers the file as the song opened or saved last, for File > Open Recent. The load path
   // (OpenReadSong, which every way of opening a song ends in) and the save path call it.
   void RememberSong(const QString& path, SongOpener opener);
-  // Gives the picture the room above it that the song's highest notes need at the octave shift
-  // (the controls below move down with it) and repaints the page.
-  void FitPictureToSong();
-  // A control's place in twips, remembered on the widget so that a zoom can place it again.
-  void PlaceInTwips(QWidget* widget, const QRect& twips);
   // Called after every status update of the sequencer, and after updates-off and restore: the
   // features that follow the song while it plays.
   void AddStatusWatcher(std::function<void()> watcher) {
@@ -327,6 +335,7 @@ class MainWindow : public QMainWindow,
   QPoint dragPress_;
   bool settingTrackBoxes_ = false;
   double zoom_ = 1.0;
+  int32_t currentSinger_ = 0;
 };
 
 }  // namespace cantorelle

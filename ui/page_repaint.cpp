@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/singers.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 
@@ -69,10 +70,18 @@ int32_t PageTurnSteps(int32_t pageSteps) {
 }
 
 const std::string& LyricAt(const Song& song, int64_t step) {
+  return LyricAt(song, 0, step);
+}
+
+const std::string& LyricAt(const Song& song, int32_t singer, int64_t step) {
   static const std::string kEmpty;
-  if (step < 0 || step >= static_cast<int64_t>(song.Lyrics.Text.size()))
+  if (singer < 0 || singer >= SingerCount(song) ||
+      static_cast<size_t>(singer) > song.MoreLanes.size())
     return kEmpty;
-  return song.Lyrics.Text[static_cast<size_t>(step)];
+  const LyricGrid& lane = LaneOf(song, singer);
+  if (step < 0 || step >= static_cast<int64_t>(lane.Text.size()))
+    return kEmpty;
+  return lane.Text[static_cast<size_t>(step)];
 }
 
 void RunPageRepaint(EditorView& view, RepaintForm form) {
@@ -85,7 +94,7 @@ void RunPageRepaint(EditorView& view, RepaintForm form) {
   }
   if (form == RepaintForm::Restore) {
     const Song& song = view.CurrentSong();
-    view.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+    view.SetLyricBoxText(LyricAt(song, view.CurrentSinger(), song.Lyrics.Current));
   }
 }
 

@@ -25,7 +25,9 @@ bool CursorColumnOnPage(int32_t first, int32_t step, int32_t pageSteps);
 // step heard turns the page two steps before its end (12 on the page of 14).
 int32_t PageTurnSteps(int32_t pageSteps);
 
-// The lyric of step s, or empty when s is not an index of the grid.
+// The lyric of step s, or empty when s is not an index of the grid: of the first singer's lane,
+// or of the singer's (zero-based; empty for a singer the song does not have).
 const std::string& LyricAt(const Song& song, int64_t step);
+const std::string& LyricAt(const Song& song, int32_t singer, int64_t step);
 
 }  // namespace cantorelle

@@ -33,7 +33,7 @@ void SettleAfterStop(EditorView& view) {
   DrawPageGround(ctx, from);
   DrawNotes(ctx, from);
   const Song& song = view.CurrentSong();
-  view.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+  view.SetLyricBoxText(LyricAt(song, view.CurrentSinger(), song.Lyrics.Current));
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void Playback::StatusUpdate(bool pictureTouched) {
     SettleAfterStop(view_);
   const int32_t b = ClampToSong(device.Position(), device.Length());
   // The text box keeps the last lyric sung while the steps between syllables play.
-  const std::string& lyric = LyricAt(view_.CurrentSong(), b);
+  const std::string& lyric = LyricAt(view_.CurrentSong(), view_.CurrentSinger(), b);
   if (!lyric.empty())
     view_.SetLyricBoxText(lyric);
   // The page turns every page less two steps (12 on the page of 14); the scroll reaction

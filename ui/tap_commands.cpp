@@ -11,6 +11,7 @@
 
 #include "lyrics/melody_track.h"
 #include "lyrics/tap_time.h"
+#include "model/singers.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
 #include "ui/command_places.h"
@@ -143,11 +144,12 @@ void TapCommands::StartTapping() {
     return;
   const auto last = static_cast<int32_t>(song.Lyrics.Text.size()) - 1;
   const int32_t cursor = std::clamp(song.Lyrics.Current, 0, last);
-  const int32_t melody = document.MelodyTrack();
+  const int32_t singer = view_.CurrentSinger();
+  const int32_t melody = document.MelodyTrackOf(singer);
   const std::vector<int32_t> melodySteps =
       melody > 0 ? MelodySteps(song, melody) : std::vector<int32_t>();
-  auto session =
-      std::make_unique<TapSession>(song.Lyrics, cursor, melodySteps, document.WaitingSyllables());
+  auto session = std::make_unique<TapSession>(LaneOf(song, singer), cursor, melodySteps,
+                                              document.WaitingSyllables(singer));
   if (session->SyllableCount() == 0) {
     view_.ShowWarning(
         "There is nothing to tap: no lyric lies at or after the edit cursor, and no syllable is "
@@ -159,6 +161,7 @@ void TapCommands::StartTapping() {
     device.Run(SequencerCommand::Stop);
   }
   session_ = std::move(session);
+  tappedSinger_ = singer;
   document.SetEditCursor(cursor);
   HideGridLyrics();
 
@@ -187,7 +190,7 @@ void TapCommands::Tap() {
   if (result.Outcome != TapOutcome::Placed)
     return;
   const std::string& text = session_->Taps().back().Text;
-  view_.Document().SongForDrawing().Lyrics.Text[static_cast<size_t>(result.Step)] = text;
+  TappedLane().Text[static_cast<size_t>(result.Step)] = text;
   PrintLyricOnPage(result.Step, text, ColumnColour(result.Step, heard));
   view_.SetLyricBoxText(session_->NextSyllable());
   host_.ScorePicture().update();
@@ -198,8 +201,8 @@ void TapCommands::TakeBackTap() {
     return;
   const LyricChange taken = session_->Taps().back();
   session_->Backspace();
-  Song& song = view_.Document().SongForDrawing();
-  song.Lyrics.Text[static_cast<size_t>(taken.Step)].clear();
+  std::vector<std::string>& lane = TappedLane().Text;
+  lane[static_cast<size_t>(taken.Step)].clear();
   Sequencer& device = view_.Device();
   const int32_t heard = std::clamp(device.Position(), 0, std::max(device.Length(), 0));
   // Erased as Clear Lyric erases, by printing it again in the background colour; the lyrics
@@ -207,8 +210,8 @@ void TapCommands::TakeBackTap() {
   PrintLyricOnPage(taken.Step, taken.Text, kBrightWhite);
   const int32_t first = view_.FirstVisibleStep();
   for (int32_t s = first; s < first + host_.PageSteps(); ++s) {
-    if (s < static_cast<int32_t>(song.Lyrics.Text.size()) && !song.Lyrics.Text[size_t(s)].empty())
-      PrintLyricOnPage(s, song.Lyrics.Text[size_t(s)], ColumnColour(s, heard));
+    if (s < static_cast<int32_t>(lane.size()) && !lane[size_t(s)].empty())
+      PrintLyricOnPage(s, lane[size_t(s)], ColumnColour(s, heard));
   }
   view_.SetLyricBoxText(session_->NextSyllable());
   host_.ScorePicture().update();
@@ -254,9 +257,9 @@ void TapCommands::EndSession() {
   // began with. A session that changes no lyric is no edit, and leaves them waiting as they were.
   SongDocument& document = view_.Document();
   if (!end.Changes.Empty())
-    document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes, end.Waiting});
+    document.Apply(SetLyrics{kTapSyncCaption, end.Changes.Changes, end.Waiting, tappedSinger_});
   const Song& song = document.CurrentSong();
-  view_.SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+  view_.SetLyricBoxText(LyricAt(song, view_.CurrentSinger(), song.Lyrics.Current));
   view_.PageRepaint(RepaintForm::Full);
   ending_ = false;
 }
@@ -268,7 +271,7 @@ void TapCommands::EndSession() {
 // applied, so the document's history never sees the taps one by one. Nothing else changes the
 // song meanwhile: the session holds the window's keys and clicks.
 void TapCommands::HideGridLyrics() {
-  std::vector<std::string>& text = view_.Document().SongForDrawing().Lyrics.Text;
+  std::vector<std::string>& text = TappedLane().Text;
   hiddenLyrics_.clear();
   for (auto s = static_cast<size_t>(session_->StartStep()); s < text.size(); ++s) {
     if (!text[s].empty())
@@ -277,13 +280,17 @@ void TapCommands::HideGridLyrics() {
 }
 
 void TapCommands::RestoreGridLyrics() {
-  std::vector<std::string>& text = view_.Document().SongForDrawing().Lyrics.Text;
+  std::vector<std::string>& text = TappedLane().Text;
   // The taps taken back are cleared already.
   for (const LyricChange& tap : session_->Taps())
     text[static_cast<size_t>(tap.Step)].clear();
   for (auto& [step, lyric] : hiddenLyrics_)
     text[static_cast<size_t>(step)] = std::move(lyric);
   hiddenLyrics_.clear();
+}
+
+LyricGrid& TapCommands::TappedLane() {
+  return LaneOf(view_.Document().SongForDrawing(), tappedSinger_);
 }
 
 int TapCommands::ColumnColour(int32_t step, int32_t heard) const {
@@ -372,18 +379,20 @@ void TapCommands::Nudge(bool following, NudgeDirection direction) {
   if (session_ || !view_.Device().CanPlay() || song.Lyrics.Text.empty())
     return;
   const int32_t cursor = song.Lyrics.Current;
-  const LyricNudge nudge = following ? NudgeLyricsFrom(song.Lyrics, cursor, direction)
-                                     : NudgeLyric(song.Lyrics, cursor, direction);
+  const int32_t singer = view_.CurrentSinger();
+  const LyricGrid& lane = LaneOf(song, singer);
+  const LyricNudge nudge =
+      following ? NudgeLyricsFrom(lane, cursor, direction) : NudgeLyric(lane, cursor, direction);
   if (nudge.Changes.Empty())
     return;
   const bool earlier = direction == NudgeDirection::Earlier;
   const char* caption = following
                             ? (earlier ? kNudgeLyricsEarlierCaption : kNudgeLyricsLaterCaption)
                             : (earlier ? kNudgeLyricEarlierCaption : kNudgeLyricLaterCaption);
-  if (!document.Apply(SetLyrics{caption, nudge.Changes.Changes}))
+  if (!document.Apply(SetLyrics{caption, nudge.Changes.Changes, std::nullopt, singer}))
     return;
   document.SetEditCursor(nudge.Cursor);
-  view_.SetLyricBoxText(LyricAt(song, nudge.Cursor));
+  view_.SetLyricBoxText(LyricAt(song, singer, nudge.Cursor));
   host_.ShowStepOnPage(nudge.Cursor);
 }
 

@@ -88,6 +88,8 @@ class TapCommands : public QObject {
   // The grid's own lyrics from the start step on, and putting them back (see the .cpp).
   void HideGridLyrics();
   void RestoreGridLyrics();
+  // The lane being tapped (the current singer's when the session began) in the drawn song.
+  LyricGrid& TappedLane();
 
   TapHost& host_;
   CommandPlaces& places_;
@@ -98,6 +100,7 @@ class TapCommands : public QObject {
 
   std::unique_ptr<TapSession> session_;
   int32_t playFrom_ = 0;
+  int32_t tappedSinger_ = 0;
   std::vector<std::pair<int32_t, std::string>> hiddenLyrics_;
   bool ending_ = false;
 };

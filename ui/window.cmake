@@ -21,6 +21,9 @@ add_library(cantorelle_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/load_progress.h
   ${CMAKE_CURRENT_LIST_DIR}/lyrics_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lyrics_commands.h
+  ${CMAKE_CURRENT_LIST_DIR}/lyrics_view.h
+  ${CMAKE_CURRENT_LIST_DIR}/lyrics_window_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lyrics_window_view.h
   ${CMAKE_CURRENT_LIST_DIR}/main_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.h

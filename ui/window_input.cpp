@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "lyrics/note_starts.h"
+#include "model/singers.h"
 #include "score/score_layout.h"
 #include "ui/file_names.h"
 #include "ui/import_commands.h"
@@ -161,7 +162,7 @@ bool MainWindow::PictureEvent(QEvent* event) {
 bool MainWindow::ScoreKey(const QKeyEvent& key) {
   const Song& song = document_.CurrentSong();
   const int32_t cursor = song.Lyrics.Current;
-  const int32_t melody = document_.MelodyTrack();
+  const int32_t melody = document_.MelodyTrackOf(currentSinger_);
   const bool ctrl = key.modifiers().testFlag(Qt::ControlModifier);
   const int32_t page = PageTurnSteps(PageSteps());
   switch (key.key()) {
@@ -186,7 +187,7 @@ bool MainWindow::ScoreKey(const QKeyEvent& key) {
       if (device_.CanPlay() && !song.Lyrics.Text.empty()) {
         const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
         document_.SetEditCursor(static_cast<int32_t>(std::clamp<int64_t>(cursor + by, 0, last)));
-        SetLyricBoxText(LyricAt(song, song.Lyrics.Current));
+        SetLyricBoxText(LyricAt(song, currentSinger_, song.Lyrics.Current));
       }
       if (first != FirstVisibleStep())
         SetFirstVisibleStep(static_cast<int32_t>(first));
@@ -210,7 +211,7 @@ void MainWindow::PutCursorAt(int64_t step) {
   const auto last = static_cast<int64_t>(song.Lyrics.Text.size()) - 1;
   const auto at = static_cast<int32_t>(std::clamp<int64_t>(step, 0, last));
   document_.SetEditCursor(at);
-  SetLyricBoxText(LyricAt(song, at));
+  SetLyricBoxText(LyricAt(song, currentSinger_, at));
   ShowStepOnPage(at);
 }
 
@@ -243,7 +244,8 @@ void MainWindow::ScoreWheel(const QWheelEvent& wheel) {
 }
 
 // A left press on a syllable in the lyric row picks it up (the press still plays its two steps);
-// released over another step, it moves there when that step is empty, as one step of Undo.
+// released over another step, it moves there when that step is empty, as one step of Undo. The
+// row's syllables are the current singer's, and so is the lane they move in.
 bool MainWindow::LyricDrag(QEvent* event) {
   const auto* mouse = static_cast<QMouseEvent*>(event);
   const double x = mouse->position().x() * kTwipsPerPixel / zoom_;
@@ -256,7 +258,7 @@ bool MainWindow::LyricDrag(QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     dragFrom_.reset();
     if (mouse->button() == Qt::LeftButton && device_.CanPlay() && last >= 0 && y >= kLyricRowTop &&
-        y < kLyricRowBottom && !LyricAt(song, stepAt()).empty()) {
+        y < kLyricRowBottom && !LyricAt(song, currentSinger_, stepAt()).empty()) {
       dragFrom_ = stepAt();
       dragPress_ = mouse->position().toPoint();
     }
@@ -277,13 +279,13 @@ bool MainWindow::LyricDrag(QEvent* event) {
   dragFrom_.reset();
   picture1_->unsetCursor();
   const int32_t to = stepAt();
-  if (!far || to == from || !LyricAt(song, to).empty() ||
+  if (!far || to == from || !LyricAt(song, currentSinger_, to).empty() ||
       static_cast<size_t>(from) >= song.Lyrics.Text.size())
     return false;
-  if (!document_.Apply(MoveLyric{from, to}))
+  if (!document_.Apply(MoveLyric{from, to, currentSinger_}))
     return false;
   document_.SetEditCursor(to);
-  SetLyricBoxText(LyricAt(song, to));
+  SetLyricBoxText(LyricAt(song, currentSinger_, to));
   ShowStepOnPage(to);
   return false;
 }
@@ -358,7 +360,9 @@ QString MainWindow::StatusText() {
                      .arg(place.Bar)
                      .arg(place.Beat)
                      .arg(ClockText(meter.Tempo.SecondsAtStep(step)));
-  const int32_t melody = document_.MelodyTrack();
+  // The current singer's melody and lyrics.
+  const int32_t singer = std::clamp(currentSinger_, 0, SingerCount(song) - 1);
+  const int32_t melody = document_.MelodyTrackOf(singer);
   if (melody >= 1 && static_cast<size_t>(melody) <= song.Tracks.size()) {
     const std::string& name = song.Tracks[static_cast<size_t>(melody) - 1].Name;
     text += name.empty()
@@ -368,7 +372,8 @@ QString MainWindow::StatusText() {
     text += tr("    Melody: none");
   }
   if (lyricCountRevision_ != document_.Revision() || !lyricCountKnown_) {
-    lyricCount_ = std::count_if(song.Lyrics.Text.begin(), song.Lyrics.Text.end(),
+    const LyricGrid& lane = LaneOf(song, singer);
+    lyricCount_ = std::count_if(lane.Text.begin(), lane.Text.end(),
                                 [](const std::string& t) { return !t.empty(); });
     lyricCountRevision_ = document_.Revision();
     lyricCountKnown_ = true;

@@ -97,9 +97,9 @@ TEST_F(ToolTest, InspectPrintsTheNotesAndAnEmptyKaraokeLayer) {
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(run.Out.back(), '\n');
   const JsonValue song = ParsedOut(run);
-  EXPECT_EQ(song.Keys,
-            (std::vector<std::string>{"trackCount", "division", "length", "melodyTrack",
-                                      "melodyScore", "tracks", "fileInfo", "songInfo", "lyrics"}));
+  EXPECT_EQ(song.Keys, (std::vector<std::string>{"trackCount", "division", "length", "melodyTrack",
+                                                 "melodyScore", "tracks", "fileInfo", "songInfo",
+                                                 "lyrics", "singers"}));
   EXPECT_EQ(song["trackCount"].Int(), 2);
   // Track 1 has the single line in the voice range, track 2 the name that says melody.
   EXPECT_EQ(song["melodyTrack"].Int(), 2);

@@ -144,15 +144,18 @@ TEST(SongJson, WritesTheSongAsOneObject) {
             R"("tracks": [{"name": "", "notes": [[0, 144, 60, 96], [96, 144, 64, 0]]}, )"
             R"({"name": "Bass \"low\"", "notes": []}], )"
             R"("fileInfo": ["by me", ""], "songInfo": ["", "Title", ""], )"
-            R"("lyrics": [[0, "Hel"], [2, "lo\u0009"], [4, "!"]]})");
+            R"("lyrics": [[0, "Hel"], [2, "lo\u0009"], [4, "!"]], )"
+            R"("singers": [{"name": "Singer 1", "colour": "#1e6fd9", "melodyTrack": 1, )"
+            R"("lyrics": [[0, "Hel"], [2, "lo\u0009"], [4, "!"]]}]})");
 }
 
 TEST(SongJson, SummaryCountsTheNotesInPlaceOfListingThem) {
   const auto parsed = ParseJson(SongToJson(SmallSong(), true));
   ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(parsed->Keys, (std::vector<std::string>{
-                              "trackCount", "division", "length", "melodyTrack", "melodyScore",
-                              "noteCounts", "trackNames", "fileInfo", "songInfo", "lyrics"}));
+  EXPECT_EQ(parsed->Keys,
+            (std::vector<std::string>{"trackCount", "division", "length", "melodyTrack",
+                                      "melodyScore", "noteCounts", "trackNames", "fileInfo",
+                                      "songInfo", "lyrics", "singers"}));
   EXPECT_EQ((*parsed)["melodyTrack"].Int(), 1);
   ASSERT_EQ((*parsed)["trackNames"].Array.size(), 2u);
   EXPECT_EQ((*parsed)["trackNames"][1].String, "Bass \"low\"");

@@ -45,7 +45,7 @@ TEST(Corpus, EveryFileGivesASongOrTheGenericMessage) {
         ++songs;
         const auto parsed = ParseJson(run.Out);
         ASSERT_TRUE(parsed.has_value()) << run.Out.substr(0, 400);
-        EXPECT_EQ(parsed->Keys.size(), 9u);
+        EXPECT_EQ(parsed->Keys.size(), 10u);
         // The melody pick names one of the song's tracks, or none.
         EXPECT_GE((*parsed)["melodyTrack"].Int(), 0);
         EXPECT_LE((*parsed)["melodyTrack"].Int(), (*parsed)["trackCount"].Int());

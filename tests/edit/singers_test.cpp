@@ -110,6 +110,26 @@ TEST_F(SingersTest, RemovingAndReorderingSingersTakesTheirLanesAndUndoBringsThem
   EXPECT_EQ(document.Apply(SetSingers{Parts({"Ann", "Bob"}), {}}).Value(), EditEffect::Unchanged);
 }
 
+TEST_F(SingersTest, EachSingerHasTheirOwnSyllablesWaiting) {
+  ASSERT_TRUE(
+      document.Apply(SetLyrics{"Import Lyrics", {{2, "a"}}, std::vector<std::string>{"x"}, 0})
+          .Ok());
+  ASSERT_TRUE(
+      document.Apply(SetLyrics{"Import Lyrics", {{3, "b"}}, std::vector<std::string>{"y", "z"}, 1})
+          .Ok());
+  EXPECT_EQ(document.WaitingSyllables(0), std::vector<std::string>{"x"});
+  EXPECT_EQ(document.WaitingSyllables(1), (std::vector<std::string>{"y", "z"}));
+  // Only the waiting list changes: still a step, of its singer.
+  ASSERT_TRUE(document.Apply(SetLyrics{"Tap Sync", {}, std::vector<std::string>{}, 1}).Ok());
+  EXPECT_TRUE(document.WaitingSyllables(1).empty());
+  EXPECT_EQ(document.WaitingSyllables(0), std::vector<std::string>{"x"});
+  EXPECT_EQ(document.Undo().Singer, 1);
+  EXPECT_EQ(document.WaitingSyllables(1), (std::vector<std::string>{"y", "z"}));
+  document.Undo();
+  EXPECT_TRUE(document.WaitingSyllables(1).empty());
+  EXPECT_EQ(document.WaitingSyllables(0), std::vector<std::string>{"x"});
+}
+
 TEST_F(SingersTest, TheNextSingersMelodyIsTheBestTrackNotTaken) {
   const int32_t first = document.MelodyTrack();
   ASSERT_NE(first, 0);

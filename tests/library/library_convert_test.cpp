@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -13,7 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "edit/song_load.h"
+#include "kar/kar_writer.h"
 #include "library/batch_convert.h"
+#include "model/singers.h"
 #include "tests/library/library_fixture.h"
 
 namespace cantorelle::library {
@@ -239,6 +243,48 @@ TEST_F(LibraryConvertTest, VideoRendersAreFewAtOnceAndAFailureLeavesTheOthersGoi
     EXPECT_EQ(source.find("no lyrics"), std::string::npos);
     EXPECT_EQ(source.find("broken"), std::string::npos);
   }
+}
+
+// A duet converted to UltraStar: each singer's part takes the pitches of their own melody
+// track (the second singer's is the one their part names), not freestyle notes.
+TEST(LibraryConvertDuet, EachPartSingsOnItsSingersMelody) {
+  using namespace cantorelle::testing;  // NOLINT(google-build-using-namespace)
+  const fs::path root = fs::temp_directory_path() / ("cantorelle-duet-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  Track low;
+  Track high;
+  for (int i = 0; i < 4; ++i) {
+    low.NoteOn(0, 0, 60).NoteOff(96, 0, 60);
+    high.NoteOn(0, 1, 72).NoteOff(96, 1, 72);
+  }
+  auto song = ReadSong(MidiFile({Conductor(), TrackChunk(low.End()), TrackChunk(high.End())}),
+                       LoadRequest{"duet.mid", false, 0});
+  ASSERT_TRUE(song.Ok());
+  SetSingerCount(song.Value(), 2);
+  song->Singers[1].MelodyTrack = 2;
+  LaneOf(song.Value(), 0).Text[0] = "\\la";
+  LaneOf(song.Value(), 1).Text[4] = "\\do";
+  const auto saved = SaveKarFile(SaveInputOf(song.Value()));
+  ASSERT_TRUE(saved.Ok()) << saved.Message();
+  PutFile(root / "duet.kar", saved->Bytes);
+
+  ConvertOptions options;
+  options.Format = ConvertFormat::UltraStar;
+  options.RenderWav = [](std::span<const uint8_t>, const std::string& wav) -> Result<Done> {
+    std::ofstream(wav) << "RIFF";
+    return Done{};
+  };
+  const ConvertRun run = RunConversions({root.string()}, options);
+  ASSERT_EQ(run.Results.size(), 1u);
+  ASSERT_EQ(run.Results[0].Outcome, ConvertOutcome::Written) << run.Results[0].Reason;
+  std::ifstream in(root / "duet.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  // Pitches are semitones from C4: the first singer's track sings C4 (0), the second's C5 (12).
+  EXPECT_NE(text.str().find("P1\n: 0 4 0 la"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("P2\n: 4 4 12 do"), std::string::npos) << text.str();
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -12,18 +12,20 @@ namespace {
 
 constexpr int32_t kDivision = 96;  // a step is 24 ticks
 
-// A note: its step, its length in steps and its pitch.
+// A note: its step, its length in steps and its pitch; it ends a little before its length is
+// over, unless legato (then it sounds up to the next note, as a tie is written).
 struct N {
   int32_t step;
   int32_t length;
   int pitch;
+  bool legato = false;
 };
 
 std::vector<MelodyNote> Melody(const std::vector<N>& notes) {
   std::vector<MelodyNote> melody;
   for (const N& n : notes) {
-    melody.push_back(
-        {n.step, n.step * 24, (n.step + n.length) * 24 - 2, static_cast<uint8_t>(n.pitch)});
+    melody.push_back({n.step, n.step * 24, (n.step + n.length) * 24 - (n.legato ? 0 : 2),
+                      static_cast<uint8_t>(n.pitch)});
   }
   return melody;
 }
@@ -66,6 +68,52 @@ TEST(SyllableAlignment, LaysTheSyllablesWhereTheTextAndTheMusicSay) {
        FlowRule::Aligned,
        {0, 1, 2, 4, 8},
        {}},
+      {"the second-to-last syllable is held over a passing note into the line's long last note",
+       "Can-dles burn a-long the night",
+       {{0, 2, 67},
+        {2, 2, 69},
+        {4, 2, 71},
+        {6, 2, 72},
+        {8, 2, 71},
+        {10, 2, 69},
+        {12, 2, 67},  // passing
+        {14, 8, 65}},
+       FlowRule::Aligned,
+       {0, 2, 4, 6, 8, 10, 14},
+       {}},
+      {"a line ends on a short note and the next begins on the following beat, with no pause",
+       "sun and rain are fall-ing\nsoft-ly on the hill",
+       {{0, 2, 67},
+        {2, 2, 69},
+        {4, 2, 71},
+        {6, 1, 72, true},
+        {7, 1, 71, true},  // a quick turn of "are"
+        {8, 2, 69, true},
+        {10, 2, 67, true},
+        {12, 4, 67, true},  // the next line, no rest before it
+        {16, 4, 65, true},
+        {20, 2, 64, true},
+        {22, 3, 62, true},
+        {25, 1, 60, true},  // an anticipation of the last note
+        {26, 8, 60}},
+       FlowRule::Aligned,
+       {0, 2, 4, 6, 8, 10, 12, 16, 20, 22, 26},
+       {}},
+      {"a syllable held over an anticipation leaves the note it anticipates to the next",
+       "the night is long\nand I a-lone",
+       {{0, 2, 67},
+        {2, 2, 69},
+        {4, 3, 71, true},
+        {7, 1, 69, true},  // the anticipation
+        {8, 4, 69, true},
+        {12, 2, 64, true},  // the next line, no rest before it, leaping
+        {14, 2, 69, true},
+        {16, 2, 65, true},
+        {18, 2, 69, true},  // "a" held up a third
+        {20, 8, 67}},
+       FlowRule::Aligned,
+       {0, 2, 4, 8, 12, 14, 16, 20},
+       {}},
       {"an elision is one syllable on one note",
        "ria~in e",
        {{0, 2, 60}, {2, 2, 62}},
@@ -105,6 +153,34 @@ TEST(SyllableAlignment, LaysTheSyllablesWhereTheTextAndTheMusicSay) {
     EXPECT_EQ(steps, c.steps) << c.name;
     EXPECT_EQ(flow.Waiting, c.waiting) << c.name;
   }
+}
+
+// The notes of the table's two lines that run into each other with no pause, written in
+// triplets: each eighth of the table a triplet eighth (32 ticks at 96 a quarter note).
+std::vector<MelodyNote> RunOnLinesInTriplets() {
+  constexpr int64_t kTicks = 16;
+  const std::vector<N> notes = {
+      {0, 2, 67},        {2, 2, 69},        {4, 2, 71},        {6, 1, 72, true},  {7, 1, 71, true},
+      {8, 2, 69, true},  {10, 2, 67, true}, {12, 4, 67, true}, {16, 4, 65, true}, {20, 2, 64, true},
+      {22, 3, 62, true}, {25, 1, 60, true}, {26, 8, 60}};
+  std::vector<MelodyNote> melody;
+  for (const N& n : notes) {
+    const int64_t start = n.step * kTicks;
+    const int64_t end = (n.step + n.length) * kTicks - (n.legato ? 0 : 2);
+    melody.push_back(
+        {static_cast<int32_t>(start * 4 / kDivision), start, end, static_cast<uint8_t>(n.pitch)});
+  }
+  return melody;
+}
+
+// The turn and the anticipation fall off the triplet grid as they fall off the eighths in
+// straight time, and the syllables land on the same notes as in the table.
+TEST(SyllableAlignment, ReadsATripletMetreAsAStraightOne) {
+  const auto text =
+      ParseLyricsText("sun and rain are fall-ing\nsoft-ly on the hill", Windows1252Text());
+  ASSERT_TRUE(text.Ok()) << text.Message();
+  const std::vector<int32_t> expected = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 12};
+  EXPECT_EQ(AlignSyllables(text->Roles, RunOnLinesInTriplets(), kDivision), expected);
 }
 
 TEST(SyllableAlignment, NeverPutsTwoItemsOnOneNoteNorPastTheLast) {

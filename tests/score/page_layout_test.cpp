@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "model/singers.h"
 #include "score/bar_grid.h"
+#include "score/score_layout.h"
 #include "tests/score/score_fakes.h"
 
 namespace cantorelle {
@@ -15,7 +20,8 @@ namespace cantorelle {
 void PrintTo(const PagePrint& p, std::ostream* out);
 void PrintTo(const PagePrint& p, std::ostream* out) {
   *out << "kind " << static_cast<int>(p.Kind) << " (" << p.X << ", " << p.Y << ") \"" << p.Text
-       << "\" " << p.Width << "x" << p.Height << " ink " << static_cast<int>(p.Ink);
+       << "\" " << p.Width << "x" << p.Height << " ink " << static_cast<int>(p.Ink) << " colour "
+       << std::hex << p.Colour << std::dec;
 }
 
 namespace {
@@ -310,6 +316,123 @@ TEST(PictureRoom, HeadroomAndFootroomOfTheSongsExtremeNotes) {
   }
   EXPECT_EQ(SongHeadroom(Song{}, 0), 0);
   EXPECT_EQ(SongFootroom(Song{}, 0, true), 0);
+}
+
+// A song of the singers given (names, colours), each lane's lyrics by step.
+Song SingersSong(const std::vector<std::vector<std::pair<int32_t, std::string>>>& lanes,
+                 std::vector<TrackNotes> tracks = {}) {
+  Song song = MakeSong(96, std::move(tracks), 40);
+  if (lanes.size() > 1)
+    SetSingerCount(song, static_cast<int32_t>(lanes.size()));
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    for (const auto& [step, text] : lanes[i])
+      LaneOf(song, static_cast<int32_t>(i)).Text[static_cast<size_t>(step)] = text;
+  }
+  return song;
+}
+
+PagePrint SecondRow(int32_t x, int32_t rowY, std::string text, int32_t singer) {
+  return PagePrint{PrintKind::SingerLyric,
+                   x,
+                   rowY + kLyricLineHeight,
+                   std::move(text),
+                   0,
+                   0,
+                   PrintInk::Own,
+                   kSingerPalette[static_cast<size_t>(singer)]};
+}
+
+// The lyric row shows the page's singer's lyrics as it always did; the others' stand on the
+// second row a lyric line below, each in the singer's colour, side by side in singer order on a
+// step several sing. With one singer there is no second row.
+TEST(LayOutPageLyrics, TheOtherSingersStandOnASecondRowInTheirColours) {
+  FakeTrackBoxes boxes;
+  // Three letters of 100 twips each, and a space.
+  const auto width = [](std::string_view text) { return static_cast<int32_t>(text.size()) * 100; };
+  struct SingerCase {
+    const char* name;
+    std::vector<std::vector<std::pair<int32_t, std::string>>> lanes;
+    int32_t singer;
+    std::vector<PagePrint> expected;  // the lyric prints that hold text
+  };
+  const std::vector<SingerCase> cases = {
+      {"one singer: the lyric row alone",
+       {{{0, "Hel"}, {2, "lo"}}},
+       0,
+       {Lyric(600, 3500, "Hel"), Lyric(1600, 3500, "lo")}},
+      {"a page singer beyond the song's is its only one",
+       {{{0, "Hel"}}},
+       3,
+       {Lyric(600, 3500, "Hel")}},
+      {"two singers, the first's page",
+       {{{0, "Hel"}}, {{0, "Hey"}, {1, "you"}}},
+       0,
+       {Lyric(600, 3500, "Hel"), SecondRow(600, 3500, "Hey", 1), SecondRow(1100, 3500, "you", 1)}},
+      {"two singers, the second's page",
+       {{{0, "Hel"}}, {{0, "Hey"}, {1, "you"}}},
+       1,
+       {Lyric(600, 3500, "Hey"), SecondRow(600, 3500, "Hel", 0), Lyric(1100, 3500, "you")}},
+      {"three singers on one step, side by side",
+       {{{4, "a"}}, {{4, "bb"}}, {{4, "c"}}},
+       0,
+       {Lyric(2600, 3500, "a"), SecondRow(2600, 3500, "bb", 1), SecondRow(2900, 3500, "c", 2)}},
+  };
+  for (const SingerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Song song = SingersSong(c.lanes);
+    PageRequest page{song, boxes, 0, kStepsPerPage, 40, 0, {}, nullptr, {}};
+    page.Singer = c.singer;
+    page.SecondRowWidth = width;
+    std::vector<PagePrint> printed;
+    for (const PagePrint& p : LayOutPageLyrics(page).Prints) {
+      if (!p.Text.empty())
+        printed.push_back(p);
+    }
+    EXPECT_EQ(printed, c.expected);
+    // The column pass prints a step's lyrics as the page does.
+    std::vector<PagePrint> column;
+    for (const PagePrint& p : LayOutColumn(page, 0).Prints) {
+      if (!p.Text.empty() && p.Kind != PrintKind::Glyph)
+        column.push_back(p);
+    }
+    std::vector<PagePrint> expectedColumn;
+    std::copy_if(c.expected.begin(), c.expected.end(), std::back_inserter(expectedColumn),
+                 [](const PagePrint& p) { return p.X == 600; });
+    EXPECT_EQ(column, expectedColumn);
+  }
+}
+
+// Under a low note the lyric row moves down only as far as leaves room for the second row too,
+// and the picture's room below the staff grows to hold the second row: by its height where the
+// lyric row alone needed room already (C-1), by what it lacks where the lyric row fitted (C1).
+TEST(LyricRowY, TheSecondRowKeepsItsRoomAtThePicturesBottom) {
+  FakeTrackBoxes boxes;
+  const DrawingAids below = Only(&DrawingAids::LyricsBelowNotes);
+  for (const int pitch : {24, 0}) {
+    SCOPED_TRACE(pitch);
+    const std::vector<TrackNotes> tracks = {Track({Note(48, pitch, 96)})};
+    const Song solo = SingersSong({{{3, "la"}}}, tracks);
+    const Song duet = SingersSong({{{3, "la"}}, {{3, "lo"}}}, tracks);
+    const int32_t soloRoom = SongFootroom(solo, 0, true);
+    const int32_t duetRoom = SongFootroom(duet, 0, true);
+    if (soloRoom > 0)
+      EXPECT_EQ(duetRoom, soloRoom + kSecondRowHeight);
+    else
+      EXPECT_GT(duetRoom, 0);
+    EXPECT_EQ(SongFootroom(duet, 0, false), SongFootroom(solo, 0, false));
+    // In the picture with the room each needs, the rows lie under the note's head and the
+    // second row ends inside the picture.
+    PageRequest page{duet, boxes, 0, kStepsPerPage, 40, 0, below, nullptr, {}};
+    page.Footroom = duetRoom;
+    const int32_t rowY = LyricRowY(page);
+    EXPECT_EQ(rowY, LyricRowY(PageRequest{
+                        solo, boxes, 0, kStepsPerPage, 40, 0, below, nullptr, {}, soloRoom}));
+    EXPECT_GE(rowY, NoteY(pitch, 0) + 550 + 90);
+    EXPECT_LE(rowY + kLyricLineHeight + kSecondRowHeight, kPictureHeight + duetRoom);
+    // Without the room, the row stops where the second row still fits.
+    page.Footroom = 0;
+    EXPECT_EQ(LyricRowY(page), kPictureHeight - kLyricLineHeight - kSecondRowHeight);
+  }
 }
 
 }  // namespace

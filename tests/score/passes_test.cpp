@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/singers.h"
 #include "score/drawing_passes.h"
+#include "score/page_layout.h"
 #include "tests/score/score_fakes.h"
 
 namespace cantorelle {
@@ -401,6 +403,32 @@ TEST(LongSongs, TicksWhoseStepOverflowsThirtyTwoBitArithmetic) {
   last.picture.ResetLog();
   DrawNotes(lastCtx, kInt32Max - 13);
   EXPECT_TRUE(last.picture.prints.empty());
+}
+
+// The other singers' syllables print in the smaller font in their own colours on a page drawn
+// in black; in the cursor's light red, the playing step's green and the background's white (an
+// erase) their column's colour, as the rest of the column.
+TEST(DrawColumn, TheSecondRowInTheSingersColourUnlessTheColumnHasOne) {
+  Song song = SmallSong();
+  SetSingerCount(song, 2);
+  song.Singers[1].Colour = 0x336699;
+  LaneOf(song, 1).Text[3] = "oh";
+  ScoreRig rig(std::move(song));
+  ScoreContext ctx = rig.Context();
+  for (const int colour : {int{kBlack}, int{kLightRed}, int{kLightGreen}, int{kBrightWhite}}) {
+    SCOPED_TRACE(colour);
+    rig.picture.ResetLog();
+    rig.picture.SetForeColor(colour);
+    DrawColumn(ctx, 3);
+    const std::vector<Print> printed = rig.picture.prints;
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(printed[1], LyricPrint("w\xC3\xB6rld", 2100, colour));
+    const int own = colour == kBlack ? RgbColour(0x336699) : colour;
+    EXPECT_EQ(printed[2], (Print{"oh", 2100, kLyricRowY + kLyricLineHeight, own, kLyricFontName,
+                                 kSecondRowFontSize}));
+    EXPECT_EQ(rig.picture.ForeColor(), colour);
+    EXPECT_EQ(rig.picture.FontName(), kMusicFontName);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kar/kar_writer.h"
 #include "model/singers.h"
 #include "songimport/song_import.h"
 #include "songimport/ultrastar_import.h"
@@ -126,6 +127,34 @@ TEST(DuetImport, RepeatsAndMergesAreNoSingers) {
         MidiFile({Conductor(), SungTrack("A", 0, 64, kAnn), SungTrack("B", 1, 57, part)});
     EXPECT_EQ(SingerCount(Import(file).Loaded), 1);
   }
+}
+
+// A duet this editor saved, imported as another tool's file would be: its singers come back
+// with their names, colours and melody tracks from their tracks, and the merged Words track is
+// no singer.
+TEST(DuetImport, ADuetThisEditorSavedComesBackWithItsSingers) {
+  ImportedSong source =
+      Import(MidiFile({Conductor(), SungTrack("Low", 0, 64, std::vector<std::string>(10)),
+                       SungTrack("High", 1, 57, std::vector<std::string>(10))}));
+  Song& song = source.Loaded;
+  SetSingerCount(song, 2);
+  song.Singers[0] = SingerPart{"Ann", 0x000000, 2};
+  song.Singers[1] = SingerPart{"Bob", 0x112233, 1};
+  for (std::size_t i = 0; i < kAnn.size(); ++i) {
+    LaneOf(song, 0).Text[i * 4] = kAnn[i];
+    LaneOf(song, 1).Text[i * 4] = kBob[i];
+  }
+  LaneOf(song, 1).Text[0] = "\\Hel";  // both sing the first syllable
+  const auto saved = SaveKarFile(SaveInputOf(song));
+  ASSERT_TRUE(saved.Ok()) << saved.Message();
+
+  const ImportedSong back = Import(saved->Bytes);
+  ASSERT_EQ(SingerCount(back.Loaded), 2);
+  EXPECT_EQ(back.Loaded.Singers[0], song.Singers[0]) << "black is a colour too";
+  EXPECT_EQ(back.Loaded.Singers[1], song.Singers[1]);
+  EXPECT_EQ(LaneLyrics(back.Loaded, 0), LaneLyrics(song, 0));
+  EXPECT_EQ(LaneLyrics(back.Loaded, 1), LaneLyrics(song, 1));
+  EXPECT_EQ(CountMeta(back.Loaded.SourceBytes, 0x01), 0) << "no singer's text stays in a track";
 }
 
 // The song for the UltraStar texts: at 120 quarter notes a minute (no tempo event) a step lasts
