@@ -102,19 +102,6 @@ class VideoRender {
 
 }  // namespace
 
-KaraokeVideoSong VideoSongOf(const Song& song, std::span<const uint8_t> midiBytes) {
-  KaraokeVideoSong video{midiBytes, song.Lyrics.Text, song.SongInfoLines[0]};
-  if (SingerCount(song) > 1) {
-    for (int32_t i = 0; i < SingerCount(song); ++i) {
-      if (i > 0) {
-        video.MoreLanes.push_back(LaneOf(song, i).Text);
-      }
-      video.Colours.push_back(SingerOf(song, i).Colour);
-    }
-  }
-  return video;
-}
-
 KaraokeLines VideoLinesOf(const KaraokeVideoSong& song) {
   std::vector<KaraokeLane> lanes{{&song.LyricTexts, song.Colours.empty() ? 0 : song.Colours[0]}};
   for (std::size_t i = 0; i < song.MoreLanes.size(); ++i) {

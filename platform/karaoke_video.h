@@ -16,6 +16,7 @@
 
 #include "kar/karaoke_lines.h"
 #include "model/result.h"
+#include "model/singers.h"
 #include "model/song.h"
 #include "platform/video_encoder.h"
 
@@ -32,7 +33,19 @@ struct KaraokeVideoSong {
 };
 
 // The render of a song: its lyrics and singers, and its bytes (which the value refers to).
-KaraokeVideoSong VideoSongOf(const Song& song, std::span<const uint8_t> midiBytes);
+// Inline: the window builds it for the render program without linking the encoders.
+inline KaraokeVideoSong VideoSongOf(const Song& song, std::span<const uint8_t> midiBytes) {
+  KaraokeVideoSong video{midiBytes, song.Lyrics.Text, song.SongInfoLines[0]};
+  if (SingerCount(song) > 1) {
+    for (int32_t i = 0; i < SingerCount(song); ++i) {
+      if (i > 0) {
+        video.MoreLanes.push_back(LaneOf(song, i).Text);
+      }
+      video.Colours.push_back(SingerOf(song, i).Colour);
+    }
+  }
+  return video;
+}
 
 // The lines the video and the disc show: every singer's, each in their colour.
 KaraokeLines VideoLinesOf(const KaraokeVideoSong& song);

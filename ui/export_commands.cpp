@@ -11,6 +11,8 @@
 // leaves no file.
 #include "ui/export_commands.h"
 
+#include "model/singers.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -162,12 +164,17 @@ void ExportCommands::Export(Format format) {
   }
   Result<std::string> text = Result<std::string>::Failure();
   QString wav;
+  // Each singer of a duet on their own melody track: the note ends and UltraStar's pitches.
+  std::vector<int32_t> tracks;
+  for (int32_t singer = 0; singer < SingerCount(song); ++singer)
+    tracks.push_back(document.MelodyTrackOf(singer));
+  const exports::SingerMelodies melodies(std::move(tracks));
   switch (format) {
     case Format::Lrc:
-      text = exports::ExportLrc(song, tempo.Value(), document.MelodyTrack());
+      text = exports::ExportLrc(song, tempo.Value(), melodies);
       break;
     case Format::Ass:
-      text = exports::ExportAss(song, tempo.Value(), document.MelodyTrack());
+      text = exports::ExportAss(song, tempo.Value(), melodies);
       break;
     case Format::Video:
     case Format::Disc:
@@ -188,7 +195,7 @@ void ExportCommands::Export(Format format) {
       }
       if (!ConfirmReplacing(format, path, wav))
         return;
-      text = exports::ExportUltraStar(song, tempo.Value(), document.MelodyTrack(),
+      text = exports::ExportUltraStar(song, tempo.Value(), melodies,
                                       NativePath(QFileInfo(wav).fileName()));
       break;
   }
@@ -308,7 +315,8 @@ std::optional<std::string> ExportCommands::RenderSong(const QString& path, const
   auto job = std::make_shared<Job>();
   const Song& song = host_.Document().CurrentSong();
   job->bytes = song.SourceBytes;
-  job->song = KaraokeVideoSong{job->bytes, song.Lyrics.Text, song.SongInfoLines[0]};
+  // Every singer's lane and colour: the render shows a duet as the preview does.
+  job->song = VideoSongOf(song, job->bytes);
   const std::string native = NativePath(path);
   const bool finished = RunRenderWithProgress(
       &window_, title,

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QtTest>
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+#include "edit/song_document.h"
+#include "model/singers.h"
 #include "platform/file_store.h"
 #include "platform/song_wav.h"
 #include "platform/synth_engine.h"
@@ -496,6 +499,32 @@ class WindowExportTest : public QObject {
         QVERIFY2(n.breakBeat >= song.notes[i - 1].start, qPrintable(where));
       }
     }
+  }
+
+  // A duet's second singer sings on their own melody track (here the best one the first singer
+  // does not take: the bass on track 1), not on freestyle notes.
+  void ultraStarDuetPartsSingOnTheirSingersMelody() {
+    ExportHarness h;
+    QVERIFY(h.Ready());
+    FakeRenderer renderer;
+    h.Commands().SetWavRenderer(renderer.Writing());
+    SongDocument& document = h.window->Document();
+    document.SetMelodyTrack(2);
+    QVERIFY(document.Apply(SetSingers{{DefaultSinger(0), DefaultSinger(1)}, {}}).Ok());
+    QVERIFY(document.Apply(SetLyric{kSyllables[1].step, "\\bass", 1}).Ok());
+    QCOMPARE(document.MelodyTrackOf(1), 1);
+    const QString target = h.PathOf("duet.txt");
+    h.Export("ExportUltraStar", target);
+    QVERIFY(h.driver.AllAnswered());
+    QCOMPARE(MessagesSeen(h.driver), QStringList());
+    const QString text = TextOf(target);
+    const qsizetype second = text.indexOf("\nP2\n");
+    QVERIFY2(second > 0, qPrintable(text));
+    // Track 1 holds one bass note, MIDI 36: 24 semitones below C4.
+    QVERIFY2(QRegularExpression("^: \\d+ \\d+ -24 bass $", QRegularExpression::MultilineOption)
+                 .match(text.mid(second))
+                 .hasMatch(),
+             qPrintable(text));
   }
 
   // With the synthesizer's renderer, as the program gives it: the WAV beside the text holds the

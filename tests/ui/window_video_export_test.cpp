@@ -2,6 +2,7 @@
 // thread behind a progress dialog with the frames done and the time left, and the file as
 // ffprobe reads it; Cancel leaves the old file as it was and nothing beside it.
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include "edit/song_document.h"
+#include "model/singers.h"
 #include "platform/karaoke_video.h"
 #include "tests/support/command_output.h"
 #include "tests/ui/window_harness.h"
@@ -83,6 +86,35 @@ class WindowVideoExportTest : public QObject {
       QVERIFY2(seen.className != "QMessageBox", qPrintable(seen.text));
     QCOMPARE(Probe(path), std::string("h264,1920,1080,60/1\naac,0/0\n"));
     QCOMPARE(h.Files(), (QStringList{"song.kar", "song.mp4"}));
+  }
+
+  // A duet's video shows every singer: the render is given the second singer's lane and both
+  // singers' colours.
+  void aDuetsVideoShowsEverySinger() {
+    VideoHarness h;
+    QVERIFY(h.ready);
+    SongDocument& document = h.window->Document();
+    std::vector<SingerPart> parts = {DefaultSinger(0), DefaultSinger(1)};
+    parts[1].Name = "Bob";
+    parts[1].Colour = 0x00FF00;
+    QVERIFY(document.Apply(SetSingers{parts, {}}).Ok());
+    QVERIFY(document.Apply(SetLyric{3, "hey", 1}).Ok());
+    auto given = std::make_shared<KaraokeVideoSong>();
+    h.Commands().SetVideoRenderer(
+        [given](const KaraokeVideoSong& song, const KaraokeVideoOptions& options,
+                const std::string& target,
+                const std::function<bool(const VideoProgress&)>& keepGoing) {
+          *given = song;
+          return RenderKaraokeVideo(song, options, target, keepGoing);
+        });
+    h.driver.Then(ChooseSettings(0, 0));
+    h.driver.Then(ModalDriver::ChooseFile(h.PathOf("duet.mp4")));
+    h.Action("ExportVideo")->trigger();
+    QVERIFY(h.driver.AllAnswered());
+    QCOMPARE(given->MoreLanes.size(), size_t{1});
+    QCOMPARE(given->MoreLanes[0][3], std::string("hey"));
+    QCOMPARE(given->Colours, (std::vector<uint32_t>{DefaultSinger(0).Colour, 0x00FF00}));
+    QVERIFY(QFileInfo::exists(h.PathOf("duet.mp4")));
   }
 
   // The progress dialog counts the frames; Cancel stops the render at its next frame, and the
