@@ -248,8 +248,8 @@ std::vector<uint8_t> BuildSingerTrack(int32_t index, std::string_view encodedNam
     last = lyric.Tick;
   }
   body.insert(body.end(), {0x00, 0xFF, kEndOfTrack, 0x00});
-  std::vector<uint8_t> chunk;
-  AppendText(chunk, "MTrk");
+  std::vector<uint8_t> chunk = {'M', 'T', 'r', 'k'};
+  chunk.reserve(8 + body.size());
   smf::AppendU32(chunk, static_cast<uint32_t>(body.size()));
   chunk.insert(chunk.end(), body.begin(), body.end());
   return chunk;
