@@ -10,11 +10,11 @@ namespace cantorelle {
 
 SongDocument::SongDocument(std::size_t historyLimitBytes) : history_(historyLimitBytes) {}
 
-void SongDocument::Open(Song song) {
+void SongDocument::Open(Song song, int32_t melodyTrack) {
   song_ = std::move(song);
   history_.Clear();
-  melodyTrack_ = 0;
-  melodyPicked_ = false;
+  melodyTrack_ = melodyTrack;
+  melodyPicked_ = melodyTrack != 0;
   for (std::vector<std::string>& list : waiting_) {
     list.clear();
   }

@@ -40,7 +40,9 @@ class SongDocument {
   SongDocument& operator=(const SongDocument&) = delete;
 
   // Replaces the open song (a load): the history is emptied and the new song is unmodified.
-  void Open(Song song);
+  // melodyTrack, when given (other than 0), is the melody already found for the song (by the
+  // load's worker): the observers told of the open then never wait for a pick over every note.
+  void Open(Song song, int32_t melodyTrack = 0);
 
   const Song& CurrentSong() const { return song_; }
   // A song is open: one was loaded, and its bytes are kept for the writer.

@@ -91,42 +91,57 @@ void DrawStaff(Surface& picture, int32_t pageSteps) {
   PrintAt(picture, 0, kBassClefY, "?");
 }
 
-int32_t SongHeadroom(const Song& song, int32_t octaveShift) {
-  // A note's stem reaches this far above the point its glyph is printed at.
-  constexpr int32_t kStemAbovePrint = 90;
-  constexpr int32_t kMostHeadroom = 4 * kPictureHeight;
-  int64_t highest = 0;
+SongPitchSet SongPitches(const Song& song) {
+  SongPitchSet pitches;
   for (const TrackNotes& track : song.Tracks) {
     const size_t count =
         std::min(track.Notes.size(), static_cast<size_t>(std::max(track.NoteCount, 0)));
     for (size_t i = 0; i < count; ++i)
+      pitches.set(track.Notes[i].Pitch);
+  }
+  return pitches;
+}
+
+int32_t SongHeadroom(const SongPitchSet& pitches, int32_t octaveShift) {
+  // A note's stem reaches this far above the point its glyph is printed at.
+  constexpr int32_t kStemAbovePrint = 90;
+  constexpr int32_t kMostHeadroom = 4 * kPictureHeight;
+  int64_t highest = 0;
+  for (size_t pitch = 0; pitch < pitches.size(); ++pitch) {
+    if (pitches.test(pitch))
       highest = std::max<int64_t>(
-          highest, int64_t{kStemAbovePrint} - NoteY(track.Notes[i].Pitch, octaveShift));
+          highest, int64_t{kStemAbovePrint} - NoteY(static_cast<int>(pitch), octaveShift));
   }
   return static_cast<int32_t>(std::min<int64_t>(highest, kMostHeadroom));
 }
 
-int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNotes) {
+int32_t SongFootroom(const SongPitchSet& pitches, int32_t octaveShift, bool lyricsBelowNotes,
+                     bool secondRow) {
   // A head's centre lies 550 below the print point; under it, its lower half and a margin,
   // or the lyric row (110 below the head) and its line of text.
   constexpr int32_t kHeadBelowPrint = 550;
   constexpr int32_t kHeadBottom = 120;
   constexpr int32_t kRowBottom = 110 + 330;
-  // With two or more singers, the others' lyrics stand on a second row under it.
-  const int32_t secondRow = SingerCount(song) > 1 ? kSecondRowHeight : 0;
   constexpr int32_t kMostFootroom = 4 * kPictureHeight;
   int64_t lowest = 0;
-  for (const TrackNotes& track : song.Tracks) {
-    const size_t count =
-        std::min(track.Notes.size(), static_cast<size_t>(std::max(track.NoteCount, 0)));
-    for (size_t i = 0; i < count; ++i)
-      lowest = std::max<int64_t>(lowest, NoteY(track.Notes[i].Pitch, octaveShift));
+  for (size_t pitch = 0; pitch < pitches.size(); ++pitch) {
+    if (pitches.test(pitch))
+      lowest = std::max<int64_t>(lowest, NoteY(static_cast<int>(pitch), octaveShift));
   }
   if (lowest == 0)
     return 0;
-  const int64_t bottom =
-      lowest + kHeadBelowPrint + (lyricsBelowNotes ? kRowBottom + secondRow : kHeadBottom);
+  // With two or more singers, the others' lyrics stand on a second row under it.
+  const int64_t row = kRowBottom + (secondRow ? kSecondRowHeight : 0);
+  const int64_t bottom = lowest + kHeadBelowPrint + (lyricsBelowNotes ? row : kHeadBottom);
   return static_cast<int32_t>(std::clamp<int64_t>(bottom - kPictureHeight, 0, kMostFootroom));
+}
+
+int32_t SongHeadroom(const Song& song, int32_t octaveShift) {
+  return SongHeadroom(SongPitches(song), octaveShift);
+}
+
+int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNotes) {
+  return SongFootroom(SongPitches(song), octaveShift, lyricsBelowNotes, SingerCount(song) > 1);
 }
 
 int32_t PageStepsForWidth(int32_t widthTwips) {

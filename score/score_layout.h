@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -30,8 +31,18 @@ int32_t PageStepsForWidth(int32_t widthTwips);
 // Bounded, so that an absurd shift asks for no more than a few pictures' height.
 int32_t SongHeadroom(const Song& song, int32_t octaveShift);
 // The twips the picture needs below its classic bottom so that the lowest note of the song
-// prints whole there, and with the lyric row below the notes also that row under it.
+// prints whole there, and with the lyric row below the notes also that row under it (and, for a
+// song of two or more singers, the second row under that).
 int32_t SongFootroom(const Song& song, int32_t octaveShift, bool lyricsBelowNotes);
+
+// The pitches the song's notes sound: all that the head and foot room depend on. A walk over
+// every note, which a big song's load makes on its worker; the room is then found from the set
+// at once, for any octave shift.
+using SongPitchSet = std::bitset<256>;
+SongPitchSet SongPitches(const Song& song);
+int32_t SongHeadroom(const SongPitchSet& pitches, int32_t octaveShift);
+int32_t SongFootroom(const SongPitchSet& pitches, int32_t octaveShift, bool lyricsBelowNotes,
+                     bool secondRow);
 // X of step s when F is the first visible step: (s - F) * 500 + 600.
 int32_t ColumnX(int32_t s, int32_t F);
 // Y at which a note's glyph string is printed.

@@ -49,6 +49,7 @@ struct LoadedFile {
   // over a big song's events and notes must not hold the window thread.
   SongMeter meter;
   int32_t melodyTrack = 0;
+  SongPitchSet pitches;
   // What the load noticed of the song (a duet opened with one singer), shown once it is open.
   std::vector<std::string> notices;
 };
@@ -96,8 +97,8 @@ bool ReadSongAndMeter(const LoadRequest& request, std::vector<uint8_t> bytes, Lo
   }
   loaded.song = std::move(song.Value());
   loaded.song.SourceBytes = std::move(bytes);  // the buffer itself: the readers' view stays valid
-  const int32_t named = FirstSingerMelody(loaded.song);
-  loaded.melodyTrack = named != 0 ? named : PickMelodyTrack(loaded.song);
+  loaded.melodyTrack = SingersMelodyTracks(loaded.song).front();
+  loaded.pitches = SongPitches(loaded.song);
   return true;
 }
 
@@ -120,7 +121,8 @@ struct ReadJob {
 }  // namespace
 
 SongFindings FindSongFindings(const Song& song) {
-  return SongFindings{ReadSongMeter(song.SourceBytes), PickMelodyTrack(song)};
+  return SongFindings{ReadSongMeter(song.SourceBytes), SingersMelodyTracks(song).front(),
+                      SongPitches(song)};
 }
 
 QString MainWindow::AskOpenPath(const QString& filter) {
@@ -212,8 +214,9 @@ bool LoadCommands::LoadFile(const QString& path, bool kar) {
     }
     return false;
   }
-  host_.OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
-                     SongFindings{std::move(job->loaded.meter), job->loaded.melodyTrack});
+  host_.OpenReadSong(
+      path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
+      SongFindings{std::move(job->loaded.meter), job->loaded.melodyTrack, job->loaded.pitches});
   for (const std::string& notice : job->loaded.notices)
     ShowMessage(&window_, QString::fromStdString(notice), QString::fromLatin1(kAppTitle),
                 QMessageBox::Warning);
@@ -225,11 +228,12 @@ bool LoadCommands::LoadFile(const QString& path, bool kar) {
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
                               bool drawLyrics, std::optional<SongOpener> opener,
                               std::optional<SongFindings> found) {
-  document_.Open(std::move(read));
+  document_.Open(std::move(read), found ? found->MelodyTrack : 0);
   if (found) {
-    document_.SetMelodyTrack(found->MelodyTrack);
     meter_ = std::move(found->Meter);
     meterRevision_ = opens_;
+    pitches_ = found->Pitches;
+    pitchesRevision_ = opens_;
   }
   saving_.RememberDiskFile(NativePath(path), stamp);
   RememberSong(path, opener.value_or(drawLyrics ? SongOpener::KaraokeFile : SongOpener::MidiFile));

@@ -198,8 +198,14 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
 
 void MainWindow::FitPictureToSong() {
   const Song& song = document_.CurrentSong();
-  const int32_t headroom = SongHeadroom(song, song.OctaveShift);
-  const int32_t footroom = SongFootroom(song, song.OctaveShift, aids_.LyricsBelowNotes);
+  // The pitches come with a song that a worker read; any other open finds them here once.
+  if (!pitches_ || pitchesRevision_ != opens_) {
+    pitches_ = SongPitches(song);
+    pitchesRevision_ = opens_;
+  }
+  const int32_t headroom = SongHeadroom(*pitches_, song.OctaveShift);
+  const int32_t footroom =
+      SongFootroom(*pitches_, song.OctaveShift, aids_.LyricsBelowNotes, SingerCount(song) > 1);
   if (headroom != headroom_ || footroom != footroom_) {
     headroom_ = headroom;
     footroom_ = footroom;

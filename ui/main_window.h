@@ -327,6 +327,8 @@ class MainWindow : public QMainWindow,
   QAction* enterMovesToNextNote_ = nullptr;
   std::optional<SongMeter> meter_;  // of the open song, read when the status bar first needs it
   uint64_t meterRevision_ = 0;      // the document's open count it was read for
+  std::optional<SongPitchSet> pitches_;  // of the open song, for the picture's head and foot room
+  uint64_t pitchesRevision_ = 0;
   uint64_t opens_ = 0;
   int64_t lyricCount_ = 0;  // the song's lyrics at the document's revision below
   uint64_t lyricCountRevision_ = 0;

@@ -11,6 +11,7 @@
 #include "model/song.h"
 #include "model/song_meter.h"
 #include "platform/file_store.h"
+#include "score/score_layout.h"
 
 class QObject;
 
@@ -25,6 +26,7 @@ enum class SongOpener { MidiFile, KaraokeFile, Import };
 struct SongFindings {
   SongMeter Meter;
   int32_t MelodyTrack = 0;
+  SongPitchSet Pitches;  // the picture's head and foot room come from them
 };
 // Finds them; runs on any thread.
 SongFindings FindSongFindings(const Song& song);
