@@ -12,6 +12,7 @@
 #include "tests/cli/json_value.h"
 #include "tests/cli/tool_runner.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/smf_chunks.h"
 
 namespace cantorelle::testing {
 namespace {
@@ -271,24 +272,17 @@ TEST_F(DuetToolTest, AWordsTrackAnotherProgramChangedOpensWithOneSinger) {
   EXPECT_EQ(RunTool({"inspect", "--kar", File("out.kar")}).Err, "");
 }
 
-// The track names of a Standard MIDI File, read chunk by chunk by the test itself.
+// The track names of a Standard MIDI File, read chunk by chunk by the test itself: a name event
+// at the chunk's start (delta 0, FF 03, a one-byte length).
 std::vector<std::string> TrackNames(const Bytes& file) {
   std::vector<std::string> names;
-  std::size_t at = 14;
-  while (at + 8 <= file.size()) {
-    const std::size_t length = (std::size_t{file[at + 4]} << 24) |
-                               (std::size_t{file[at + 5]} << 16) |
-                               (std::size_t{file[at + 6]} << 8) | file[at + 7];
-    const std::size_t end = std::min(file.size(), at + 8 + length);
+  for (const std::span<const uint8_t> chunk : ChunkBodies(file)) {
     std::string name;
-    // A name event at the chunk's start: delta 0, FF 03, a one-byte length.
-    if (at + 12 <= end && file[at + 8] == 0 && file[at + 9] == 0xFF && file[at + 10] == 0x03) {
-      const std::size_t size = file[at + 11];
-      name.assign(file.begin() + static_cast<std::ptrdiff_t>(at + 12),
-                  file.begin() + static_cast<std::ptrdiff_t>(std::min(end, at + 12 + size)));
+    if (chunk.size() >= 4 && chunk[0] == 0 && chunk[1] == 0xFF && chunk[2] == 0x03) {
+      const std::size_t size = std::min<std::size_t>(chunk[3], chunk.size() - 4);
+      name.assign(chunk.begin() + 4, chunk.begin() + 4 + static_cast<std::ptrdiff_t>(size));
     }
     names.push_back(name);
-    at = end;
   }
   return names;
 }

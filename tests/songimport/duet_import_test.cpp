@@ -12,6 +12,7 @@
 #include "songimport/song_import.h"
 #include "songimport/ultrastar_import.h"
 #include "tests/songimport/import_fixtures.h"
+#include "tests/support/smf_chunks.h"
 
 namespace cantorelle::songimport {
 namespace {
@@ -29,20 +30,14 @@ Lyrics LaneLyrics(const Song& song, int32_t singer) {
   return lyrics;
 }
 
-// The meta events of one type in the file's bytes, counted by walking its track chunks: a
-// reader of the test's own, apart from the import's.
+// The meta events of one type in the file's bytes, counted chunk by chunk: a reader of the
+// test's own, apart from the import's.
 int CountMeta(const Bytes& file, uint8_t type) {
   int count = 0;
-  std::size_t at = 14;
-  while (at + 8 <= file.size()) {
-    const std::size_t length = (std::size_t{file[at + 4]} << 24) |
-                               (std::size_t{file[at + 5]} << 16) |
-                               (std::size_t{file[at + 6]} << 8) | file[at + 7];
-    const std::size_t end = std::min(file.size(), at + 8 + length);
-    for (std::size_t i = at + 8; i + 1 < end; ++i) {
-      count += file[i] == 0xFF && file[i + 1] == type ? 1 : 0;
+  for (const std::span<const uint8_t> chunk : ChunkBodies(file)) {
+    for (std::size_t i = 0; i + 1 < chunk.size(); ++i) {
+      count += chunk[i] == 0xFF && chunk[i + 1] == type ? 1 : 0;
     }
-    at = end;
   }
   return count;
 }
