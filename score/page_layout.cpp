@@ -231,15 +231,28 @@ void AddLyric(PageLayout& layout, const PageRequest& page, int64_t s, int32_t x,
     AddSecondRowLyrics(layout, page, s, x, rowY);
 }
 
-// Under the lyric row nothing of a note shows: the part of a low note reaching into it is
-// covered in the background colour before the lyric prints.
-void AddLyricRowCover(PageLayout& layout, const PageRequest& page, int32_t rowY, int32_t x,
-                      int32_t width) {
+// The lyric row's Y with Aids.LyricsBelowNotes, from the page's lowest head: below it, within
+// the picture and its footroom.
+int32_t RowYBelow(const PageRequest& page, const std::optional<int64_t>& lowest) {
+  if (!lowest)
+    return kLyricRowY;
+  const int64_t below = *lowest + kLyricGapBelowHead;
+  const int32_t rows = kLyricLineHeight + (HasSecondRow(page) ? kSecondRowHeight : 0);
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(below, kLyricRowY, kPictureHeight + page.Footroom - rows));
+}
+
+// The lyric row, and under it the cover that hides the part of a low note reaching into it,
+// in the background colour before the lyric prints. The page's lowest head is found once for
+// both.
+int32_t PlaceLyricRow(PageLayout& layout, const PageRequest& page, int32_t x, int32_t width) {
   if (!page.Aids.LyricsBelowNotes)
-    return;
+    return kLyricRowY;
   const std::optional<int64_t> lowest = LowestHead(page);
+  const int32_t rowY = RowYBelow(page, lowest);
   if (lowest && *lowest + kHeadHalfHeight > rowY)
     AddRule(layout, x, rowY, width, kPictureHeight + page.Footroom - rowY, PrintInk::Background);
+  return rowY;
 }
 
 void AddBarLine(PageLayout& layout, const Bar& bar, int32_t F) {
@@ -298,9 +311,8 @@ PageLayout LayOutPageNotes(const PageRequest& page) {
 
 PageLayout LayOutPageLyrics(const PageRequest& page) {
   PageLayout layout;
-  const int32_t rowY = LyricRowY(page);
-  AddLyricRowCover(layout, page, rowY, 0,
-                   kPictureWidth + (page.PageSteps - kStepsPerPage) * kColumnWidth);
+  const int32_t rowY = PlaceLyricRow(
+      layout, page, 0, kPictureWidth + (page.PageSteps - kStepsPerPage) * kColumnWidth);
   const int64_t end = std::min<int64_t>(PageEnd(page), int64_t{page.LastStep} + 1);
   for (int64_t s = page.FirstStep; s < end; ++s) {
     if (s >= 0 && s < static_cast<int64_t>(RowLane(page).Text.size()))
@@ -333,8 +345,7 @@ PageLayout LayOutColumn(const PageRequest& page, int64_t s) {
   // song and the grid.
   if (s > page.LastStep || s < 0 || s >= static_cast<int64_t>(RowLane(page).Text.size()))
     return layout;
-  const int32_t rowY = LyricRowY(page);
-  AddLyricRowCover(layout, page, rowY, x, kColumnWidth);
+  const int32_t rowY = PlaceLyricRow(layout, page, x, kColumnWidth);
   AddLyric(layout, page, s, x, rowY);
   return layout;
 }
@@ -342,13 +353,7 @@ PageLayout LayOutColumn(const PageRequest& page, int64_t s) {
 int32_t LyricRowY(const PageRequest& page) {
   if (!page.Aids.LyricsBelowNotes)
     return kLyricRowY;
-  const std::optional<int64_t> lowest = LowestHead(page);
-  if (!lowest)
-    return kLyricRowY;
-  const int64_t below = *lowest + kLyricGapBelowHead;
-  const int32_t rows = kLyricLineHeight + (HasSecondRow(page) ? kSecondRowHeight : 0);
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(below, kLyricRowY, kPictureHeight + page.Footroom - rows));
+  return RowYBelow(page, LowestHead(page));
 }
 
 }  // namespace cantorelle
