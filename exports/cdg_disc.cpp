@@ -158,6 +158,28 @@ int PacketsFromBlank(const Tile& target) {
 }
 
 constexpr int kTiles = kCdgColumns * kCdgRows;
+
+// The packets a page takes to be drawn: the memory preset that clears the page before, then
+// each of its tiles from the background (screen is scratch room for the composed page).
+int64_t DrawingCost(const CdgDrawnPage& page, Screen& screen) {
+  Compose(page, -1.0, screen);
+  int64_t cost = 1;
+  for (int tile = 0; tile < kTiles; ++tile) {
+    cost += PacketsFromBlank(TileOf(screen, tile));
+  }
+  return cost;
+}
+
+// When a page's first syllable starts; negative for a page with none (the title page).
+double FirstStart(const CdgDrawnPage& page) {
+  double first = -1;
+  for (const CdgDrawnLine& line : page.Lines) {
+    for (const CdgDrawnSyllable& syllable : line.Syllables) {
+      first = first < 0 ? syllable.Start : std::min(first, syllable.Start);
+    }
+  }
+  return first;
+}
 // The target screen is composed every kSampleEvery packets, for the time kLead packets ahead, so
 // that a tile's change is sent from a little before its time rather than after it.
 constexpr int64_t kSampleEvery = 6;
@@ -349,6 +371,11 @@ std::vector<uint8_t> WriteCdg(const CdgDisc& disc, const std::function<bool(doub
   // When each page shows: early enough to be drawn before its first syllable, never before the
   // page before it is sung and drawn. A title page with no time to show is left out.
   Screen screen(std::size_t(kCdgWidth * kCdgHeight));
+  std::vector<int64_t> costs;
+  costs.reserve(disc.Pages.size());
+  for (const CdgDrawnPage& page : disc.Pages) {
+    costs.push_back(DrawingCost(page, screen));
+  }
   struct Shown {
     std::size_t Page;
     int64_t From;
@@ -357,35 +384,20 @@ std::vector<uint8_t> WriteCdg(const CdgDisc& disc, const std::function<bool(doub
   int64_t free = 0;  // the first packet after the page before is sung and drawn
   for (std::size_t i = 0; i < disc.Pages.size(); ++i) {
     const CdgDrawnPage& page = disc.Pages[i];
-    Compose(page, -1.0, screen);
-    int64_t cost = 1;  // the memory preset that clears the page before
-    for (int tile = 0; tile < kTiles; ++tile) {
-      cost += PacketsFromBlank(TileOf(screen, tile));
-    }
-    double first = -1;
+    const int64_t cost = costs[i];
+    const double first = FirstStart(page);
     double last = 0;
     for (const CdgDrawnLine& line : page.Lines) {
       for (const CdgDrawnSyllable& syllable : line.Syllables) {
-        first = first < 0 ? syllable.Start : std::min(first, syllable.Start);
         last = std::max(last, syllable.End);
       }
     }
     const bool title = first < 0;
     if (title) {
       // Shown only when the first page can still be drawn in time after a second of it.
-      double next = -1;
-      int64_t nextCost = 1;
-      if (i + 1 < disc.Pages.size()) {
-        Compose(disc.Pages[i + 1], -1.0, screen);
-        for (int tile = 0; tile < kTiles; ++tile) {
-          nextCost += PacketsFromBlank(TileOf(screen, tile));
-        }
-        for (const CdgDrawnLine& line : disc.Pages[i + 1].Lines) {
-          for (const CdgDrawnSyllable& syllable : line.Syllables) {
-            next = next < 0 ? syllable.Start : std::min(next, syllable.Start);
-          }
-        }
-      }
+      const bool more = i + 1 < disc.Pages.size();
+      const double next = more ? FirstStart(disc.Pages[i + 1]) : -1;
+      const int64_t nextCost = more ? costs[i + 1] : 1;
       const int64_t needed = free + cost + kCdgPacketsPerSecond + nextCost;
       if (next >= 0 && std::llround(next * kCdgPacketsPerSecond) < needed) {
         continue;
