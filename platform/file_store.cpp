@@ -257,9 +257,8 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
 // with errno set.
 int CreateHeldTemporaryFile(const std::string& folder, std::string& temp,
                             std::optional<ListedTemporaryFile>& listed) {
-  static constexpr std::string_view kPrefix = ".cantorelle-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = CreateListedFile(folder, kPrefix, temp, listed);
+    const int fd = CreateListedFile(folder, kTemporaryFilePrefix, temp, listed);
     if (fd < 0) {
       return -1;
     }

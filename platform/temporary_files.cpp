@@ -62,11 +62,10 @@ bool IsNameLetter(char c) {
 }  // namespace
 
 bool IsTemporaryFileName(const std::string& name) {
-  const std::string prefix = ".cantorelle-";
-  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) {
+  if (name.size() != kTemporaryFilePrefix.size() + 6 || !name.starts_with(kTemporaryFilePrefix)) {
     return false;
   }
-  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+  for (std::size_t i = kTemporaryFilePrefix.size(); i < name.size(); ++i) {
     if (!IsNameLetter(name[i])) {
       return false;
     }

@@ -21,6 +21,9 @@
 
 namespace cantorelle {
 
+// The file store's temporary files are named this and six letters or digits.
+inline constexpr std::string_view kTemporaryFilePrefix = ".cantorelle-";
+
 // True when name (a file name without folder) is one the file store gives its temporary files.
 bool IsTemporaryFileName(const std::string& name);
 
