@@ -328,12 +328,6 @@ void KaraokePicture::Paint(QPainter& painter, const QRect& exposed) const {
   painter.restore();
 }
 
-void KaraokePicture::PaintInto(QImage& image) const {
-  image.setDevicePixelRatio(ratio_);
-  QPainter painter(&image);
-  Paint(painter, QRect(QPoint(0, 0), size_));
-}
-
 // The edit cursor's syllable while stopped: in the cursor's colour, underlined, over the
 // background (its unsung drawing cleared first so that no other colour shows at its edges).
 void KaraokePicture::PaintMarked(QPainter& painter, const Piece& piece) const {

@@ -54,8 +54,6 @@ class KaraokePicture {
 
   // Paints the part of the picture inside exposed (in picture coordinates) with painter.
   void Paint(QPainter& painter, const QRect& exposed) const;
-  // The whole picture into image (of the size shown, times the ratio).
-  void PaintInto(QImage& image) const;
 
   // Where the pieces of a syllable (line and syllable index into State().Lines) are drawn: more
   // than one rectangle when the line wraps inside it.

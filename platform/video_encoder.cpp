@@ -32,7 +32,6 @@ struct Mp4Encoder::Streams {
   VideoFormat Format;
   AVFormatContext* Muxer = nullptr;
   bool FileOpen = false;
-  bool HeaderWritten = false;
   AVCodecContext* Video = nullptr;
   AVCodecContext* Audio = nullptr;
   AVStream* VideoStream = nullptr;
@@ -227,7 +226,6 @@ Result<std::unique_ptr<Mp4Encoder>> Mp4Encoder::Open(const std::string& path,
   if (header < 0) {
     return R::Failure(streams->WriteFailure(header).Error());
   }
-  streams->HeaderWritten = true;
   return std::unique_ptr<Mp4Encoder>(new Mp4Encoder(std::move(streams)));
 }
 
@@ -292,10 +290,6 @@ Result<Done> Mp4Encoder::AddSound(std::span<const float> left, std::span<const f
     }
   }
   return Done{};
-}
-
-double Mp4Encoder::SoundSeconds() const {
-  return double(streams_->Samples + streams_->SoundFill) / kSampleRate;
 }
 
 Result<Done> Mp4Encoder::Finish() {

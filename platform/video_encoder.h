@@ -38,8 +38,6 @@ class Mp4Encoder {
   Result<Done> AddPicture(const QImage& picture, int from, int to);
   // The next sound, two channels of samples in -1..1 of the same length.
   Result<Done> AddSound(std::span<const float> left, std::span<const float> right);
-  // Seconds of sound added so far.
-  double SoundSeconds() const;
   // Sends the rest of the sound and the pictures and completes the file.
   Result<Done> Finish();
 
