@@ -152,11 +152,11 @@ Result<std::string> RenderKaraokeDisc(const KaraokeVideoSong& song, const std::s
     return R::Failure(ErrorKind::Input, "cannot render " + cdgPath + ": " + tempo.Message());
   }
   SynthEngine engine(SoundfontFromEnvironment());
-  if (const Result<Done> opened = engine.Open(song.MidiBytes); !opened) {
-    return R::Failure(ErrorKind::Input, "cannot render " + cdgPath + ": " + opened.Message());
+  const Result<int64_t> playing = PlayWholeSong(engine, song.MidiBytes, cdgPath);
+  if (!playing) {
+    return R::Failure(playing.Error());
   }
-  engine.Play(0, engine.LengthSteps());
-  const int64_t soundFrames = engine.RemainingFrames();
+  const int64_t soundFrames = playing.Value();
   const double seconds = double(soundFrames) / SynthEngine::kSampleRate;
   const auto stopped = [&](const std::string& path) {
     return R::Failure(ErrorKind::General, "the render of " + path + " was stopped");
@@ -211,10 +211,7 @@ Result<std::string> RenderKaraokeDisc(const KaraokeVideoSong& song, const std::s
   mp3.reserve(std::size_t(seconds * 192000 / 8) + 65536);
   for (int64_t done = 0; done < soundFrames;) {
     const int n = int(std::min<int64_t>(kBlock, soundFrames - done));
-    const int played = engine.Render(left.data(), right.data(), n);
-    // Should the synthesizer end early, the rest is silence, so that the sound keeps its length.
-    std::fill(left.begin() + std::max(0, played), left.begin() + n, 0.0f);
-    std::fill(right.begin() + std::max(0, played), right.begin() + n, 0.0f);
+    RenderSongFrames(engine, left.data(), right.data(), n);
     const int bytes = lame_encode_buffer_ieee_float(lame.get(), left.data(), right.data(), n,
                                                     encoded.data(), int(encoded.size()));
     if (bytes < 0) {

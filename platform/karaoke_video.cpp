@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "kar/karaoke_lines.h"
@@ -70,20 +71,13 @@ class VideoRender {
     constexpr int kBlock = 1024;
     while (rendered_ < until) {
       const int n = int(std::min<int64_t>(kBlock, until - rendered_));
-      int played = engine_.Render(left_.data(), right_.data(), n);
-      // The synthesizer's range and the frames counted agree; should it end early, the rest is
-      // silence, so that the sound keeps its length.
-      if (played < n) {
-        std::fill(left_.begin() + played, left_.begin() + n, 0.0f);
-        std::fill(right_.begin() + played, right_.begin() + n, 0.0f);
-        played = n;
-      }
-      if (Result<Done> added = encoder_.AddSound({left_.data(), std::size_t(played)},
-                                                 {right_.data(), std::size_t(played)});
+      RenderSongFrames(engine_, left_.data(), right_.data(), n);
+      if (Result<Done> added =
+              encoder_.AddSound({left_.data(), std::size_t(n)}, {right_.data(), std::size_t(n)});
           !added) {
         return added;
       }
-      rendered_ += played;
+      rendered_ += n;
     }
     return Done{};
   }
@@ -110,6 +104,22 @@ KaraokeLines VideoLinesOf(const KaraokeVideoSong& song) {
   return MakeSingerLines(lanes);
 }
 
+Result<int64_t> PlayWholeSong(SynthEngine& engine, std::span<const uint8_t> midiBytes,
+                              const std::string& path) {
+  if (const Result<Done> opened = engine.Open(midiBytes); !opened) {
+    return Result<int64_t>::Failure(ErrorKind::Input,
+                                    "cannot render " + path + ": " + opened.Message());
+  }
+  engine.Play(0, engine.LengthSteps());
+  return engine.RemainingFrames();
+}
+
+void RenderSongFrames(SynthEngine& engine, float* left, float* right, int frames) {
+  const int played = std::max(0, engine.Render(left, right, frames));
+  std::fill(left + played, left + frames, 0.0f);
+  std::fill(right + played, right + frames, 0.0f);
+}
+
 Result<std::string> RenderKaraokeVideo(const KaraokeVideoSong& song,
                                        const KaraokeVideoOptions& options, const std::string& path,
                                        const std::function<bool(const VideoProgress&)>& keepGoing) {
@@ -122,11 +132,11 @@ Result<std::string> RenderKaraokeVideo(const KaraokeVideoSong& song,
     return R::Failure(background.Error());
   }
   SynthEngine engine(SoundfontFromEnvironment());
-  if (const Result<Done> opened = engine.Open(song.MidiBytes); !opened) {
-    return R::Failure(ErrorKind::Input, "cannot render " + path + ": " + opened.Message());
+  const Result<int64_t> playing = PlayWholeSong(engine, song.MidiBytes, path);
+  if (!playing) {
+    return R::Failure(playing.Error());
   }
-  engine.Play(0, engine.LengthSteps());
-  const int64_t soundFrames = engine.RemainingFrames();
+  const int64_t soundFrames = playing.Value();
   const int fps = options.Format.Fps;
   const int64_t total = std::max<int64_t>(
       1, (soundFrames * fps + Mp4Encoder::kSampleRate - 1) / Mp4Encoder::kSampleRate);

@@ -22,6 +22,8 @@
 
 namespace cantorelle {
 
+class SynthEngine;
+
 struct KaraokeVideoSong {
   std::span<const uint8_t> MidiBytes;   // the song as a Standard MIDI File
   std::vector<std::string> LyricTexts;  // step -> syllable, UTF-8: the first singer's
@@ -49,6 +51,14 @@ inline KaraokeVideoSong VideoSongOf(const Song& song, std::span<const uint8_t> m
 
 // The lines the video and the disc show: every singer's, each in their colour.
 KaraokeLines VideoLinesOf(const KaraokeVideoSong& song);
+
+// The sound of the video and of the disc. PlayWholeSong opens the song in the engine and plays
+// it from its start to its end: the frames it lasts, or a failure "cannot render PATH: reason".
+// RenderSongFrames renders the next frames of it; should the synthesizer's range end early, the
+// rest is silence, so that the sound keeps its length.
+Result<int64_t> PlayWholeSong(SynthEngine& engine, std::span<const uint8_t> midiBytes,
+                              const std::string& path);
+void RenderSongFrames(SynthEngine& engine, float* left, float* right, int frames);
 
 struct KaraokeVideoOptions {
   VideoFormat Format;
