@@ -16,6 +16,7 @@
 #include "kar/karaoke_lines.h"
 #include "model/tempo_map.h"
 #include "platform/file_store.h"
+#include "platform/karaoke_picture.h"
 #include "platform/synth_engine.h"
 
 namespace cantorelle {
@@ -36,10 +37,7 @@ constexpr int kBreakPixels = 20;
 
 // The karaoke picture's font.
 QFont DiscFont(bool title, int pixels) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setBold(!title);
+  QFont font = KaraokeFont(title);
   font.setPixelSize(pixels);
   return font;
 }

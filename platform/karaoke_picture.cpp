@@ -88,13 +88,15 @@ KaraokePreviewState PlayingStateAt(const KaraokeLines& lines, const TempoMap& te
   return MakePreviewState(lines, tempo, title, PlayingPositionAt(tempo, seconds));
 }
 
-KaraokePicture::KaraokePicture() {
-  font_.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
-  font_.setStyleHint(QFont::SansSerif);
-  font_.setBold(true);
-  titleFont_ = font_;
-  titleFont_.setBold(false);
+QFont KaraokeFont(bool title) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setBold(!title);
+  return font;
 }
+
+KaraokePicture::KaraokePicture() : font_(KaraokeFont(false)), titleFont_(KaraokeFont(true)) {}
 
 void KaraokePicture::SetSong(KaraokeLines lines, std::string title) {
   lines_ = std::move(lines);

@@ -115,6 +115,10 @@ class KaraokePicture {
   QImage sungLayer_;
 };
 
+// The picture's type: the words in bold, the title in the regular weight (the disc draws its
+// pages in it too).
+QFont KaraokeFont(bool title);
+
 // The state the picture shows at a time of the song, for a render (a video frame): playing at
 // the position of that time by the tempo map.
 KaraokePreviewState PlayingStateAt(const KaraokeLines& lines, const TempoMap& tempo,
