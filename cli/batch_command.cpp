@@ -163,9 +163,7 @@ int RunCheck(const std::vector<std::string>& args) {
   };
   const library::CheckRun run = library::RunChecks(paths.Value(), options, listener);
   line.Clear();
-  for (const std::string& notice : run.Notices) {
-    PrintMessage("note: " + notice);
-  }
+  PrintNotices(run.Notices);
   PrintFailures(run.Found);
   if (run.Found.ReadablePaths == 0) {
     PrintError("batch check: none of the paths could be read");

@@ -394,12 +394,11 @@ Result<ExportOptions> ParseExportArgs(const std::vector<std::string>& args) {
     return UsageFailure<ExportOptions>("export: --singer goes with --ultrastar");
   }
   if (singer) {
-    const auto number = DecimalNumber(*singer);
-    if (!number || *number < 1 || *number > 4) {
-      return UsageFailure<ExportOptions>(
-          "export: --singer needs a singer number from 1 to 4, not \"" + *singer + "\"");
+    auto number = SingerNumber("export", *singer);
+    if (!number) {
+      return R::Failure(number.Error());
     }
-    options.Singer = static_cast<int32_t>(*number);
+    options.Singer = number.Value() + 1;  // the export names singers from 1
   }
   options.File = positional.Value()[0];
   options.Out = positional.Value()[1];

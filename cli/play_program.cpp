@@ -60,6 +60,20 @@ int SpawnStoppedWithUs(const std::string& program, std::vector<char*>& argv, pid
   return error;
 }
 
+// Waits for a child started by SpawnStoppedWithUs, which is then no longer stopped with this
+// program: 0 with its wait status, or the error of a wait that failed.
+int WaitForChild(pid_t pid, int& status) {
+  int error = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      error = errno;
+      break;
+    }
+  }
+  ForgetChildOnTermination(pid);
+  return error;
+}
+
 }  // namespace
 
 std::string PlayProgramPath() {
@@ -117,14 +131,10 @@ Result<int> StartVideoProgram(const std::vector<std::string>& exportArgs, std::s
     ::close(pipeFds[0]);
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      ForgetChildOnTermination(pid);
-      return Result<int>::Failure(ErrorKind::General,
-                                  "lost the video program: " + std::string(std::strerror(errno)));
-    }
+  if (const int lost = WaitForChild(pid, status); lost != 0) {
+    return Result<int>::Failure(ErrorKind::General,
+                                "lost the video program: " + std::string(std::strerror(lost)));
   }
-  ForgetChildOnTermination(pid);
   if (WIFSIGNALED(status)) {
     return Result<int>::Failure(ErrorKind::General, "the video program ended on signal " +
                                                         std::to_string(WTERMSIG(status)));
@@ -161,15 +171,10 @@ Result<Done> RenderSongWav(const std::string& file, const std::string& wav) {
                                  "cannot start " + program + ": " + std::strerror(error));
   }
   int status = 0;
-  const auto waited = [pid] { ForgetChildOnTermination(pid); };
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      waited();
-      return Result<Done>::Failure(ErrorKind::General,
-                                   "lost the play program: " + std::string(std::strerror(errno)));
-    }
+  if (const int lost = WaitForChild(pid, status); lost != 0) {
+    return Result<Done>::Failure(ErrorKind::General,
+                                 "lost the play program: " + std::string(std::strerror(lost)));
   }
-  waited();
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     return Done{};
   }

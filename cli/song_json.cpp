@@ -106,24 +106,12 @@ void AppendLyricEntries(std::string& out, const LyricGrid& lyrics, int32_t divis
   out += ']';
 }
 
-// The melody track of each singer as a document opening the song gives them
-// (SongDocument::MelodyTrackOf): the first singer's the one the file names or the editor's pick,
-// each next one's the one named or the best-scoring track that no singer before them has.
-std::vector<int32_t> SingerMelodies(const Song& song, int32_t pick) {
-  const int32_t named = FirstSingerMelody(song);
-  std::vector<int32_t> tracks{named != 0 ? named : pick};
-  for (int32_t i = 1; i < SingerCount(song); ++i) {
-    const int32_t chosen = SingerOf(song, i).MelodyTrack;
-    tracks.push_back(chosen >= 1 && chosen <= static_cast<int32_t>(song.Tracks.size())
-                         ? chosen
-                         : PickMelodyTrackBesides(song, tracks));
-  }
-  return tracks;
-}
-
 // "singers": [{"name": ..., "colour": "#rrggbb", "melodyTrack": N, "lyrics": [...]}, ...].
 void AppendSingers(std::string& out, const Song& song, int32_t pick) {
-  const std::vector<int32_t> melodies = SingerMelodies(song, pick);
+  // As a document opening the song gives them (SongDocument::MelodyTrackOf): the first singer's
+  // the one the file names, else the editor's pick, already made.
+  const int32_t named = FirstSingerMelody(song);
+  const std::vector<int32_t> melodies = SingersMelodyTracks(song, named != 0 ? named : pick);
   out += "\"singers\": [";
   for (int32_t i = 0; i < SingerCount(song); ++i) {
     const SingerPart part = SingerOf(song, i);

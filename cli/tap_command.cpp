@@ -117,8 +117,10 @@ std::string Quoted(const WaitingSyllables& syllables) {
   return list;
 }
 
-// The session run on the loaded song with the taps of the times file.
-Result<TapSessionEnd> TapSyllables(const TapOptions& options, const SongDocument& document) {
+// The session run on the loaded song with the taps of the times file; melody gets the note
+// starts the syllables were snapped to, for those left over.
+Result<TapSessionEnd> TapSyllables(const TapOptions& options, const SongDocument& document,
+                                   std::vector<int32_t>& melody) {
   using R = Result<TapSessionEnd>;
   const Song& song = document.CurrentSong();
   if (options.From > song.Length) {
@@ -126,10 +128,11 @@ Result<TapSessionEnd> TapSyllables(const TapOptions& options, const SongDocument
                                             " lies after the song's last step, " +
                                             std::to_string(song.Length));
   }
-  auto melody = MelodyOf(document, options);
-  if (!melody) {
-    return R::Failure(melody.Error());
+  auto starts = MelodyOf(document, options);
+  if (!starts) {
+    return R::Failure(starts.Error());
   }
+  melody = std::move(starts.Value());
   auto times = TimesOfFile(options.TapsPath);
   if (!times) {
     return R::Failure(times.Error());
@@ -146,7 +149,7 @@ Result<TapSessionEnd> TapSyllables(const TapOptions& options, const SongDocument
   if (!tempo) {
     return R::Failure(ErrorKind::Input, options.Source + ": " + tempo.Message());
   }
-  TapSession session(LaneOf(song, options.Singer), options.From, melody.Value(), std::move(text),
+  TapSession session(LaneOf(song, options.Singer), options.From, melody, std::move(text),
                      options.Snap, options.SyllablesPath ? GridLyrics::Clear : GridLyrics::Tap);
   if (times->size() > static_cast<std::size_t>(session.SyllableCount())) {
     return R::Failure(
@@ -228,7 +231,8 @@ Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
       return R::Failure(applied.Error());
     }
   }
-  auto end = TapSyllables(options, document);
+  std::vector<int32_t> melody;
+  auto end = TapSyllables(options, document, melody);
   if (!end) {
     return R::Failure(end.Error());
   }
@@ -240,9 +244,7 @@ Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
                           " is not written (--keep-unplaced puts them after the last note)");
   }
   if (!end->Waiting.empty()) {
-    auto melody = MelodyOf(document, options);
-    auto placed = PlaceAfterLastNote(end.Value(), melody ? melody.Value() : std::vector<int32_t>(),
-                                     document.CurrentSong().Length);
+    auto placed = PlaceAfterLastNote(end.Value(), melody, document.CurrentSong().Length);
     if (!placed) {
       return placed;
     }

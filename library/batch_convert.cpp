@@ -138,7 +138,11 @@ void ConvertOne(const SongFile& file, const ConvertOptions& options, ConvertResu
     result.Reason = imported.Message();
     return;
   }
-  const std::vector<uint8_t> midi = imported->Loaded.SourceBytes;
+  // The UltraStar text's audio is rendered from the song's bytes, which the conversion consumes.
+  std::vector<uint8_t> midi;
+  if (options.Format == ConvertFormat::UltraStar) {
+    midi = imported->Loaded.SourceBytes;
+  }
   auto bytes = Convert(std::move(imported->Loaded), imported->Encoding, options, result.Target);
   if (!bytes) {
     result.Outcome = ConvertOutcome::Failed;

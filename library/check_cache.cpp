@@ -95,6 +95,14 @@ std::string OpenDatabase(const std::string& path, sqlite3*& db) {
   return {};
 }
 
+// Removes the database's file and those SQLite keeps beside it.
+void RemoveDatabase(const std::string& path) {
+  std::error_code error;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    std::filesystem::remove(path + suffix, error);
+  }
+}
+
 void Close(sqlite3*& db) {
   sqlite3_close(db);
   db = nullptr;
@@ -110,9 +118,7 @@ bool OpenOrBuild(const std::string& path, sqlite3*& db, std::vector<std::string>
     Close(db);
     notices.push_back("the cache of checks " + path + " cannot be read (" + failure +
                       "); it is built again");
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-      std::filesystem::remove(path + suffix, error);
-    }
+    RemoveDatabase(path);
     failure = OpenDatabase(path, db);
   }
   if (!failure.empty()) {
@@ -158,10 +164,7 @@ void CheckCache::Rebuild(const std::string& reason) {
   load_ = store_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
-  std::error_code error;
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    std::filesystem::remove(path_ + suffix, error);
-  }
+  RemoveDatabase(path_);
   notices_.push_back("the cache of checks " + path_ + " " + reason + "; it is built again");
   if (!OpenOrBuild(path_, db_, notices_) || !Prepare()) {
     sqlite3_close(db_);

@@ -39,7 +39,7 @@ class CheckCache {
   CheckCache& operator=(const CheckCache&) = delete;
 
   // Reads the results of the files below the paths (a path's own result when it is a file),
-  // for Find. The cache is keyed by the absolute path, so that a relative path given from
+  // for Has and Take. The cache is keyed by the absolute path, so that a relative path given from
   // another folder names another file. A failing read is a notice, and nothing is found.
   void Load(const std::vector<std::string>& paths);
   // Whether a result is loaded for the file as the listing saw it: one was, at the file's size

@@ -3,24 +3,20 @@
 standard error when it is a terminal and cleared before the summary; standard output, a pipe,
 gets the summary line only."""
 import os
-import struct
-import subprocess
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # the shared module leaves no cache beside the sources
+from terminal_run import format1_song, run_on_terminal  # noqa: E402
 
 
 def song(pitch):
     # A format-1 file: a conductor track, then one track with two notes and a lyric each.
-    conductor = b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00"
     events = b""
     for i, text in enumerate([b"la", b" lo"]):
         events += b"\x00\xff\x05" + bytes([len(text)]) + text
         events += b"\x00" + bytes([0x90, pitch + i, 64]) + b"\x60" + bytes([0x80, pitch + i, 0])
-    events += b"\x00\xff\x2f\x00"
-    chunks = b""
-    for body in (conductor, events):
-        chunks += b"MTrk" + struct.pack(">I", len(body)) + body
-    return b"MThd" + struct.pack(">IHHH", 6, 1, 2, 96) + chunks
+    return format1_song(events)
 
 
 def main():
@@ -29,21 +25,9 @@ def main():
         for i in range(30):
             with open(os.path.join(folder, "song%02d.mid" % i), "wb") as out:
                 out.write(song(50 + i))
-        master, slave = os.openpty()
         env = dict(os.environ, XDG_CACHE_HOME=os.path.join(folder, "cache"))
-        run = subprocess.run([tool, "batch", "check", folder, "--no-cache", "--jobs", "2"],
-                             stdout=subprocess.PIPE, stderr=slave, env=env, timeout=60)
-        os.close(slave)
-        err = b""
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            err += chunk
-        os.close(master)
+        run, err = run_on_terminal([tool, "batch", "check", folder, "--no-cache", "--jobs", "2"],
+                                   timeout=60, env=env)
         assert run.returncode == 0, (run.returncode, err)
         text = err.decode("utf-8", "replace")
         assert "30 of 30 files" in text, text

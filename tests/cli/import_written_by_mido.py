@@ -20,22 +20,10 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import mido
-except ImportError as error:  # pragma: no cover - depends on the machine
-    print(f"skipped: mido cannot be imported ({error})")
-    sys.exit(77)
+sys.dont_write_bytecode = True  # the shared module leaves no cache beside the sources
+from mido_reading import absolute, mido, vlq  # noqa: E402 - exits 77 without mido
 
 DIVISION = 98  # not a multiple of 4: a step's first tick is (98 * step + 3) // 4
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
 
 
 def lyric(text):
@@ -69,14 +57,6 @@ WORDS = [(0, "При"), (49, "/вет"), (100, "\\мир")]
 LYRIC_EVENTS = [(0, "При"), (49, "\r"), (49, "вет"), (100, "\n"), (100, "мир")]
 NOTES = [[(0, "note_on", 0, 60), (196, "note_off", 0, 60)],
          [(49, "note_on", 2, 48), (147, "note_off", 2, 48)]]
-
-
-def absolute(track):
-    tick, out = 0, []
-    for message in track:
-        tick += message.time
-        out.append((tick, message))
-    return out
 
 
 def notes(track):

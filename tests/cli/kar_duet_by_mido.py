@@ -23,11 +23,8 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import mido
-except ImportError as error:  # pragma: no cover - depends on the machine
-    print(f"skipped: mido cannot be imported ({error})")
-    sys.exit(77)
+sys.dont_write_bytecode = True  # the shared module leaves no cache beside the sources
+from mido_reading import absolute, mido  # noqa: E402 - exits 77 without mido
 
 DIVISION = 96
 STEP = DIVISION // 4
@@ -48,14 +45,6 @@ def source_song(path):
             now = step * STEP + STEP
         song.tracks.append(track)
     song.save(path)
-
-
-def absolute(track):
-    tick, out = 0, []
-    for message in track:
-        tick += message.time
-        out.append((tick, message))
-    return out
 
 
 def track_name(track):

@@ -18,22 +18,10 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import mido
-except ImportError as error:  # pragma: no cover - depends on the machine
-    print(f"skipped: mido cannot be imported ({error})")
-    sys.exit(77)
+sys.dont_write_bytecode = True  # the shared module leaves no cache beside the sources
+from mido_reading import absolute, mido, vlq  # noqa: E402 - exits 77 without mido
 
 DIVISION = 98
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
 
 
 def track(events):
@@ -76,15 +64,6 @@ def source_file():
     drums = track(drum_events)
     header = b"MThd" + struct.pack(">IHHH", 6, 1, 3, DIVISION)
     return header + conductor + drums + melody
-
-
-def absolute(track_messages):
-    tick = 0
-    out = []
-    for message in track_messages:
-        tick += message.time
-        out.append((tick, message))
-    return out
 
 
 def main():

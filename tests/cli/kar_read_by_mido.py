@@ -16,22 +16,10 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import mido
-except ImportError as error:  # pragma: no cover - depends on the machine
-    print(f"skipped: mido cannot be imported ({error})")
-    sys.exit(77)
+sys.dont_write_bytecode = True  # the shared module leaves no cache beside the sources
+from mido_reading import absolute, mido, vlq  # noqa: E402 - exits 77 without mido
 
 DIVISION = 98  # not a multiple of 4: step s lies at the first tick t with t * 4 // 98 == s
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
 
 
 def chunk(tag, data):
@@ -80,15 +68,6 @@ def source_file():
 LYRICS = {0: "Twin", 2: "kle ", 4: "\ttab", 6: "caf\u00e9 \u20ac", 14: "end"}
 FILE_INFO = ["First line", "Second \u00e9"]
 SONG_INFO = ["Title"]
-
-
-def absolute(track_messages):
-    tick = 0
-    out = []
-    for message in track_messages:
-        tick += message.time
-        out.append((tick, message))
-    return out
 
 
 def notes(track_messages):

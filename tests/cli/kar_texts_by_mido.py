@@ -24,22 +24,10 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import mido
-except ImportError as error:  # pragma: no cover - depends on the machine
-    print(f"skipped: mido cannot be imported ({error})")
-    sys.exit(77)
+sys.dont_write_bytecode = True  # the shared module leaves no cache beside the sources
+from mido_reading import absolute, mido, vlq  # noqa: E402 - exits 77 without mido
 
 DIVISION = 96
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
 
 
 def chunk(data):
@@ -70,14 +58,6 @@ CASES = [
     ("Shift_JIS", "cp932", [(0, "さくら"), (96, "like"), (108, "ソ"), (192, "春")]),
     ("UTF-8", "utf-8", [(0, "Ça"), (96, "like"), (108, "☃"), (192, "ü")]),
 ]
-
-
-def absolute(track):
-    tick, out = 0, []
-    for message in track:
-        tick += message.time
-        out.append((tick, message))
-    return out
 
 
 def texts(track):

@@ -3,25 +3,21 @@
 drawn on standard error when it is a terminal and cleared at the end; the video is written."""
 import os
 import re
-import struct
-import subprocess
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # the shared module leaves no cache beside the sources
+from terminal_run import format1_song, run_on_terminal  # noqa: E402
 
 
 def song():
     # A format-1 file: a conductor track (120 quarters a minute), then a track of eight notes of
     # a step each, every other step, with a lyric on each.
-    conductor = b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00"
     events = b""
     for i, text in enumerate([b"Ka", b"ra", b"o ", b"ke ", b"sing", b"a", b"long ", b"now"]):
         events += (b"\x30" if i else b"\x00") + b"\xff\x05" + bytes([len(text)]) + text
         events += b"\x00" + bytes([0x90, 60 + i, 64]) + b"\x18" + bytes([0x80, 60 + i, 0])
-    events += b"\x00\xff\x2f\x00"
-    chunks = b""
-    for body in (conductor, events):
-        chunks += b"MTrk" + struct.pack(">I", len(body)) + body
-    return b"MThd" + struct.pack(">IHHH", 6, 1, 2, 96) + chunks
+    return format1_song(events)
 
 
 def main():
@@ -31,20 +27,8 @@ def main():
         target = os.path.join(folder, "song.mp4")
         with open(source, "wb") as out:
             out.write(song())
-        master, slave = os.openpty()
-        run = subprocess.run([tool, "export", "--import", source, target, "--mp4"],
-                             stdout=subprocess.PIPE, stderr=slave, timeout=120)
-        os.close(slave)
-        err = b""
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            err += chunk
-        os.close(master)
+        run, err = run_on_terminal([tool, "export", "--import", source, target, "--mp4"],
+                                   timeout=120)
         assert run.returncode == 0, (run.returncode, err)
         text = err.decode("utf-8", "replace")
         last = re.findall(r"export: rendering " + re.escape(target) + r": frame (\d+) of (\d+), ",
