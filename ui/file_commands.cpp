@@ -227,14 +227,12 @@ bool LoadCommands::LoadFile(const QString& path, bool kar) {
 // sequencer and the first page change only now.
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
                               bool drawLyrics, std::optional<SongOpener> opener,
-                              std::optional<SongFindings> found) {
-  document_.Open(std::move(read), found ? found->MelodyTrack : 0);
-  if (found) {
-    meter_ = std::move(found->Meter);
-    meterRevision_ = opens_;
-    pitches_ = found->Pitches;
-    pitchesRevision_ = opens_;
-  }
+                              SongFindings found) {
+  // Taken before the document's observers hear of the open, so that none of them finds the
+  // findings of the song before.
+  meter_ = std::move(found.Meter);
+  pitches_ = std::move(found.Pitches);
+  document_.Open(std::move(read), found.MelodyTrack);
   saving_.RememberDiskFile(NativePath(path), stamp);
   RememberSong(path, opener.value_or(drawLyrics ? SongOpener::KaraokeFile : SongOpener::MidiFile));
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file
