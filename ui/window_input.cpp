@@ -24,6 +24,7 @@
 #include "ui/load_progress.h"
 #include "ui/main_window.h"
 #include "ui/page_repaint.h"
+#include "ui/singers_dialog.h"
 
 namespace cantorelle {
 namespace {
@@ -360,9 +361,7 @@ QString MainWindow::StatusText() {
     text += tr("    Melody: none");
   }
   if (lyricCountRevision_ != document_.Revision() || !lyricCountKnown_) {
-    const LyricGrid& lane = LaneOf(song, singer);
-    lyricCount_ = std::count_if(lane.Text.begin(), lane.Text.end(),
-                                [](const std::string& t) { return !t.empty(); });
+    lyricCount_ = LyricCountOf(song, singer);
     lyricCountRevision_ = document_.Revision();
     lyricCountKnown_ = true;
   }
