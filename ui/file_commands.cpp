@@ -45,11 +45,7 @@ using ReadFailure = std::vector<Error>;
 struct LoadedFile {
   FileStamp stamp;  // what the file held when read, to notice later changes by other programs
   Song song;
-  // What the status bar shows of the song beside its steps, found on the worker too: the walks
-  // over a big song's events and notes must not hold the window thread.
-  SongMeter meter;
-  int32_t melodyTrack = 0;
-  SongPitchSet pitches;
+  SongFindings found;  // on the worker too, as every open's
   // What the load noticed of the song (a duet opened with one singer), shown once it is open.
   std::vector<std::string> notices;
 };
@@ -82,6 +78,11 @@ std::string DisplayedLoadError(const std::string& message, const QString& path) 
          (lineEnd == std::string::npos ? std::string() : message.substr(lineEnd));
 }
 
+// The findings of the song beside its meter, however that was read.
+SongFindings FindingsWithMeter(const Song& song, SongMeter meter) {
+  return SongFindings{std::move(meter), SingersMelodyTracks(song).front(), SongPitches(song)};
+}
+
 // The meter walks the file's bytes beside the song's reading, on a thread of its own; the bytes
 // stay here until both have finished, then become the song's.
 bool ReadSongAndMeter(const LoadRequest& request, std::vector<uint8_t> bytes, LoadedFile& loaded,
@@ -90,15 +91,14 @@ bool ReadSongAndMeter(const LoadRequest& request, std::vector<uint8_t> bytes, Lo
   std::future<SongMeter> meter =
       std::async(std::launch::async, [view] { return ReadSongMeter(view); });
   Result<Song, LoadFailure> song = ReadSongOnly(view, request);
-  loaded.meter = meter.get();
+  SongMeter read = meter.get();
   if (!song) {
     failure = std::move(song.Error().Messages);
     return false;
   }
   loaded.song = std::move(song.Value());
   loaded.song.SourceBytes = std::move(bytes);  // the buffer itself: the readers' view stays valid
-  loaded.melodyTrack = SingersMelodyTracks(loaded.song).front();
-  loaded.pitches = SongPitches(loaded.song);
+  loaded.found = FindingsWithMeter(loaded.song, std::move(read));
   return true;
 }
 
@@ -121,8 +121,7 @@ struct ReadJob {
 }  // namespace
 
 SongFindings FindSongFindings(const Song& song) {
-  return SongFindings{ReadSongMeter(song.SourceBytes), SingersMelodyTracks(song).front(),
-                      SongPitches(song)};
+  return FindingsWithMeter(song, ReadSongMeter(song.SourceBytes));
 }
 
 QString MainWindow::AskOpenPath(const QString& filter) {
@@ -214,9 +213,8 @@ bool LoadCommands::LoadFile(const QString& path, bool kar) {
     }
     return false;
   }
-  host_.OpenReadSong(
-      path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
-      SongFindings{std::move(job->loaded.meter), job->loaded.melodyTrack, job->loaded.pitches});
+  host_.OpenReadSong(path, std::move(job->loaded.song), job->loaded.stamp, kar, std::nullopt,
+                     std::move(job->loaded.found));
   for (const std::string& notice : job->loaded.notices)
     ShowMessage(&window_, QString::fromStdString(notice), QString::fromLatin1(kAppTitle),
                 QMessageBox::Warning);
@@ -227,14 +225,12 @@ bool LoadCommands::LoadFile(const QString& path, bool kar) {
 // sequencer and the first page change only now.
 void MainWindow::OpenReadSong(const QString& path, Song read, const FileStamp& stamp,
                               bool drawLyrics, std::optional<SongOpener> opener,
-                              std::optional<SongFindings> found) {
-  document_.Open(std::move(read), found ? found->MelodyTrack : 0);
-  if (found) {
-    meter_ = std::move(found->Meter);
-    meterRevision_ = opens_;
-    pitches_ = found->Pitches;
-    pitchesRevision_ = opens_;
-  }
+                              SongFindings found) {
+  // Taken before the document's observers hear of the open, so that none of them finds the
+  // findings of the song before.
+  meter_ = std::move(found.Meter);
+  pitches_ = std::move(found.Pitches);
+  document_.Open(std::move(read), found.MelodyTrack);
   saving_.RememberDiskFile(NativePath(path), stamp);
   RememberSong(path, opener.value_or(drawLyrics ? SongOpener::KaraokeFile : SongOpener::MidiFile));
   // The dialogs show, and a save writes, what the song holds: a line longer than a karaoke file

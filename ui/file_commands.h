@@ -26,8 +26,7 @@ class LoadHost {
   virtual QString AskFileToOpen(const QString& filter) = 0;
   virtual const Song& CurrentSong() = 0;
   virtual void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
-                            std::optional<SongOpener> opener,
-                            std::optional<SongFindings> found) = 0;
+                            std::optional<SongOpener> opener, SongFindings found) = 0;
   virtual void ShowError(const Error& error) = 0;
 };
 

@@ -93,11 +93,7 @@ MainWindow::MainWindow(Sequencer& device, QWidget* transport, Surface* surface, 
   songInfoDialog_ = new SongInfoDialog(this);
   ConnectDialogs();
   InstallFeatureCommands(*this, ports_);
-  document_.AddObserver([this](const DocumentChange& change) {
-    if (change.Cause == ChangeCause::Open)
-      ++opens_;
-    DocumentChanged(change);
-  });
+  document_.AddObserver([this](const DocumentChange& change) { DocumentChanged(change); });
   UpdateEditMenu();
 
   device_.SetListener(this);
@@ -198,11 +194,9 @@ void MainWindow::PlaceInTwips(QWidget* widget, const QRect& twips) {
 
 void MainWindow::FitPictureToSong() {
   const Song& song = document_.CurrentSong();
-  // The pitches come with a song that a worker read; any other open finds them here once.
-  if (!pitches_ || pitchesRevision_ != opens_) {
+  // The pitches come with the song read; the empty song before any finds them here.
+  if (!pitches_)
     pitches_ = SongPitches(song);
-    pitchesRevision_ = opens_;
-  }
   const int32_t headroom = SongHeadroom(*pitches_, song.OctaveShift);
   const int32_t footroom =
       SongFootroom(*pitches_, song.OctaveShift, aids_.LyricsBelowNotes, SingerCount(song) > 1);

@@ -198,8 +198,7 @@ class MainWindow : public QMainWindow,
   // a song ends in OpenReadSong.
   bool LoadSongFile(const QString& path, bool kar);
   void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
-                    std::optional<SongOpener> opener = std::nullopt,
-                    std::optional<SongFindings> found = std::nullopt);
+                    std::optional<SongOpener> opener, SongFindings found);
   // Remembers the file as the song opened or saved last, for File > Open Recent. The load path
   // (OpenReadSong, which every way of opening a song ends in) and the save path call it.
   void RememberSong(const QString& path, SongOpener opener);
@@ -325,12 +324,11 @@ class MainWindow : public QMainWindow,
   QSize extra_{0, 0};  // the client area's room beyond its smallest size, in pixels
   QLabel* statusLine_ = nullptr;
   QAction* enterMovesToNextNote_ = nullptr;
-  std::optional<SongMeter> meter_;  // of the open song, read when the status bar first needs it
-  uint64_t meterRevision_ = 0;      // the document's open count it was read for
-  std::optional<SongPitchSet> pitches_;  // of the open song, for the picture's head and foot room
-  uint64_t pitchesRevision_ = 0;
-  uint64_t opens_ = 0;
-  int64_t lyricCount_ = 0;  // the song's lyrics at the document's revision below
+  // Of the open song, found where it was read and taken as it opens; of the empty song before
+  // any, found when first needed.
+  std::optional<SongMeter> meter_;
+  std::optional<SongPitchSet> pitches_;  // for the picture's head and foot room
+  int64_t lyricCount_ = 0;               // the song's lyrics at the document's revision below
   uint64_t lyricCountRevision_ = 0;
   bool lyricCountKnown_ = false;
   std::optional<int32_t> dragFrom_;  // the step of a syllable being dragged

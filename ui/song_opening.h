@@ -44,11 +44,9 @@ class SongOpening {
   // The song read from the file at path (stamp: what the file held) opened in the document, the
   // dialogs, the device and the first page, lyrics included when drawLyrics. The file is
   // remembered as opened by opener, by default the Load command of its kind (drawLyrics: Load
-  // KAR File). found: what the reader found of the song beside it; without it the window finds
-  // that itself when it needs it.
+  // KAR File). found: what the reader found of the song beside it (FindSongFindings).
   virtual void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
-                            std::optional<SongOpener> opener,
-                            std::optional<SongFindings> found) = 0;
+                            std::optional<SongOpener> opener, SongFindings found) = 0;
   // The open song.
   virtual const Song& CurrentSong() = 0;
   // Tells remembered, as long as context lives, of every song file opened or saved: its path

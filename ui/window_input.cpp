@@ -24,6 +24,7 @@
 #include "ui/load_progress.h"
 #include "ui/main_window.h"
 #include "ui/page_repaint.h"
+#include "ui/singers_dialog.h"
 
 namespace cantorelle {
 namespace {
@@ -34,10 +35,6 @@ constexpr const char* kEnterMovesToNextNoteKey = "Options/EnterMovesToNextNote";
 // its text, in twips.
 constexpr int32_t kLyricRowTop = kLyricRowY - 60;
 constexpr int32_t kLyricRowBottom = kLyricRowY + 420;
-
-// A song that opened without the load's worker finding its meter and melody (an import) has them
-// found on the window thread, which would hold a big song's window too long: up to this size.
-constexpr size_t kStatusWalkLimit = size_t{8} << 20;
 
 // One notch of a mouse wheel, in the units of QWheelEvent::angleDelta.
 constexpr int kWheelNotch = 120;
@@ -331,10 +328,8 @@ void MainWindow::OpenDroppedFile(const QString& path) {
 // ---- the status bar
 
 const SongMeter& MainWindow::Meter() {
-  if (!meter_ || meterRevision_ != opens_) {
+  if (!meter_)
     meter_ = ReadSongMeter(document_.CurrentSong().SourceBytes);
-    meterRevision_ = opens_;
-  }
   return *meter_;
 }
 
@@ -342,12 +337,6 @@ QString MainWindow::StatusText() {
   if (!document_.HasSong() || !device_.CanPlay())
     return tr("No song open");
   const Song& song = document_.CurrentSong();
-  const bool known = meter_ && meterRevision_ == opens_;
-  if (!known && song.SourceBytes.size() > kStatusWalkLimit) {
-    if (device_.State() == SequencerMode::Playing)
-      return tr("Playing step %1").arg(device_.Position());
-    return tr("Step %1").arg(song.Lyrics.Current);
-  }
   const SongMeter& meter = Meter();
   if (device_.State() == SequencerMode::Playing) {
     const int32_t heard = std::clamp(device_.Position(), 0, std::max(device_.Length(), 0));
@@ -372,9 +361,7 @@ QString MainWindow::StatusText() {
     text += tr("    Melody: none");
   }
   if (lyricCountRevision_ != document_.Revision() || !lyricCountKnown_) {
-    const LyricGrid& lane = LaneOf(song, singer);
-    lyricCount_ = std::count_if(lane.Text.begin(), lane.Text.end(),
-                                [](const std::string& t) { return !t.empty(); });
+    lyricCount_ = LyricCountOf(song, singer);
     lyricCountRevision_ = document_.Revision();
     lyricCountKnown_ = true;
   }

@@ -48,7 +48,7 @@ bool WindowPorts::LoadSongFile(const QString& path, bool kar) {
 
 void WindowPorts::OpenReadSong(const QString& path, Song song, const FileStamp& stamp,
                                bool drawLyrics, std::optional<SongOpener> opener,
-                               std::optional<SongFindings> found) {
+                               SongFindings found) {
   window_.OpenReadSong(path, std::move(song), stamp, drawLyrics, opener, std::move(found));
 }
 

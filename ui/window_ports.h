@@ -45,7 +45,7 @@ class WindowPorts : public CommandPlaces,
   QString AskFileToOpen(const QString& filter) override;
   bool LoadSongFile(const QString& path, bool kar) override;
   void OpenReadSong(const QString& path, Song song, const FileStamp& stamp, bool drawLyrics,
-                    std::optional<SongOpener> opener, std::optional<SongFindings> found) override;
+                    std::optional<SongOpener> opener, SongFindings found) override;
   const Song& CurrentSong() override;
   void WatchRememberedSongs(QObject* context,
                             std::function<void(const QString&, SongOpener)> remembered) override;

@@ -9,6 +9,7 @@
 
 #include "kar/karaoke_preview_source.h"
 #include "model/singers.h"
+#include "tests/ui/preview_grab.h"
 #include "ui/karaoke_preview_window.h"
 
 namespace cantorelle {
@@ -39,30 +40,6 @@ class KaraokePreviewDuetTest : public QObject {
 
  private:
   static QRgb Rgb(uint32_t colour) { return 0xFF000000u | colour; }
-
-  static int Count(const QImage& image, const QRectF& area, QRgb colour) {
-    const QRect r = area.toAlignedRect().intersected(image.rect());
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = r.left(); x <= r.right(); ++x) {
-        count += (row[x] | 0xFF000000u) == colour ? 1 : 0;
-      }
-    }
-    return count;
-  }
-
-  static QImage Grab(KaraokePreviewWindow& window) {
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
-
-  static QRectF Only(const std::vector<QRectF>& rects) {
-    if (rects.size() != 1) {
-      qWarning("expected one rectangle, got %d", int(rects.size()));
-      return {};
-    }
-    return rects.front();
-  }
 
   // Ann sings "Hel lo" (steps 0, 4) while Bob sings "Hey you" (2, 6); then both "Yes" (10).
   static void Duet(DuetPreviewSource& source) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kar/karaoke_preview_source.h"
+#include "tests/ui/preview_grab.h"
 #include "ui/karaoke_preview_window.h"
 
 namespace cantorelle {
@@ -32,31 +33,6 @@ class KaraokePreviewWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  // Pixels of exactly one colour inside a rectangle of the image.
-  static int Count(const QImage& image, const QRectF& area, QRgb colour) {
-    const QRect r = area.toAlignedRect().intersected(image.rect());
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = r.left(); x <= r.right(); ++x) {
-        count += (row[x] | 0xFF000000u) == colour ? 1 : 0;
-      }
-    }
-    return count;
-  }
-
-  static QImage Grab(KaraokePreviewWindow& window) {
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
-
-  static QRectF Only(const std::vector<QRectF>& rects) {
-    if (rects.size() != 1) {
-      qWarning("expected one rectangle, got %d", int(rects.size()));
-      return {};
-    }
-    return rects.front();
-  }
-
   static void Twinkle(FakePreviewSource& source) {
     // Paragraph 1: "Twin kle twin kle" (steps 0, 2, 4, 6) and "lit tle star" (8, 10, 12);
     // paragraph 2: "How I" (16, 18).

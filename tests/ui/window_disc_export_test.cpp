@@ -12,36 +12,13 @@
 
 #include "platform/karaoke_disc.h"
 #include "tests/support/command_output.h"
-#include "tests/ui/window_harness.h"
-#include "ui/export_commands.h"
+#include "tests/ui/export_harness.h"
 
 namespace cantorelle::testing {
 namespace {
 
-// Two seconds of song at 120 quarter notes a minute (0.125 s a step), a syllable every other
-// step from step 2 on.
-Bytes DiscSong() {
-  std::vector<Note> melody;
-  std::vector<std::string> lyrics(17);
-  const char* syllables[] = {"\\Ka", "ra", "o ", "ke ", "/sing", "a", "long"};
-  for (int i = 0; i < 7; ++i) {
-    melody.push_back({2 + 2 * i, static_cast<uint8_t>(60 + i), 2});
-    lyrics[static_cast<size_t>(2 + 2 * i)] = syllables[i];
-  }
-  return KarFile(MidiFile(96, {melody}, 16), lyrics, {"", ""}, {"Disc Song", "", ""});
-}
-
-struct DiscHarness : WindowHarness {
-  ModalDriver driver;
-  bool ready = false;
-
-  DiscHarness() {
-    Load(driver, Put("song.kar", DiscSong()), true);
-    window->show();
-    ready = QTest::qWaitForWindowExposed(window.get());
-  }
-  ExportCommands& Commands() { return *ExportCommands::Of(*window); }
-  QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files); }
+struct DiscHarness : ExportHarness {
+  DiscHarness() : ExportHarness("Disc Song") {}
 };
 
 }  // namespace

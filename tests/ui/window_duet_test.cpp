@@ -87,6 +87,13 @@ void MakeDuet(MainWindow& w) {
   QVERIFY(w.Document().Apply(SetSingers{{ann, bo}, {0, -1}}));
 }
 
+// The duet song open in the window, shown and active, with Ann and Bo as its singers.
+void OpenShownDuet(WindowHarness& h) {
+  Open(h, DuetSong());
+  ShowActive(*h.window);
+  MakeDuet(*h.window);
+}
+
 void PutLyric(MainWindow& w, int32_t singer, int32_t step, const std::string& text) {
   QVERIFY(w.Document().Apply(SetLyric{step, text, singer}));
 }
@@ -236,10 +243,8 @@ class WindowDuetTest : public QObject {
   // lyric of the step, and Undo takes it back. Ctrl+3 with two singers does nothing.
   void addLyricWritesTheCurrentSingersLaneAndUndoTakesItBack() {
     WindowHarness h;
-    Open(h, DuetSong());
+    OpenShownDuet(h);
     MainWindow& w = *h.window;
-    ShowActive(w);
-    MakeDuet(w);
     auto* menu = w.findChild<QMenu*>(QStringLiteral("SingerMenu"));
     QVERIFY(menu != nullptr);
     QCOMPARE(EntriesOf(menu), (QStringList{"&1 Ann (checked)", "&2 Bo"}));
@@ -315,10 +320,8 @@ class WindowDuetTest : public QObject {
   // (track 2) and leave Ann's lane as it was; Delete Syllable takes Bo's back.
   void theReflowCommandsWorkOnTheCurrentSingersLaneAndMelody() {
     WindowHarness h;
-    Open(h, DuetSong());
+    OpenShownDuet(h);
     MainWindow& w = *h.window;
-    ShowActive(w);
-    MakeDuet(w);
     QCOMPARE(w.Document().MelodyTrack(), 1);
     QCOMPARE(w.Document().MelodyTrackOf(1), 2);
     PutLyric(w, 1, 1, "one");
@@ -350,10 +353,8 @@ class WindowDuetTest : public QObject {
   // lyrics from the start step on; Ann's lane stays.
   void importLyricsFlowsOntoTheCurrentSingersMelody() {
     WindowHarness h;
-    Open(h, DuetSong());
+    OpenShownDuet(h);
     MainWindow& w = *h.window;
-    ShowActive(w);
-    MakeDuet(w);
     PutLyric(w, 1, 13, "old");
     h.Action("Singer2")->trigger();
     ModalDriver driver;
@@ -378,10 +379,8 @@ class WindowDuetTest : public QObject {
   // and leaves Ann's lane (and her syllables on the page) alone; one Undo takes it back.
   void tapSyncTapsTheCurrentSingersLane() {
     WindowHarness h;
-    Open(h, DuetSong());
+    OpenShownDuet(h);
     MainWindow& w = *h.window;
-    ShowActive(w);
-    MakeDuet(w);
     PutLyric(w, 1, 1, "one");
     PutLyric(w, 1, 3, "two");
     h.Action("Singer2")->trigger();
@@ -411,10 +410,8 @@ class WindowDuetTest : public QObject {
   // the target step's lane is no obstacle, and stays.
   void aDragMovesTheCurrentSingersSyllable() {
     WindowHarness h;
-    Open(h, DuetSong());
+    OpenShownDuet(h);
     MainWindow& w = *h.window;
-    ShowActive(w);
-    MakeDuet(w);
     PutLyric(w, 1, 5, "la");
     h.Action("Singer2")->trigger();
     QTest::mousePress(w.Picture1(), Qt::LeftButton, {}, LyricRowPoint(5));
@@ -430,10 +427,8 @@ class WindowDuetTest : public QObject {
   // The nudges move the current singer's syllable.
   void theNudgesMoveTheCurrentSingersSyllable() {
     WindowHarness h;
-    Open(h, DuetSong());
+    OpenShownDuet(h);
     MainWindow& w = *h.window;
-    ShowActive(w);
-    MakeDuet(w);
     PutLyric(w, 1, 2, "la");
     h.Action("Singer2")->trigger();
     w.Document().SetEditCursor(2);
@@ -509,10 +504,8 @@ class WindowDuetTest : public QObject {
   // the first again) and Undo brings the lane back.
   void removingASingerWithLyricsAsksFirstAndUndoBringsTheLaneBack() {
     WindowHarness h;
-    Open(h, DuetSong());
+    OpenShownDuet(h);
     MainWindow& w = *h.window;
-    ShowActive(w);
-    MakeDuet(w);
     PutLyric(w, 1, 1, "one");
     PutLyric(w, 1, 5, "two");
     h.Action("Singer2")->trigger();
