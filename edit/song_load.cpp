@@ -37,16 +37,6 @@ Error MidiReaderError(const Error& error) {
   return Error{ErrorKind::MidiFile, error.Message};
 }
 
-// Whether two lanes hold the same lyrics at the same ticks.
-bool SameLyrics(const LyricGrid& a, const LyricGrid& b, int32_t division) {
-  const std::vector<LyricEvent> x = LyricEventsOf(a, division);
-  const std::vector<LyricEvent> y = LyricEventsOf(b, division);
-  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                    [](const LyricEvent& p, const LyricEvent& q) {
-                      return p.Tick == q.Tick && p.Text == q.Text;
-                    });
-}
-
 // The singers of the file's singer tracks, when their lyrics merged are the "Words" track's:
 // the song then holds their lanes. Otherwise the song keeps the one lane of "Words" and the
 // notice says why. The singer tracks are the writer's, never note tracks of the song.
@@ -65,7 +55,7 @@ void TakeSingers(Song& song, KarLayer& kar, const LoadRequest& request) {
     duet.Lyrics = kar.SingerLanes.front();
     duet.MoreLanes.assign(kar.SingerLanes.begin() + 1, kar.SingerLanes.end());
   }
-  if (kar.Singers.size() >= 2 && SameLyrics(MergedLyrics(duet), song.Lyrics, song.Division)) {
+  if (kar.Singers.size() >= 2 && SameLyricEvents(MergedLyrics(duet), song.Lyrics, song.Division)) {
     song.Singers = std::move(duet.Singers);
     song.Lyrics = std::move(duet.Lyrics);
     song.MoreLanes = std::move(duet.MoreLanes);

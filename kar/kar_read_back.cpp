@@ -126,16 +126,6 @@ std::optional<std::string> TrackDifference(std::span<const TrackNotes> want, con
   return std::nullopt;
 }
 
-// Whether two lanes hold the same lyrics at the same ticks.
-bool SameLane(const LyricGrid& want, const LyricGrid& got, int32_t division) {
-  const std::vector<LyricEvent> a = LyricEventsOf(want, division);
-  const std::vector<LyricEvent> b = LyricEventsOf(got, division);
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const LyricEvent& x, const LyricEvent& y) {
-                      return x.Tick == y.Tick && x.Text == y.Text;
-                    });
-}
-
 std::optional<std::string> SingerDifference(const ExpectedSong& song, const KarLayer& got) {
   if (song.Singers.empty()) {
     if (got.SingerTracksAt != 0) {
@@ -152,8 +142,8 @@ std::optional<std::string> SingerDifference(const ExpectedSong& song, const KarL
     const KarSinger& want = song.Singers[i];
     SingerPart part = want.Part;
     part.Colour &= 0xFFFFFFu;
-    if (got.Singers[i] != part ||
-        !SameLane(want.Lane == nullptr ? kNoLane : *want.Lane, got.SingerLanes[i], song.Division)) {
+    if (got.Singers[i] != part || !SameLyricEvents(want.Lane == nullptr ? kNoLane : *want.Lane,
+                                                   got.SingerLanes[i], song.Division)) {
       return "singer " + std::to_string(i + 1) + " would not load back as they are";
     }
   }
