@@ -110,7 +110,6 @@ Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const Loa
     song.SavePath = request.Path;
     song.WritesLyricEvents = kar->SingerTracksAt != 0 ? kar->LyricEventTrackBehindSingers
                                                       : EndsInLyricEventTrack(bytes, song.Tracks);
-    song.Lyrics.Text.resize(steps);
     TakeSingers(song, kar.Value(), request);
   }
   song.Lyrics.Text.resize(steps);
@@ -141,10 +140,7 @@ Result<Done, LoadFailure> LoadIntoDocument(SongDocument& document, std::vector<u
     return Result<Done, LoadFailure>::Failure(song.Error());
   }
   const int32_t melody = FirstSingerMelody(song.Value());
-  document.Open(std::move(song.Value()));
-  if (melody != 0) {
-    document.SetMelodyTrack(melody);
-  }
+  document.Open(std::move(song.Value()), melody);
   return Done{};
 }
 
