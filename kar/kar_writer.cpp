@@ -41,6 +41,8 @@ namespace cantorelle {
 namespace {
 
 using Bytes = std::span<const uint8_t>;
+using smf::AppendEndOfTrack;
+using smf::AppendMeta;
 using smf::AppendText;
 using smf::AppendU16;
 using smf::AppendU32;
@@ -202,21 +204,6 @@ Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view enc
     texts.EncodingMark = std::string(kar::kEncodingTag) + std::string(encoding);
   }
   return texts;
-}
-
-// A meta event: delta time, FF, type, the length as a variable-length quantity, the data.
-void AppendMeta(std::vector<uint8_t>& out, uint64_t delta, uint8_t type, std::string_view data) {
-  AppendVlq(out, delta);
-  out.push_back(0xFF);
-  out.push_back(type);
-  AppendVlq(out, data.size());
-  AppendText(out, data);
-}
-
-void AppendEndOfTrack(std::vector<uint8_t>& out) {
-  for (const uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) {
-    out.push_back(b);
-  }
 }
 
 std::string WithTag(std::string_view tag, const std::string& line) {
