@@ -313,23 +313,16 @@ class SourceChunks {
   uint64_t pos_ = 0;
 };
 
-Result<std::size_t> AppendTrack(std::vector<uint8_t>& out, const std::vector<uint8_t>& events) {
-  if (events.size() > std::numeric_limits<uint32_t>::max()) {
-    return Result<std::size_t>::Failure("A karaoke track would exceed the 4 GB a chunk can hold.");
-  }
-  AppendText(out, "MTrk");
-  AppendU32(out, static_cast<uint32_t>(events.size()));
-  out.insert(out.end(), events.begin(), events.end());
-  return events.size();
-}
-
 Result<KarSaveOutput> Failure(std::string message) {
   return Result<KarSaveOutput>::Failure(std::move(message));
 }
 
-Result<std::size_t> AppendChunk(std::vector<uint8_t>& out, Bytes data) {
+// A track chunk of the data; what names the track in the message when it cannot be one.
+Result<std::size_t> AppendChunk(std::vector<uint8_t>& out, Bytes data,
+                                std::string_view what = "A track") {
   if (data.size() > std::numeric_limits<uint32_t>::max()) {
-    return Result<std::size_t>::Failure("A track would exceed the 4 GB a chunk can hold.");
+    return Result<std::size_t>::Failure(std::string(what) +
+                                        " would exceed the 4 GB a chunk can hold.");
   }
   AppendText(out, "MTrk");
   AppendU32(out, static_cast<uint32_t>(data.size()));
@@ -547,10 +540,10 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   AppendText(out, "MTrk");
   out.insert(out.end(), track0->begin() + 4, track0->end());
 
-  if (auto r = AppendTrack(out, InformationTrackEvents(texts.Value())); !r) {
+  if (auto r = AppendChunk(out, InformationTrackEvents(texts.Value()), "A karaoke track"); !r) {
     return Failure(r.Message());
   }
-  if (auto r = AppendTrack(out, LyricTrackEvents(texts.Value())); !r) {
+  if (auto r = AppendChunk(out, LyricTrackEvents(texts.Value()), "A karaoke track"); !r) {
     return Failure(r.Message());
   }
 
