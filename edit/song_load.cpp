@@ -72,14 +72,6 @@ void TakeSingers(Song& song, KarLayer& kar, const LoadRequest& request) {
 
 }  // namespace
 
-int32_t FirstSingerMelody(const Song& song) {
-  if (song.Singers.empty()) {
-    return 0;
-  }
-  const int32_t track = song.Singers.front().MelodyTrack;
-  return track >= 1 && track <= static_cast<int32_t>(song.Tracks.size()) ? track : 0;
-}
-
 Error GenericLoadError(std::string_view path) {
   return Error{ErrorKind::Load, "An error has occured while loading " + std::string(path) + "."};
 }
