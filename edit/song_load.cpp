@@ -1,6 +1,7 @@
 #include "edit/song_load.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -47,19 +48,20 @@ void TakeSingers(Song& song, KarLayer& kar, const LoadRequest& request) {
   std::erase_if(song.Tracks,
                 [&](const TrackNotes& track) { return track.ChunkOffset >= kar.SingerTracksAt; });
   song.TrackCount = static_cast<int32_t>(song.Tracks.size());
-  Song duet;
-  duet.Division = song.Division;
-  duet.Lyrics = song.Lyrics;
-  if (!kar.Singers.empty()) {
-    duet.Singers = kar.Singers;
-    duet.Lyrics = kar.SingerLanes.front();
-    duet.MoreLanes.assign(kar.SingerLanes.begin() + 1, kar.SingerLanes.end());
-  }
-  if (kar.Singers.size() >= 2 && SameLyricEvents(MergedLyrics(duet), song.Lyrics, song.Division)) {
-    song.Singers = std::move(duet.Singers);
-    song.Lyrics = std::move(duet.Lyrics);
-    song.MoreLanes = std::move(duet.MoreLanes);
-    return;
+  if (kar.Singers.size() >= 2) {
+    // The singers' parts and lanes are the layer's to give: nothing reads them after the load.
+    Song duet;
+    duet.Division = song.Division;
+    duet.Singers = std::move(kar.Singers);
+    duet.Lyrics = std::move(kar.SingerLanes.front());
+    duet.MoreLanes.assign(std::make_move_iterator(kar.SingerLanes.begin() + 1),
+                          std::make_move_iterator(kar.SingerLanes.end()));
+    if (SameLyricEvents(MergedLyrics(duet), song.Lyrics, song.Division)) {
+      song.Singers = std::move(duet.Singers);
+      song.Lyrics = std::move(duet.Lyrics);
+      song.MoreLanes = std::move(duet.MoreLanes);
+      return;
+    }
   }
   if (request.Notices != nullptr) {
     request.Notices->push_back(
