@@ -242,8 +242,8 @@ std::vector<uint8_t> LyricTrackEvents(const KaraokeTexts& texts) {
   return events;
 }
 
-std::vector<uint8_t> SingerTracksOf(const KaraokeTexts& texts) {
-  std::vector<uint8_t> out;
+// The singer tracks of a duet, behind the note tracks already in out.
+void AppendSingerTracks(std::vector<uint8_t>& out, const KaraokeTexts& texts) {
   for (std::size_t i = 0; i < texts.Singers.size(); ++i) {
     const SingerTexts& singer = texts.Singers[i];
     std::vector<kar::RawSingerLyric> lyrics;
@@ -254,7 +254,6 @@ std::vector<uint8_t> SingerTracksOf(const KaraokeTexts& texts) {
         kar::BuildSingerTrack(static_cast<int32_t>(i), singer.Name, singer.Look, lyrics);
     out.insert(out.end(), chunk.begin(), chunk.end());
   }
-  return out;
 }
 
 // Reads the loaded file's chunks in order and copies or skips them.
@@ -564,10 +563,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   if (!built) {
     return built;
   }
-  if (singerTracks > 0) {
-    const std::vector<uint8_t> singers = SingerTracksOf(texts.Value());
-    built->Bytes.insert(built->Bytes.end(), singers.begin(), singers.end());
-  }
+  AppendSingerTracks(built->Bytes, texts.Value());
   if (lyricEvents) {
     built->Bytes.insert(built->Bytes.end(), lyricEvents->begin(), lyricEvents->end());
   }
