@@ -23,8 +23,10 @@ void SongDocument::Open(Song song, int32_t melodyTrack) {
 
 int32_t SongDocument::MelodyTrack() const {
   if (!melodyPicked_) {
-    // A duet's file or import may name the first singer's track; otherwise it is picked.
-    melodyTrack_ = SingersMelodyTracks(song_).front();
+    // A duet's file or import may name the first singer's track; otherwise it is picked. The
+    // other singers' picks wait until they are asked for (MelodyTrackOf): each walks every note.
+    const int32_t named = FirstSingerMelody(song_);
+    melodyTrack_ = named != 0 ? named : PickMelodyTrack(song_);
     melodyPicked_ = true;
   }
   return melodyTrack_;

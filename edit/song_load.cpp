@@ -1,6 +1,7 @@
 #include "edit/song_load.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -37,16 +38,6 @@ Error MidiReaderError(const Error& error) {
   return Error{ErrorKind::MidiFile, error.Message};
 }
 
-// Whether two lanes hold the same lyrics at the same ticks.
-bool SameLyrics(const LyricGrid& a, const LyricGrid& b, int32_t division) {
-  const std::vector<LyricEvent> x = LyricEventsOf(a, division);
-  const std::vector<LyricEvent> y = LyricEventsOf(b, division);
-  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                    [](const LyricEvent& p, const LyricEvent& q) {
-                      return p.Tick == q.Tick && p.Text == q.Text;
-                    });
-}
-
 // The singers of the file's singer tracks, when their lyrics merged are the "Words" track's:
 // the song then holds their lanes. Otherwise the song keeps the one lane of "Words" and the
 // notice says why. The singer tracks are the writer's, never note tracks of the song.
@@ -57,19 +48,20 @@ void TakeSingers(Song& song, KarLayer& kar, const LoadRequest& request) {
   std::erase_if(song.Tracks,
                 [&](const TrackNotes& track) { return track.ChunkOffset >= kar.SingerTracksAt; });
   song.TrackCount = static_cast<int32_t>(song.Tracks.size());
-  Song duet;
-  duet.Division = song.Division;
-  duet.Lyrics = song.Lyrics;
-  if (!kar.Singers.empty()) {
-    duet.Singers = kar.Singers;
-    duet.Lyrics = kar.SingerLanes.front();
-    duet.MoreLanes.assign(kar.SingerLanes.begin() + 1, kar.SingerLanes.end());
-  }
-  if (kar.Singers.size() >= 2 && SameLyrics(MergedLyrics(duet), song.Lyrics, song.Division)) {
-    song.Singers = std::move(duet.Singers);
-    song.Lyrics = std::move(duet.Lyrics);
-    song.MoreLanes = std::move(duet.MoreLanes);
-    return;
+  if (kar.Singers.size() >= 2) {
+    // The singers' parts and lanes are the layer's to give: nothing reads them after the load.
+    Song duet;
+    duet.Division = song.Division;
+    duet.Singers = std::move(kar.Singers);
+    duet.Lyrics = std::move(kar.SingerLanes.front());
+    duet.MoreLanes.assign(std::make_move_iterator(kar.SingerLanes.begin() + 1),
+                          std::make_move_iterator(kar.SingerLanes.end()));
+    if (SameLyricEvents(MergedLyrics(duet), song.Lyrics, song.Division)) {
+      song.Singers = std::move(duet.Singers);
+      song.Lyrics = std::move(duet.Lyrics);
+      song.MoreLanes = std::move(duet.MoreLanes);
+      return;
+    }
   }
   if (request.Notices != nullptr) {
     request.Notices->push_back(
@@ -81,14 +73,6 @@ void TakeSingers(Song& song, KarLayer& kar, const LoadRequest& request) {
 }
 
 }  // namespace
-
-int32_t FirstSingerMelody(const Song& song) {
-  if (song.Singers.empty()) {
-    return 0;
-  }
-  const int32_t track = song.Singers.front().MelodyTrack;
-  return track >= 1 && track <= static_cast<int32_t>(song.Tracks.size()) ? track : 0;
-}
 
 Error GenericLoadError(std::string_view path) {
   return Error{ErrorKind::Load, "An error has occured while loading " + std::string(path) + "."};
@@ -120,7 +104,6 @@ Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const Loa
     song.SavePath = request.Path;
     song.WritesLyricEvents = kar->SingerTracksAt != 0 ? kar->LyricEventTrackBehindSingers
                                                       : EndsInLyricEventTrack(bytes, song.Tracks);
-    song.Lyrics.Text.resize(steps);
     TakeSingers(song, kar.Value(), request);
   }
   song.Lyrics.Text.resize(steps);
@@ -151,10 +134,7 @@ Result<Done, LoadFailure> LoadIntoDocument(SongDocument& document, std::vector<u
     return Result<Done, LoadFailure>::Failure(song.Error());
   }
   const int32_t melody = FirstSingerMelody(song.Value());
-  document.Open(std::move(song.Value()));
-  if (melody != 0) {
-    document.SetMelodyTrack(melody);
-  }
+  document.Open(std::move(song.Value()), melody);
   return Done{};
 }
 

@@ -52,13 +52,10 @@ Result<Song, LoadFailure> ReadSongOnly(std::span<const uint8_t> bytes, const Loa
 // Loads the song into the document: on success it is the document's unmodified song with an
 // empty history, the octave shift kept from the song before; on failure the document is as it
 // was.
-// The first singer's melody track, when the file names one, is the document's melody.
+// The first singer's melody track, when the file names one (FirstSingerMelody of
+// model/singers.h), is the document's melody.
 Result<Done, LoadFailure> LoadIntoDocument(SongDocument& document, std::vector<uint8_t> bytes,
                                            const std::string& path, bool sourceIsKar,
                                            std::vector<std::string>* notices = nullptr);
-
-// The melody track that the song's first singer names (1 to its track count), else 0: the
-// editor picks one.
-int32_t FirstSingerMelody(const Song& song);
 
 }  // namespace cantorelle

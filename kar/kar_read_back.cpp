@@ -95,45 +95,34 @@ std::optional<std::string> TimedDifference(const ExpectedSong& song,
 
 // Whether the reader gave the "Lyrics" track of lyric events as a last track behind those
 // wanted.
-bool HasLyricEventTrack(std::span<const TrackNotes> want, const MidiLayer& got) {
-  return got.Tracks.size() == want.size() + 1 && got.Tracks.back().Notes.empty() &&
-         got.Tracks.back().Name == kar::kLyricEventTrackName;
+bool HasLyricEventTrack(std::span<const TrackNotes> want, std::span<const TrackNotes> got) {
+  return got.size() == want.size() + 1 && got.back().Notes.empty() &&
+         got.back().Name == kar::kLyricEventTrackName;
 }
 
-std::optional<std::string> TrackDifference(std::span<const TrackNotes> want, const MidiLayer& got,
+std::optional<std::string> TrackDifference(std::span<const TrackNotes> want,
+                                           std::span<const TrackNotes> got,
                                            std::span<const uint8_t> bytes, bool lyricEventTrack) {
   if (want.empty()) {
     return std::nullopt;
   }
   if (lyricEventTrack && HasLyricEventTrack(want, got)) {
-    MidiLayer own = got;
-    own.Tracks.pop_back();
-    return TrackDifference(want, own, bytes, false);
+    return TrackDifference(want, got.first(got.size() - 1), bytes, false);
   }
   // With more than 16 chunks the karaoke tracks push the last note tracks past what the reader
   // reads; they are still in the file, byte for byte.
   const auto chunks = smf::ReadU16(bytes, 10).value_or(0);
-  const bool cut = chunks > kChunksRead && got.Tracks.size() < want.size();
-  if (got.Tracks.size() != want.size() && !cut) {
-    return "it would hold " + std::to_string(got.Tracks.size()) + " note tracks, not " +
+  const bool cut = chunks > kChunksRead && got.size() < want.size();
+  if (got.size() != want.size() && !cut) {
+    return "it would hold " + std::to_string(got.size()) + " note tracks, not " +
            std::to_string(want.size());
   }
-  for (std::size_t t = 0; t < got.Tracks.size(); ++t) {
-    if (got.Tracks[t].Notes != want[t].Notes) {
+  for (std::size_t t = 0; t < got.size(); ++t) {
+    if (got[t].Notes != want[t].Notes) {
       return "the notes of track " + std::to_string(t + 1) + " would not load back as they are";
     }
   }
   return std::nullopt;
-}
-
-// Whether two lanes hold the same lyrics at the same ticks.
-bool SameLane(const LyricGrid& want, const LyricGrid& got, int32_t division) {
-  const std::vector<LyricEvent> a = LyricEventsOf(want, division);
-  const std::vector<LyricEvent> b = LyricEventsOf(got, division);
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const LyricEvent& x, const LyricEvent& y) {
-                      return x.Tick == y.Tick && x.Text == y.Text;
-                    });
 }
 
 std::optional<std::string> SingerDifference(const ExpectedSong& song, const KarLayer& got) {
@@ -152,8 +141,8 @@ std::optional<std::string> SingerDifference(const ExpectedSong& song, const KarL
     const KarSinger& want = song.Singers[i];
     SingerPart part = want.Part;
     part.Colour &= 0xFFFFFFu;
-    if (got.Singers[i] != part ||
-        !SameLane(want.Lane == nullptr ? kNoLane : *want.Lane, got.SingerLanes[i], song.Division)) {
+    if (got.Singers[i] != part || !SameLyricEvents(want.Lane == nullptr ? kNoLane : *want.Lane,
+                                                   got.SingerLanes[i], song.Division)) {
       return "singer " + std::to_string(i + 1) + " would not load back as they are";
     }
   }
@@ -192,7 +181,7 @@ std::optional<std::string> ReadBackDifference(std::span<const uint8_t> bytes,
                   [&](const TrackNotes& track) { return track.ChunkOffset >= singers->Offset; });
     lyricEventTrack = false;
   }
-  if (auto tracks = TrackDifference(song.Tracks, midi.Value(), bytes, lyricEventTrack)) {
+  if (auto tracks = TrackDifference(song.Tracks, midi->Tracks, bytes, lyricEventTrack)) {
     return tracks;
   }
   Result<KarLayer> kar = LoadKarLyrics(bytes, kCheckedName, midi->Division, midi->Length);

@@ -277,6 +277,26 @@ class LyricLayerReader {
     }
   }
 
+  // A lyric text of the file, undecoded. Delta times never go back, so the steps ascend.
+  struct RawLyric {
+    int32_t Step = 0;
+    int32_t Tick = 0;
+    std::string_view Bytes;
+  };
+
+  // The lyrics decoded into the grid, the texts of one step as its syllables at their ticks.
+  void SetSyllables(LyricGrid& grid, std::span<const RawLyric> lyrics,
+                    kar::KarTextDecoder& texts) const {
+    for (std::size_t i = 0; i < lyrics.size();) {
+      const int32_t step = lyrics[i].Step;
+      std::vector<TimedSyllable> syllables;
+      for (; i < lyrics.size() && lyrics[i].Step == step; ++i) {
+        syllables.push_back({lyrics[i].Tick, texts.Lyric(lyrics[i].Bytes)});
+      }
+      SetStepSyllables(grid, division_, step, std::move(syllables));
+    }
+  }
+
   // The singers' parts and lanes in the layer's encoding, each lane's syllables by step as the
   // lyric track's.
   void DecodeSingers() {
@@ -285,21 +305,24 @@ class LyricLayerReader {
     }
     kar::KarTextDecoder texts(layer_.TextEncoding, &layer_.Kept);
     for (const kar::RawSingerTrack& track : singers_->Tracks) {
+      std::vector<RawLyric> lyrics;
+      bool beyondGrid = false;
+      for (const kar::RawSingerLyric& lyric : track.Lyrics) {
+        const int64_t step = lyric.Tick * 4 / division_;
+        if (step > length_) {
+          beyondGrid = true;
+          break;
+        }
+        lyrics.push_back(
+            {static_cast<int32_t>(step), static_cast<int32_t>(lyric.Tick), lyric.Bytes});
+      }
       LyricGrid lane;
       lane.Text.resize(layer_.Lyrics.size());
-      for (std::size_t i = 0; i < track.Lyrics.size();) {
-        const int64_t step = track.Lyrics[i].Tick * 4 / division_;
-        if (step > length_) {
-          layer_.Singers.clear();
-          layer_.SingerLanes.clear();
-          return;
-        }
-        std::vector<TimedSyllable> syllables;
-        for (; i < track.Lyrics.size() && track.Lyrics[i].Tick * 4 / division_ == step; ++i) {
-          syllables.push_back(
-              {static_cast<int32_t>(track.Lyrics[i].Tick), texts.Lyric(track.Lyrics[i].Bytes)});
-        }
-        SetStepSyllables(lane, division_, static_cast<int32_t>(step), std::move(syllables));
+      SetSyllables(lane, lyrics, texts);
+      if (beyondGrid) {
+        layer_.Singers.clear();
+        layer_.SingerLanes.clear();
+        return;
       }
       layer_.Singers.push_back({texts.Line(track.Name), track.Look.Colour, track.Look.MelodyTrack});
       layer_.SingerLanes.push_back(std::move(lane));
@@ -321,24 +344,10 @@ class LyricLayerReader {
     }
     LyricGrid grid;
     grid.Text = std::move(layer_.Lyrics);
-    for (std::size_t i = 0; i < lyrics_.size();) {
-      const int32_t step = lyrics_[i].Step;
-      std::vector<TimedSyllable> syllables;
-      for (; i < lyrics_.size() && lyrics_[i].Step == step; ++i) {
-        syllables.push_back({lyrics_[i].Tick, texts.Lyric(lyrics_[i].Bytes)});
-      }
-      SetStepSyllables(grid, division_, step, std::move(syllables));
-    }
+    SetSyllables(grid, lyrics_, texts);
     layer_.Lyrics = std::move(grid.Text);
     layer_.Timed = std::move(grid.Timed);
   }
-
-  // A lyric text of the file, undecoded. Delta times never go back, so the steps ascend.
-  struct RawLyric {
-    int32_t Step = 0;
-    int32_t Tick = 0;
-    std::string_view Bytes;
-  };
 
   Bytes bytes_;
   std::string_view path_;

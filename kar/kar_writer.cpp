@@ -41,6 +41,8 @@ namespace cantorelle {
 namespace {
 
 using Bytes = std::span<const uint8_t>;
+using smf::AppendEndOfTrack;
+using smf::AppendMeta;
 using smf::AppendText;
 using smf::AppendU16;
 using smf::AppendU32;
@@ -204,21 +206,6 @@ Result<KaraokeTexts> EncodeTexts(const KarSaveInput& input, std::string_view enc
   return texts;
 }
 
-// A meta event: delta time, FF, type, the length as a variable-length quantity, the data.
-void AppendMeta(std::vector<uint8_t>& out, uint64_t delta, uint8_t type, std::string_view data) {
-  AppendVlq(out, delta);
-  out.push_back(0xFF);
-  out.push_back(type);
-  AppendVlq(out, data.size());
-  AppendText(out, data);
-}
-
-void AppendEndOfTrack(std::vector<uint8_t>& out) {
-  for (const uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) {
-    out.push_back(b);
-  }
-}
-
 std::string WithTag(std::string_view tag, const std::string& line) {
   return std::string(tag) + line;
 }
@@ -255,8 +242,8 @@ std::vector<uint8_t> LyricTrackEvents(const KaraokeTexts& texts) {
   return events;
 }
 
-std::vector<uint8_t> SingerTracksOf(const KaraokeTexts& texts) {
-  std::vector<uint8_t> out;
+// The singer tracks of a duet, behind the note tracks already in out.
+void AppendSingerTracks(std::vector<uint8_t>& out, const KaraokeTexts& texts) {
   for (std::size_t i = 0; i < texts.Singers.size(); ++i) {
     const SingerTexts& singer = texts.Singers[i];
     std::vector<kar::RawSingerLyric> lyrics;
@@ -267,7 +254,6 @@ std::vector<uint8_t> SingerTracksOf(const KaraokeTexts& texts) {
         kar::BuildSingerTrack(static_cast<int32_t>(i), singer.Name, singer.Look, lyrics);
     out.insert(out.end(), chunk.begin(), chunk.end());
   }
-  return out;
 }
 
 // Reads the loaded file's chunks in order and copies or skips them.
@@ -326,23 +312,16 @@ class SourceChunks {
   uint64_t pos_ = 0;
 };
 
-Result<std::size_t> AppendTrack(std::vector<uint8_t>& out, const std::vector<uint8_t>& events) {
-  if (events.size() > std::numeric_limits<uint32_t>::max()) {
-    return Result<std::size_t>::Failure("A karaoke track would exceed the 4 GB a chunk can hold.");
-  }
-  AppendText(out, "MTrk");
-  AppendU32(out, static_cast<uint32_t>(events.size()));
-  out.insert(out.end(), events.begin(), events.end());
-  return events.size();
-}
-
 Result<KarSaveOutput> Failure(std::string message) {
   return Result<KarSaveOutput>::Failure(std::move(message));
 }
 
-Result<std::size_t> AppendChunk(std::vector<uint8_t>& out, Bytes data) {
+// A track chunk of the data; what names the track in the message when it cannot be one.
+Result<std::size_t> AppendChunk(std::vector<uint8_t>& out, Bytes data,
+                                std::string_view what = "A track") {
   if (data.size() > std::numeric_limits<uint32_t>::max()) {
-    return Result<std::size_t>::Failure("A track would exceed the 4 GB a chunk can hold.");
+    return Result<std::size_t>::Failure(std::string(what) +
+                                        " would exceed the 4 GB a chunk can hold.");
   }
   AppendText(out, "MTrk");
   AppendU32(out, static_cast<uint32_t>(data.size()));
@@ -560,10 +539,10 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   AppendText(out, "MTrk");
   out.insert(out.end(), track0->begin() + 4, track0->end());
 
-  if (auto r = AppendTrack(out, InformationTrackEvents(texts.Value())); !r) {
+  if (auto r = AppendChunk(out, InformationTrackEvents(texts.Value()), "A karaoke track"); !r) {
     return Failure(r.Message());
   }
-  if (auto r = AppendTrack(out, LyricTrackEvents(texts.Value())); !r) {
+  if (auto r = AppendChunk(out, LyricTrackEvents(texts.Value()), "A karaoke track"); !r) {
     return Failure(r.Message());
   }
 
@@ -584,10 +563,7 @@ Result<KarSaveOutput> SaveKarFile(const KarSaveInput& input) {
   if (!built) {
     return built;
   }
-  if (singerTracks > 0) {
-    const std::vector<uint8_t> singers = SingerTracksOf(texts.Value());
-    built->Bytes.insert(built->Bytes.end(), singers.begin(), singers.end());
-  }
+  AppendSingerTracks(built->Bytes, texts.Value());
   if (lyricEvents) {
     built->Bytes.insert(built->Bytes.end(), lyricEvents->begin(), lyricEvents->end());
   }

@@ -10,18 +10,12 @@
 namespace cantorelle::kar {
 namespace {
 
+using smf::AppendEndOfTrack;
+using smf::AppendMeta;
 using smf::AppendText;
 using smf::AppendU32;
-using smf::AppendVlq;
 
 constexpr uint8_t kLyric = 0x05;
-
-void AppendLyric(std::vector<uint8_t>& body, uint64_t delta, std::string_view bytes) {
-  AppendVlq(body, delta);
-  body.insert(body.end(), {0xFF, kLyric});
-  AppendVlq(body, bytes.size());
-  AppendText(body, bytes);
-}
 
 }  // namespace
 
@@ -32,10 +26,7 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
   using R = Result<std::vector<uint8_t>>;
   const std::string_view listed = ListedEncoding(encoding).value_or(encoding);
   std::vector<uint8_t> body;
-  AppendVlq(body, 0);
-  body.insert(body.end(), {0xFF, 0x03});
-  AppendVlq(body, kLyricEventTrackName.size());
-  AppendText(body, kLyricEventTrackName);
+  AppendMeta(body, 0, 0x03, kLyricEventTrackName);
   int64_t last = 0;
   for (const LyricEvent& lyric : LyricEventsOf(lyrics, timed, division)) {
     std::string_view text = lyric.Text;
@@ -47,7 +38,7 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
     auto delta = static_cast<uint64_t>(tick - last);
     last = tick;
     if (text.front() == '/' || text.front() == '\\') {
-      AppendLyric(body, delta, text.front() == '/' ? "\r" : "\n");
+      AppendMeta(body, delta, kLyric, text.front() == '/' ? "\r" : "\n");
       delta = 0;
       text.remove_prefix(1);
       if (text.empty()) {
@@ -59,10 +50,9 @@ Result<std::vector<uint8_t>> BuildLyricEventTrack(std::span<const std::string> l
       return R::Failure(what + " holds a character that " + std::string(listed) +
                         " cannot store: " + encoded.Unstorable + ".");
     }
-    AppendLyric(body, delta, *encoded.Bytes);
+    AppendMeta(body, delta, kLyric, *encoded.Bytes);
   }
-  AppendVlq(body, 0);
-  body.insert(body.end(), {0xFF, 0x2F, 0x00});
+  AppendEndOfTrack(body);
   std::vector<uint8_t> chunk;
   AppendText(chunk, "MTrk");
   AppendU32(chunk, static_cast<uint32_t>(body.size()));

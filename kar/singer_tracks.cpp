@@ -228,26 +228,16 @@ std::optional<SingerTracks> FindSingerTracks(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> BuildSingerTrack(int32_t index, std::string_view encodedName,
                                       const SingerLook& look,
                                       std::span<const RawSingerLyric> lyrics) {
-  using smf::AppendText;
-  using smf::AppendVlq;
+  using smf::AppendMeta;
   std::vector<uint8_t> body;
-  const auto meta = [&body](uint64_t delta, uint8_t type, std::string_view data) {
-    AppendVlq(body, delta);
-    body.push_back(0xFF);
-    body.push_back(type);
-    AppendVlq(body, data.size());
-    AppendText(body, data);
-  };
-  const std::string name =
-      std::string(kSingerTrackPrefix) + std::to_string(index + 1) + ": " + std::string(encodedName);
-  meta(0, kTrackName, name);
-  meta(0, kText, SingerProperties(SingerPart{{}, look.Colour, look.MelodyTrack}));
+  AppendMeta(body, 0, kTrackName, SingerTrackName(index, encodedName));
+  AppendMeta(body, 0, kText, SingerProperties(SingerPart{{}, look.Colour, look.MelodyTrack}));
   int64_t last = 0;
   for (const RawSingerLyric& lyric : lyrics) {
-    meta(static_cast<uint64_t>(lyric.Tick - last), kText, lyric.Bytes);
+    AppendMeta(body, static_cast<uint64_t>(lyric.Tick - last), kText, lyric.Bytes);
     last = lyric.Tick;
   }
-  body.insert(body.end(), {0x00, 0xFF, kEndOfTrack, 0x00});
+  smf::AppendEndOfTrack(body);
   std::vector<uint8_t> chunk = {'M', 'T', 'r', 'k'};
   chunk.reserve(8 + body.size());
   smf::AppendU32(chunk, static_cast<uint32_t>(body.size()));

@@ -1,8 +1,8 @@
 #pragma once
 
 // The writing of a Standard MIDI File's numbers, shared by the karaoke writer and the import:
-// variable-length quantities (the counterpart of ReadVlq in model/byte_reader.h) and
-// big-endian fields.
+// variable-length quantities (the counterpart of ReadVlq in model/byte_reader.h), big-endian
+// fields, and the meta events built of them.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +67,24 @@ inline void AppendU16(std::vector<uint8_t>& out, uint16_t value) {
 
 inline void AppendText(std::vector<uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
+}
+
+// A meta event: the delta time, FF, the type, the data's length as a variable-length quantity,
+// the data.
+inline void AppendMeta(std::vector<uint8_t>& out, uint64_t delta, uint8_t type,
+                       std::string_view data) {
+  AppendVlq(out, delta);
+  out.push_back(0xFF);
+  out.push_back(type);
+  AppendVlq(out, data.size());
+  AppendText(out, data);
+}
+
+// The end-of-track event right behind the last event: 00 FF 2F 00.
+inline void AppendEndOfTrack(std::vector<uint8_t>& out) {
+  for (const uint8_t b : {0x00, 0xFF, 0x2F, 0x00}) {
+    out.push_back(b);
+  }
 }
 
 }  // namespace cantorelle::smf

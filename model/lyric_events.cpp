@@ -1,5 +1,6 @@
 #include "model/lyric_events.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace cantorelle {
@@ -52,6 +53,15 @@ std::vector<LyricEvent> LyricEventsOf(std::span<const std::string> text, const T
     }
   }
   return events;
+}
+
+bool SameLyricEvents(const LyricGrid& a, const LyricGrid& b, int32_t division) {
+  const std::vector<LyricEvent> x = LyricEventsOf(a, division);
+  const std::vector<LyricEvent> y = LyricEventsOf(b, division);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                    [](const LyricEvent& p, const LyricEvent& q) {
+                      return p.Tick == q.Tick && p.Text == q.Text;
+                    });
 }
 
 void SetStepSyllables(LyricGrid& grid, int32_t division, int32_t step,

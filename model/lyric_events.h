@@ -33,6 +33,9 @@ inline std::vector<LyricEvent> LyricEventsOf(const LyricGrid& grid, int32_t divi
   return LyricEventsOf(grid.Text, &grid.Timed, division);
 }
 
+// Whether two lanes hold the same lyric texts at the same ticks, as a file would hold them.
+bool SameLyricEvents(const LyricGrid& a, const LyricGrid& b, int32_t division);
+
 // Stores the syllables (in order, texts UTF-8) as the lyric of the step: Text[step] becomes
 // their texts joined; they go to Timed unless they are a single syllable at the step's first
 // tick, which the grid holds as it holds any lyric. Empty syllables show nothing and are left

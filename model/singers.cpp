@@ -43,6 +43,14 @@ LyricGrid& LaneOf(Song& song, int32_t index) {
   return index == 0 ? song.Lyrics : song.MoreLanes[static_cast<std::size_t>(index - 1)];
 }
 
+int32_t FirstSingerMelody(const Song& song) {
+  if (song.Singers.empty()) {
+    return 0;
+  }
+  const int32_t track = song.Singers.front().MelodyTrack;
+  return track >= 1 && track <= static_cast<int32_t>(song.Tracks.size()) ? track : 0;
+}
+
 void SetSingerCount(Song& song, int32_t count) {
   count = std::clamp(count, 1, kMaxSingers);
   const int32_t had = SingerCount(song);

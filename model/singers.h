@@ -35,6 +35,10 @@ SingerPart SingerOf(const Song& song, int32_t index);
 const LyricGrid& LaneOf(const Song& song, int32_t index);
 LyricGrid& LaneOf(Song& song, int32_t index);
 
+// The melody track that the song's first singer names (1 to its track count), else 0: the
+// editor picks one.
+int32_t FirstSingerMelody(const Song& song);
+
 // Sets the song's singers: parts.size() of them (1..4), keeping the lanes of those kept by
 // index and giving new ones empty lanes the size of the song's grid. Lanes of singers dropped
 // are lost; the document's edit keeps them for its undo.
