@@ -222,11 +222,7 @@ Result<Done> PlaceAfterLastNote(TapSessionEnd& end, const std::vector<int32_t>& 
 Result<Done> TapAndSave(const TapOptions& options, SongDocument& document) {
   using R = Result<Done>;
   if (options.Singer >= SingerCount(document.CurrentSong())) {
-    std::vector<SingerPart> parts;
-    for (int32_t i = 0; i <= options.Singer; ++i) {
-      const Song& song = document.CurrentSong();
-      parts.push_back(i < SingerCount(song) ? SingerOf(song, i) : DefaultSinger(i));
-    }
+    std::vector<SingerPart> parts = SingersUpTo(document.CurrentSong(), options.Singer + 1);
     if (auto applied = document.Apply(SetSingers{parts, {}}); !applied) {
       return R::Failure(applied.Error());
     }

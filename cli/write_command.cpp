@@ -108,10 +108,7 @@ Result<Done> ApplySingers(SongDocument& document, const WriteOptions& options) {
                                        std::to_string(song.TrackCount) + " note tracks");
     }
   }
-  std::vector<SingerPart> parts;
-  for (int32_t i = 0; i < count; ++i) {
-    parts.push_back(i < SingerCount(song) ? SingerOf(song, i) : DefaultSinger(i));
-  }
+  std::vector<SingerPart> parts = SingersUpTo(song, count);
   for (const auto& [singer, name] : options.SingerNames) {
     parts[static_cast<std::size_t>(singer)].Name = name;
   }

@@ -36,6 +36,10 @@ int32_t SongDocument::MelodyTrackOf(int32_t singer) const {
   if (singer <= 0 || singer >= SingerCount(song_)) {
     return MelodyTrack();
   }
+  return MelodyTracks()[static_cast<std::size_t>(singer)];
+}
+
+const std::vector<int32_t>& SongDocument::MelodyTracks() const {
   // The picks walk every note of the song: they are made again only when the singers or the
   // first singer's melody change.
   if (singerTracksRevision_ != singersRevision_ || singerTracks_.empty() ||
@@ -43,7 +47,7 @@ int32_t SongDocument::MelodyTrackOf(int32_t singer) const {
     singerTracks_ = SingersMelodyTracks(song_, MelodyTrack());
     singerTracksRevision_ = singersRevision_;
   }
-  return singerTracks_[static_cast<std::size_t>(singer)];
+  return singerTracks_;
 }
 
 Result<EditEffect> SongDocument::Apply(Edit edit) {

@@ -92,6 +92,8 @@ class SongDocument {
   // The melody track of a singer (zero-based): the first singer's is MelodyTrack(); another's is
   // the one their part names, or else the best-scoring track that no singer before them has.
   int32_t MelodyTrackOf(int32_t singer) const;
+  // Every singer's melody track, in singer order (MelodyTrackOf of each).
+  const std::vector<int32_t>& MelodyTracks() const;
   void SetMelodyTrack(int32_t track) {
     melodyTrack_ = track;
     melodyPicked_ = true;

@@ -134,6 +134,23 @@ LyricGrid MergedLyrics(const Song& song) {
   return merged;
 }
 
+int32_t LyricCountOf(const Song& song, int32_t singer) {
+  if (singer < 0 || singer >= SingerCount(song)) {
+    return 0;
+  }
+  const LyricGrid& lane = LaneOf(song, singer);
+  return static_cast<int32_t>(std::count_if(lane.Text.begin(), lane.Text.end(),
+                                            [](const std::string& t) { return !t.empty(); }));
+}
+
+std::vector<SingerPart> SingersUpTo(const Song& song, int32_t count) {
+  std::vector<SingerPart> parts;
+  for (int32_t i = 0; i < count; ++i) {
+    parts.push_back(i < SingerCount(song) ? SingerOf(song, i) : DefaultSinger(i));
+  }
+  return parts;
+}
+
 std::string ColourName(uint32_t colour) {
   char name[8];
   std::snprintf(name, sizeof name, "#%06x", static_cast<unsigned>(colour & 0xFFFFFFu));

@@ -55,6 +55,13 @@ std::string MergedStepText(const std::vector<const std::string*>& texts);
 // MergedStepText at the step's first tick. With one singer, the lane itself.
 LyricGrid MergedLyrics(const Song& song);
 
+// The lyrics of the singer's lane (zero-based): its steps that hold a text; 0 for a singer the
+// song does not have.
+int32_t LyricCountOf(const Song& song, int32_t singer);
+
+// The song's singers as parts, up to count of them: those it has, then default ones.
+std::vector<SingerPart> SingersUpTo(const Song& song, int32_t count);
+
 // "#rrggbb".
 std::string ColourName(uint32_t colour);
 

@@ -165,10 +165,7 @@ void ExportCommands::Export(Format format) {
   Result<std::string> text = Result<std::string>::Failure();
   QString wav;
   // Each singer of a duet on their own melody track: the note ends and UltraStar's pitches.
-  std::vector<int32_t> tracks;
-  for (int32_t singer = 0; singer < SingerCount(song); ++singer)
-    tracks.push_back(document.MelodyTrackOf(singer));
-  const exports::SingerMelodies melodies(std::move(tracks));
+  const exports::SingerMelodies melodies(document.MelodyTracks());
   switch (format) {
     case Format::Lrc:
       text = exports::ExportLrc(song, tempo.Value(), melodies);

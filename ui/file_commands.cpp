@@ -18,6 +18,7 @@
 #include "edit/song_load.h"
 #include "kar/info_lines.h"
 #include "lyrics/melody_track.h"
+#include "model/singers.h"
 #include "platform/file_store.h"
 #include "score/drawing_passes.h"
 #include "score/score_layout.h"
@@ -80,7 +81,9 @@ std::string DisplayedLoadError(const std::string& message, const QString& path) 
 
 // The findings of the song beside its meter, however that was read.
 SongFindings FindingsWithMeter(const Song& song, SongMeter meter) {
-  return SongFindings{std::move(meter), SingersMelodyTracks(song).front(), SongPitches(song)};
+  const int32_t named = FirstSingerMelody(song);
+  return SongFindings{std::move(meter), named != 0 ? named : PickMelodyTrack(song),
+                      SongPitches(song)};
 }
 
 // The meter walks the file's bytes beside the song's reading, on a thread of its own; the bytes

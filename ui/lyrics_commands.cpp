@@ -197,10 +197,7 @@ void LyricsCommands::EditSingers() {
   if (!document_.HasSong())
     return;
   const Song& song = document_.CurrentSong();
-  std::vector<int32_t> tracks;
-  for (int32_t i = 0; i < SingerCount(song); ++i)
-    tracks.push_back(document_.MelodyTrackOf(i));
-  SingersDialog dialog(song, tracks, view_.DialogParent());
+  SingersDialog dialog(song, document_.MelodyTracks(), view_.DialogParent());
   if (dialog.exec() != QDialog::Accepted)
     return;
   // The melody choice is the document's, as Melody Track's, and no step of Undo; the singers

@@ -34,14 +34,6 @@ uint32_t FreeColour(const std::vector<uint32_t>& taken, int32_t index) {
 
 }  // namespace
 
-int32_t LyricCountOf(const Song& song, int32_t singer) {
-  if (singer < 0 || singer >= SingerCount(song))
-    return 0;
-  const LyricGrid& lane = LaneOf(song, singer);
-  return static_cast<int32_t>(std::count_if(lane.Text.begin(), lane.Text.end(),
-                                            [](const std::string& t) { return !t.empty(); }));
-}
-
 SingersDialog::SingersDialog(const Song& song, const std::vector<int32_t>& melodyTracks,
                              QWidget* parent)
     : QDialog(parent), song_(song) {

@@ -68,7 +68,4 @@ class SingersDialog : public QDialog {
   QPushButton* add_ = nullptr;
 };
 
-// How many lyrics the singer's lane (zero-based) holds.
-int32_t LyricCountOf(const Song& song, int32_t singer);
-
 }  // namespace cantorelle
