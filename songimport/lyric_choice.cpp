@@ -311,16 +311,15 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
         !Read(record).IsSyllable()) {
       continue;
     }
+    // The records of one track come in the order of their ticks, which never go back: each
+    // set grows ascending, a step once.
     StepSet& set = steps[key];
     const int64_t step = record.Tick * 4 / division;
     if (set.empty() || set.back() != step) {
       set.push_back(step);
     }
   }
-  for (auto& [key, set] : steps) {
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
-  }
+  const auto stepsOf = [&](const GroupKey& key) -> const StepSet& { return steps.at(key); };
   const auto preferred = [&](const GroupKey& a, const GroupKey& b) {
     const auto words = [&](const GroupKey& k) {
       const auto track = static_cast<std::size_t>(k.first);
@@ -340,7 +339,7 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   for (const auto& [key, set] : steps) {
     bool repeat = false;
     for (GroupKey& other : kept) {
-      const StepSet& theirs = steps[other];
+      const StepSet& theirs = stepsOf(other);
       if (Covered(set, theirs) >= kSameSteps && Covered(theirs, set) >= kSameSteps) {
         if (preferred(key, other)) {
           repeats.emplace_back(other, key);
@@ -360,13 +359,14 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   std::vector<GroupKey> merges;
   if (kept.size() >= 3) {
     for (const GroupKey& key : kept) {
+      const StepSet& mine = stepsOf(key);
       StepSet others;
       for (const GroupKey& other : kept) {
         if (other != key) {
-          others = Union(others, steps[other]);
+          others = Union(others, stepsOf(other));
         }
       }
-      if (Covered(steps[key], others) >= kSameSteps && Covered(others, steps[key]) >= kSameSteps) {
+      if (Covered(mine, others) >= kSameSteps && Covered(others, mine) >= kSameSteps) {
         merges.push_back(key);
       }
     }
@@ -379,9 +379,10 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   }
   // Each singer sings syllables of their own: a source lying within another is a part of it.
   std::erase_if(singers, [&](const GroupKey& key) {
+    const StepSet& mine = stepsOf(key);
     return std::any_of(singers.begin(), singers.end(), [&](const GroupKey& other) {
-      return other != key && Covered(steps[key], steps[other]) >= kSameSteps &&
-             steps[key].size() <= steps[other].size();
+      const StepSet& theirs = stepsOf(other);
+      return other != key && Covered(mine, theirs) >= kSameSteps && mine.size() <= theirs.size();
     });
   });
   if (singers.size() < 2) {
