@@ -418,24 +418,37 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   return sources;
 }
 
-bool IsSingerTrackName(std::string_view trackName) {
+namespace {
+
+// Where the name begins in a name this editor gives a singer's track ("Singer N: NAME");
+// nullopt for another name.
+std::optional<std::size_t> SingerNameStart(std::string_view trackName) {
   constexpr std::string_view kPrefix = "Singer ";
   if (!trackName.starts_with(kPrefix)) {
-    return false;
+    return std::nullopt;
   }
   const std::size_t colon = trackName.find(": ");
-  return colon != std::string_view::npos && colon > kPrefix.size() &&
-         std::all_of(trackName.begin() + kPrefix.size(),
-                     trackName.begin() + static_cast<std::ptrdiff_t>(colon),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  if (colon == std::string_view::npos || colon <= kPrefix.size() ||
+      !std::all_of(trackName.begin() + kPrefix.size(),
+                   trackName.begin() + static_cast<std::ptrdiff_t>(colon),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return colon + 2;
+}
+
+}  // namespace
+
+bool IsSingerTrackName(std::string_view trackName) {
+  return SingerNameStart(trackName).has_value();
 }
 
 std::string SingerNameOf(std::string_view trackName) {
   while (!trackName.empty() && (trackName.back() == ' ' || trackName.back() == '\0')) {
     trackName.remove_suffix(1);
   }
-  if (IsSingerTrackName(trackName)) {
-    trackName.remove_prefix(trackName.find(": ") + 2);
+  if (const auto start = SingerNameStart(trackName)) {
+    trackName.remove_prefix(*start);
   }
   return std::string(trackName);
 }
