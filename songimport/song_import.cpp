@@ -83,17 +83,18 @@ class Rebuild {
     for (const LyricSource& singer : singers.Singers) {
       RawSinger raw{singer.Track, SingerNameOf(names_[static_cast<std::size_t>(singer.Track)]),
                     PlaceSinger(records_, singer, header_.Division)};
-      const auto look = std::find_if(records_.begin(), records_.end(), [&](const TextRecord& r) {
-        return r.Track == singer.Track &&
-               kar::ParseSingerProperties(
-                   std::string_view(reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size()));
-      });
-      if (look != records_.end()) {
-        const auto properties = kar::ParseSingerProperties(std::string_view(
-            reinterpret_cast<const char*>(look->Bytes.data()), look->Bytes.size()));
-        raw.Looked = true;
-        raw.Colour = properties->Colour;
-        raw.MelodyTrack = properties->MelodyTrack;
+      // The first text of the singer's track that reads as their properties gives their look.
+      for (const TextRecord& record : records_) {
+        if (record.Track != singer.Track) {
+          continue;
+        }
+        if (const auto properties = kar::ParseSingerProperties(std::string_view(
+                reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size()))) {
+          raw.Looked = true;
+          raw.Colour = properties->Colour;
+          raw.MelodyTrack = properties->MelodyTrack;
+          break;
+        }
       }
       placed_.Texts.Singers.push_back(std::move(raw));
     }
