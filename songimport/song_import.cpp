@@ -548,6 +548,16 @@ std::string Places(const std::vector<std::string>& steps, const std::vector<std:
   return out;
 }
 
+// The names of the song's singers, offered when it has two or more.
+void NameSingers(ImportedSong& song) {
+  song.SingerNames.clear();
+  if (SingerCount(song.Loaded) > 1) {
+    for (const SingerPart& part : song.Loaded.Singers) {
+      song.SingerNames.push_back(part.Name);
+    }
+  }
+}
+
 // The lyric and information lines of the texts decoded into the song, the bytes of those that
 // hold bytes the encoding does not define kept for the save, and where those bytes are.
 void FillTexts(ImportedSong& song, std::string_view encoding) {
@@ -596,26 +606,10 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
     }
   };
   const std::vector<RawSinger>& singers = song.Texts.Singers;
-  song.SingerNames.clear();
-  const auto nameSingers = [&] {
-    if (SingerCount(loaded) > 1) {
-      for (const SingerPart& part : loaded.Singers) {
-        song.SingerNames.push_back(part.Name);
-      }
-    }
-  };
   if (song.SongText) {
     // The lyrics are an UltraStar text's, read once: only the file's own texts decode anew.
     if (const auto tempo = ReadTempoMap(loaded.SourceBytes)) {
       (void)PlaceUltraStar(*song.SongText, tempo.Value(), loaded, song.SongTextPath);
-    }
-    nameSingers();
-    if (!song.AsSingers && SingerCount(loaded) > 1) {
-      LyricGrid merged = MergedLyrics(loaded);
-      merged.Current = 0;
-      loaded.Lyrics = std::move(merged);
-      loaded.Singers.clear();
-      loaded.MoreLanes.clear();
     }
   } else if (singers.empty()) {
     decodeSteps(song.Texts.Steps, loaded.Lyrics);
@@ -635,14 +629,16 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
       }
       decodeSteps(singers[i].Steps, LaneOf(loaded, static_cast<int32_t>(i)));
     }
-    nameSingers();
-    if (!song.AsSingers) {
-      LyricGrid merged = MergedLyrics(loaded);
-      merged.Current = 0;
-      loaded.Lyrics = std::move(merged);
-      loaded.Singers.clear();
-      loaded.MoreLanes.clear();
-    }
+  }
+  // A duet, from the file's tracks or an UltraStar text: its singers are offered by name, and
+  // open as singers or with their lyrics merged in one lane.
+  NameSingers(song);
+  if (!song.AsSingers && SingerCount(loaded) > 1) {
+    LyricGrid merged = MergedLyrics(loaded);
+    merged.Current = 0;
+    loaded.Lyrics = std::move(merged);
+    loaded.Singers.clear();
+    loaded.MoreLanes.clear();
   }
   song.Encoding = std::string(encoding);
   song.Loaded.TextEncoding = song.Encoding;  // a save writes the texts as the file had them
@@ -772,12 +768,7 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
   song.Loaded.MoreLanes = std::move(placed.MoreLanes);
   song.Loaded.SongInfoLines = placed.SongInfoLines;
   song.AsSingers = true;
-  song.SingerNames.clear();
-  if (SingerCount(song.Loaded) > 1) {
-    for (const SingerPart& part : song.Loaded.Singers) {
-      song.SingerNames.push_back(part.Name);
-    }
-  }
+  NameSingers(song);
   song.Remarks.insert(song.Remarks.end(), remarks->begin(), remarks->end());
   return remarks;
 }
