@@ -750,8 +750,8 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
   if (!tempo) {
     return P::Failure(tempo.Error());
   }
-  Song placed = song.Loaded;
-  auto remarks = PlaceUltraStar(file.Value(), tempo.Value(), placed, path);
+  // A placing that fails leaves the song as it was: the text goes straight onto it.
+  auto remarks = PlaceUltraStar(file.Value(), tempo.Value(), song.Loaded, path);
   if (!remarks) {
     return remarks;
   }
@@ -763,10 +763,6 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
   song.SongTextPath = std::string(path);
   song.Texts.Steps.clear();
   song.Texts.Singers.clear();
-  song.Loaded.Lyrics = std::move(placed.Lyrics);
-  song.Loaded.Singers = std::move(placed.Singers);
-  song.Loaded.MoreLanes = std::move(placed.MoreLanes);
-  song.Loaded.SongInfoLines = placed.SongInfoLines;
   song.AsSingers = true;
   NameSingers(song);
   song.Remarks.insert(song.Remarks.end(), remarks->begin(), remarks->end());
