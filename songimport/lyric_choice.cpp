@@ -175,13 +175,8 @@ int64_t PlaceSyllables(std::span<const TextRecord> records, Chosen chosen, int32
 
 }  // namespace
 
-namespace {
-
-// The groups of syllables that count as lyrics, by track and event type, with their counts;
-// comments (when given) counts the text events read as comments.
-std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextRecord> records,
-                                                           std::span<const std::string> trackNames,
-                                                           int64_t* comments) {
+LyricCounts CountLyrics(std::span<const TextRecord> records,
+                        std::span<const std::string> trackNames, int64_t* comments) {
   std::map<std::pair<int32_t, uint8_t>, SyllableGroup> groups;
   for (const TextRecord& record : records) {
     const Piece piece = Read(record);
@@ -196,7 +191,7 @@ std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextR
     group.Long += piece.Text.size() > kShortSyllable ? 1 : 0;
     ++group.Count;
   }
-  std::map<std::pair<int32_t, uint8_t>, int64_t> counts;
+  LyricCounts counts;
   int64_t commentTexts = 0;
   for (const auto& [key, group] : groups) {
     const auto track = static_cast<std::size_t>(key.first);
@@ -216,12 +211,8 @@ std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextR
   return counts;
 }
 
-}  // namespace
-
-std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
-                                        std::span<const std::string> trackNames,
-                                        int64_t* comments) {
-  const auto counts = LyricGroups(records, trackNames, comments);
+std::optional<LyricSource> ChooseLyrics(const LyricCounts& counts,
+                                        std::span<const std::string> trackNames) {
   std::optional<LyricSource> best;
   const auto better = [](const LyricSource& a, const std::optional<LyricSource>& b) {
     if (!b || a.Syllables != b->Syllables) {
@@ -294,12 +285,12 @@ constexpr int64_t kSingerSyllables = 4;
 }  // namespace
 
 SingerSources ChooseSingers(std::span<const TextRecord> records,
-                            std::span<const std::string> trackNames, int32_t division) {
+                            std::span<const std::string> trackNames, const LyricCounts& counts,
+                            int32_t division) {
   SingerSources sources;
   if (division <= 0) {
     return sources;
   }
-  const auto counts = LyricGroups(records, trackNames, nullptr);
   std::map<GroupKey, StepSet> steps;
   for (const TextRecord& record : records) {
     const GroupKey key{record.Track, record.Type};

@@ -73,13 +73,14 @@ class Rebuild {
 
   void TakeLyrics() {
     int64_t comments = 0;
-    const auto source = ChooseLyrics(records_, names_, &comments);
+    const LyricCounts counts = CountLyrics(records_, names_, &comments);
+    const auto source = ChooseLyrics(counts, names_);
     if (comments > 0) {
       remarks_.push_back(Counted(comments, "text event", "text events") +
                          " read as comments, not lyrics: left in their tracks.");
     }
     placed_ = PlaceLyrics(records_, source, header_.Division);
-    const SingerSources singers = ChooseSingers(records_, names_, header_.Division);
+    const SingerSources singers = ChooseSingers(records_, names_, counts, header_.Division);
     for (const LyricSource& singer : singers.Singers) {
       RawSinger raw{singer.Track, SingerNameOf(names_[static_cast<std::size_t>(singer.Track)]),
                     PlaceSinger(records_, singer, header_.Division)};
