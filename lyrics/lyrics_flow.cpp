@@ -88,54 +88,20 @@ std::string Counted(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-}  // namespace
-
-LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const int32_t> melodySteps,
-                      int32_t startStep, const LyricsText& text) {
+// The flow of the text's items from step `from` on, over `notes` note starts: item i onto the
+// note start onto[i] (ascending), whose step stepOf gives; the items past onto wait.
+template <class StepOf>
+LyricsFlow Flowed(const LyricGrid& lyrics, int32_t from, const LyricsText& text, std::size_t notes,
+                  const std::vector<int32_t>& onto, StepOf stepOf) {
   LyricsFlow flow;
-  flow.StartStep = std::max(startStep, 0);
+  flow.StartStep = from;
   flow.SyllableCount = text.SyllableCount;
-  const std::span<const int32_t> notes = MelodyFrom(melodySteps, flow.StartStep, GridSize(lyrics));
-  flow.NoteCount = static_cast<int32_t>(notes.size());
-  std::vector<LyricChange> placed;
-  placed.reserve(std::min(notes.size(), text.Items.size()));
-  std::size_t item = 0;
-  for (; item < text.Items.size() && item < notes.size(); ++item) {
-    if (!text.Items[item].empty()) {
-      placed.push_back({notes[item], text.Items[item]});
-    }
-  }
-  for (; item < text.Items.size(); ++item) {
-    if (!text.Items[item].empty()) {
-      flow.Waiting.push_back(text.Items[item]);
-    }
-  }
-  flow.Changes = ReplaceFrom(lyrics, flow.StartStep, placed);
-  return flow;
-}
-
-LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody, int32_t division,
-                      int32_t startStep, const LyricsText& text, FlowRule rule) {
-  LyricsFlow flow;
-  flow.StartStep = std::max(startStep, 0);
-  flow.SyllableCount = text.SyllableCount;
-  const auto begin =
-      std::lower_bound(melody.begin(), melody.end(), flow.StartStep,
-                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
-  const auto end =
-      std::lower_bound(begin, melody.end(), GridSize(lyrics),
-                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
-  const std::span<const MelodyNote> notes(begin, end);
-  flow.NoteCount = static_cast<int32_t>(notes.size());
-  const std::vector<int32_t> onto =
-      rule == FlowRule::Aligned && text.Roles.size() == text.Items.size()
-          ? AlignSyllables(text.Roles, notes, division)
-          : AlignStrictly(text.Items.size(), notes.size());
+  flow.NoteCount = static_cast<int32_t>(notes);
   std::vector<LyricChange> placed;
   placed.reserve(onto.size());
   for (std::size_t item = 0; item < onto.size(); ++item) {
     if (!text.Items[item].empty()) {
-      placed.push_back({notes[static_cast<std::size_t>(onto[item])].Step, text.Items[item]});
+      placed.push_back({stepOf(static_cast<std::size_t>(onto[item])), text.Items[item]});
     }
   }
   for (std::size_t item = onto.size(); item < text.Items.size(); ++item) {
@@ -145,6 +111,34 @@ LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melod
   }
   flow.Changes = ReplaceFrom(lyrics, flow.StartStep, placed);
   return flow;
+}
+
+}  // namespace
+
+LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const int32_t> melodySteps,
+                      int32_t startStep, const LyricsText& text) {
+  const int32_t from = std::max(startStep, 0);
+  const std::span<const int32_t> notes = MelodyFrom(melodySteps, from, GridSize(lyrics));
+  return Flowed(lyrics, from, text, notes.size(), AlignStrictly(text.Items.size(), notes.size()),
+                [&](std::size_t note) { return notes[note]; });
+}
+
+LyricsFlow FlowLyrics(const LyricGrid& lyrics, std::span<const MelodyNote> melody, int32_t division,
+                      int32_t startStep, const LyricsText& text, FlowRule rule) {
+  const int32_t from = std::max(startStep, 0);
+  const auto begin =
+      std::lower_bound(melody.begin(), melody.end(), from,
+                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
+  const auto end =
+      std::lower_bound(begin, melody.end(), GridSize(lyrics),
+                       [](const MelodyNote& note, int32_t step) { return note.Step < step; });
+  const std::span<const MelodyNote> notes(begin, end);
+  const std::vector<int32_t> onto =
+      rule == FlowRule::Aligned && text.Roles.size() == text.Items.size()
+          ? AlignSyllables(text.Roles, notes, division)
+          : AlignStrictly(text.Items.size(), notes.size());
+  return Flowed(lyrics, from, text, notes.size(), onto,
+                [&](std::size_t note) { return notes[note].Step; });
 }
 
 LyricsText TextOfLyrics(const LyricGrid& lyrics, int32_t from, const WaitingSyllables& waiting) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "model/text_codec.h"
@@ -200,8 +201,11 @@ int32_t PickMelodyTrack(const Song& song) {
   return PickMelody(song).Track;
 }
 
-int32_t PickMelodyTrackBesides(const Song& song, const std::vector<int32_t>& taken) {
-  const MelodyPick pick = PickMelody(song);
+namespace {
+
+// The best-scoring track of the pick not among taken; the pick's own when every scored track
+// is taken.
+int32_t BestBesides(const MelodyPick& pick, const std::vector<int32_t>& taken) {
   int32_t track = 0;
   double best = 0.0;
   for (std::size_t i = 0; i < pick.Scores.size(); ++i) {
@@ -214,20 +218,34 @@ int32_t PickMelodyTrackBesides(const Song& song, const std::vector<int32_t>& tak
   return track != 0 ? track : pick.Track;
 }
 
+}  // namespace
+
+int32_t PickMelodyTrackBesides(const Song& song, const std::vector<int32_t>& taken) {
+  return BestBesides(PickMelody(song), taken);
+}
+
 std::vector<int32_t> SingersMelodyTracks(const Song& song, int32_t first) {
   const auto isTrack = [&](int32_t track) {
     return track >= 1 && track <= static_cast<int32_t>(song.Tracks.size());
   };
   const int32_t singers = song.Singers.empty() ? 1 : static_cast<int32_t>(song.Singers.size());
+  // The pick scores every note of the song: it is made once, when a singer first needs it.
+  std::optional<MelodyPick> pick;
+  const auto picked = [&]() -> const MelodyPick& {
+    if (!pick) {
+      pick = PickMelody(song);
+    }
+    return *pick;
+  };
   std::vector<int32_t> tracks;
   if (first == 0) {
     const int32_t named = song.Singers.empty() ? 0 : song.Singers.front().MelodyTrack;
-    first = isTrack(named) ? named : PickMelodyTrack(song);
+    first = isTrack(named) ? named : picked().Track;
   }
   tracks.push_back(first);
   for (int32_t singer = 1; singer < singers; ++singer) {
     const int32_t named = song.Singers[static_cast<std::size_t>(singer)].MelodyTrack;
-    tracks.push_back(isTrack(named) ? named : PickMelodyTrackBesides(song, tracks));
+    tracks.push_back(isTrack(named) ? named : BestBesides(picked(), tracks));
   }
   return tracks;
 }

@@ -175,13 +175,8 @@ int64_t PlaceSyllables(std::span<const TextRecord> records, Chosen chosen, int32
 
 }  // namespace
 
-namespace {
-
-// The groups of syllables that count as lyrics, by track and event type, with their counts;
-// comments (when given) counts the text events read as comments.
-std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextRecord> records,
-                                                           std::span<const std::string> trackNames,
-                                                           int64_t* comments) {
+LyricCounts CountLyrics(std::span<const TextRecord> records,
+                        std::span<const std::string> trackNames, int64_t* comments) {
   std::map<std::pair<int32_t, uint8_t>, SyllableGroup> groups;
   for (const TextRecord& record : records) {
     const Piece piece = Read(record);
@@ -196,7 +191,7 @@ std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextR
     group.Long += piece.Text.size() > kShortSyllable ? 1 : 0;
     ++group.Count;
   }
-  std::map<std::pair<int32_t, uint8_t>, int64_t> counts;
+  LyricCounts counts;
   int64_t commentTexts = 0;
   for (const auto& [key, group] : groups) {
     const auto track = static_cast<std::size_t>(key.first);
@@ -216,12 +211,8 @@ std::map<std::pair<int32_t, uint8_t>, int64_t> LyricGroups(std::span<const TextR
   return counts;
 }
 
-}  // namespace
-
-std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
-                                        std::span<const std::string> trackNames,
-                                        int64_t* comments) {
-  const auto counts = LyricGroups(records, trackNames, comments);
+std::optional<LyricSource> ChooseLyrics(const LyricCounts& counts,
+                                        std::span<const std::string> trackNames) {
   std::optional<LyricSource> best;
   const auto better = [](const LyricSource& a, const std::optional<LyricSource>& b) {
     if (!b || a.Syllables != b->Syllables) {
@@ -294,12 +285,12 @@ constexpr int64_t kSingerSyllables = 4;
 }  // namespace
 
 SingerSources ChooseSingers(std::span<const TextRecord> records,
-                            std::span<const std::string> trackNames, int32_t division) {
+                            std::span<const std::string> trackNames, const LyricCounts& counts,
+                            int32_t division) {
   SingerSources sources;
   if (division <= 0) {
     return sources;
   }
-  const auto counts = LyricGroups(records, trackNames, nullptr);
   std::map<GroupKey, StepSet> steps;
   for (const TextRecord& record : records) {
     const GroupKey key{record.Track, record.Type};
@@ -311,16 +302,15 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
         !Read(record).IsSyllable()) {
       continue;
     }
+    // The records of one track come in the order of their ticks, which never go back: each
+    // set grows ascending, a step once.
     StepSet& set = steps[key];
     const int64_t step = record.Tick * 4 / division;
     if (set.empty() || set.back() != step) {
       set.push_back(step);
     }
   }
-  for (auto& [key, set] : steps) {
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
-  }
+  const auto stepsOf = [&](const GroupKey& key) -> const StepSet& { return steps.at(key); };
   const auto preferred = [&](const GroupKey& a, const GroupKey& b) {
     const auto words = [&](const GroupKey& k) {
       const auto track = static_cast<std::size_t>(k.first);
@@ -340,7 +330,7 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   for (const auto& [key, set] : steps) {
     bool repeat = false;
     for (GroupKey& other : kept) {
-      const StepSet& theirs = steps[other];
+      const StepSet& theirs = stepsOf(other);
       if (Covered(set, theirs) >= kSameSteps && Covered(theirs, set) >= kSameSteps) {
         if (preferred(key, other)) {
           repeats.emplace_back(other, key);
@@ -360,13 +350,14 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   std::vector<GroupKey> merges;
   if (kept.size() >= 3) {
     for (const GroupKey& key : kept) {
+      const StepSet& mine = stepsOf(key);
       StepSet others;
       for (const GroupKey& other : kept) {
         if (other != key) {
-          others = Union(others, steps[other]);
+          others = Union(others, stepsOf(other));
         }
       }
-      if (Covered(steps[key], others) >= kSameSteps && Covered(others, steps[key]) >= kSameSteps) {
+      if (Covered(mine, others) >= kSameSteps && Covered(others, mine) >= kSameSteps) {
         merges.push_back(key);
       }
     }
@@ -379,9 +370,10 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   }
   // Each singer sings syllables of their own: a source lying within another is a part of it.
   std::erase_if(singers, [&](const GroupKey& key) {
+    const StepSet& mine = stepsOf(key);
     return std::any_of(singers.begin(), singers.end(), [&](const GroupKey& other) {
-      return other != key && Covered(steps[key], steps[other]) >= kSameSteps &&
-             steps[key].size() <= steps[other].size();
+      const StepSet& theirs = stepsOf(other);
+      return other != key && Covered(mine, theirs) >= kSameSteps && mine.size() <= theirs.size();
     });
   });
   if (singers.size() < 2) {
@@ -417,24 +409,37 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
   return sources;
 }
 
-bool IsSingerTrackName(std::string_view trackName) {
+namespace {
+
+// Where the name begins in a name this editor gives a singer's track ("Singer N: NAME");
+// nullopt for another name.
+std::optional<std::size_t> SingerNameStart(std::string_view trackName) {
   constexpr std::string_view kPrefix = "Singer ";
   if (!trackName.starts_with(kPrefix)) {
-    return false;
+    return std::nullopt;
   }
   const std::size_t colon = trackName.find(": ");
-  return colon != std::string_view::npos && colon > kPrefix.size() &&
-         std::all_of(trackName.begin() + kPrefix.size(),
-                     trackName.begin() + static_cast<std::ptrdiff_t>(colon),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  if (colon == std::string_view::npos || colon <= kPrefix.size() ||
+      !std::all_of(trackName.begin() + kPrefix.size(),
+                   trackName.begin() + static_cast<std::ptrdiff_t>(colon),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return colon + 2;
+}
+
+}  // namespace
+
+bool IsSingerTrackName(std::string_view trackName) {
+  return SingerNameStart(trackName).has_value();
 }
 
 std::string SingerNameOf(std::string_view trackName) {
   while (!trackName.empty() && (trackName.back() == ' ' || trackName.back() == '\0')) {
     trackName.remove_suffix(1);
   }
-  if (IsSingerTrackName(trackName)) {
-    trackName.remove_prefix(trackName.find(": ") + 2);
+  if (const auto start = SingerNameStart(trackName)) {
+    trackName.remove_prefix(*start);
   }
   return std::string(trackName);
 }

@@ -3,10 +3,12 @@
 // Which of a file's lyric and text events are its lyrics, and how they fall on the steps.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "songimport/imported_texts.h"
@@ -31,17 +33,22 @@ struct LyricSource {
   int64_t Syllables = 0;
 };
 
+// The syllables of the records by track and event type, with their counts: of the groups that
+// count as lyrics. Lyric events (0x05) always count as syllables. Text events (0x01), outside a
+// track named "Words" (or a singer's track this editor wrote), count only when they look like a
+// song's syllables: two or more ticks, and many texts or most of them short. Those all at one
+// tick, or a few long sentences ("Created by MMA. Input filename: ..."), are comments: they stay
+// in their tracks, and `comments` (when given) counts them. trackNames[t] is the raw name of
+// track t (empty for none). Counted once, the groups serve ChooseLyrics and ChooseSingers.
+using LyricCounts = std::map<std::pair<int32_t, uint8_t>, int64_t>;
+LyricCounts CountLyrics(std::span<const TextRecord> records,
+                        std::span<const std::string> trackNames, int64_t* comments = nullptr);
+
 // The lyrics are those of a track named "Words" when it holds any; otherwise those of the track
-// and event type with the most syllables, text events winning a tie (then the earlier track).
-// Lyric events (0x05) always count as syllables. Text events (0x01), outside a track named
-// "Words", count only when they look like a song's syllables: two or more ticks, and many texts
-// or most of them short. Those all at one tick, or a few long sentences ("Created by MMA. Input
-// filename: ..."), are comments: they stay in their tracks, and `comments` (when given) counts
-// them. trackNames[t] is the raw name of track t (empty for none). nullopt when no event holds
-// a syllable.
-std::optional<LyricSource> ChooseLyrics(std::span<const TextRecord> records,
-                                        std::span<const std::string> trackNames,
-                                        int64_t* comments = nullptr);
+// and event type with the most syllables (of counts), text events winning a tie (then the
+// earlier track). nullopt when no event holds a syllable.
+std::optional<LyricSource> ChooseLyrics(const LyricCounts& counts,
+                                        std::span<const std::string> trackNames);
 
 // A duet made elsewhere: the lyrics of two to four tracks, each with syllables of its own, as
 // singers in track order. A track whose syllables merely repeat another's (a karaoke file's
@@ -54,7 +61,8 @@ struct SingerSources {
   std::vector<LyricSource> Taken;
 };
 SingerSources ChooseSingers(std::span<const TextRecord> records,
-                            std::span<const std::string> trackNames, int32_t division);
+                            std::span<const std::string> trackNames, const LyricCounts& counts,
+                            int32_t division);
 
 // The singer a track's name gives: "Singer 2: Bob" and "Bob" give "Bob".
 std::string SingerNameOf(std::string_view trackName);

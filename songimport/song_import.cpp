@@ -73,27 +73,29 @@ class Rebuild {
 
   void TakeLyrics() {
     int64_t comments = 0;
-    const auto source = ChooseLyrics(records_, names_, &comments);
+    const LyricCounts counts = CountLyrics(records_, names_, &comments);
+    const auto source = ChooseLyrics(counts, names_);
     if (comments > 0) {
       remarks_.push_back(Counted(comments, "text event", "text events") +
                          " read as comments, not lyrics: left in their tracks.");
     }
     placed_ = PlaceLyrics(records_, source, header_.Division);
-    const SingerSources singers = ChooseSingers(records_, names_, header_.Division);
+    const SingerSources singers = ChooseSingers(records_, names_, counts, header_.Division);
     for (const LyricSource& singer : singers.Singers) {
       RawSinger raw{singer.Track, SingerNameOf(names_[static_cast<std::size_t>(singer.Track)]),
                     PlaceSinger(records_, singer, header_.Division)};
-      const auto look = std::find_if(records_.begin(), records_.end(), [&](const TextRecord& r) {
-        return r.Track == singer.Track &&
-               kar::ParseSingerProperties(
-                   std::string_view(reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size()));
-      });
-      if (look != records_.end()) {
-        const auto properties = kar::ParseSingerProperties(std::string_view(
-            reinterpret_cast<const char*>(look->Bytes.data()), look->Bytes.size()));
-        raw.Looked = true;
-        raw.Colour = properties->Colour;
-        raw.MelodyTrack = properties->MelodyTrack;
+      // The first text of the singer's track that reads as their properties gives their look.
+      for (const TextRecord& record : records_) {
+        if (record.Track != singer.Track) {
+          continue;
+        }
+        if (const auto properties = kar::ParseSingerProperties(std::string_view(
+                reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size()))) {
+          raw.Looked = true;
+          raw.Colour = properties->Colour;
+          raw.MelodyTrack = properties->MelodyTrack;
+          break;
+        }
       }
       placed_.Texts.Singers.push_back(std::move(raw));
     }
@@ -547,6 +549,16 @@ std::string Places(const std::vector<std::string>& steps, const std::vector<std:
   return out;
 }
 
+// The names of the song's singers, offered when it has two or more.
+void NameSingers(ImportedSong& song) {
+  song.SingerNames.clear();
+  if (SingerCount(song.Loaded) > 1) {
+    for (const SingerPart& part : song.Loaded.Singers) {
+      song.SingerNames.push_back(part.Name);
+    }
+  }
+}
+
 // The lyric and information lines of the texts decoded into the song, the bytes of those that
 // hold bytes the encoding does not define kept for the save, and where those bytes are.
 void FillTexts(ImportedSong& song, std::string_view encoding) {
@@ -595,26 +607,10 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
     }
   };
   const std::vector<RawSinger>& singers = song.Texts.Singers;
-  song.SingerNames.clear();
-  const auto nameSingers = [&] {
-    if (SingerCount(loaded) > 1) {
-      for (const SingerPart& part : loaded.Singers) {
-        song.SingerNames.push_back(part.Name);
-      }
-    }
-  };
   if (song.SongText) {
     // The lyrics are an UltraStar text's, read once: only the file's own texts decode anew.
     if (const auto tempo = ReadTempoMap(loaded.SourceBytes)) {
       (void)PlaceUltraStar(*song.SongText, tempo.Value(), loaded, song.SongTextPath);
-    }
-    nameSingers();
-    if (!song.AsSingers && SingerCount(loaded) > 1) {
-      LyricGrid merged = MergedLyrics(loaded);
-      merged.Current = 0;
-      loaded.Lyrics = std::move(merged);
-      loaded.Singers.clear();
-      loaded.MoreLanes.clear();
     }
   } else if (singers.empty()) {
     decodeSteps(song.Texts.Steps, loaded.Lyrics);
@@ -634,14 +630,16 @@ void FillTexts(ImportedSong& song, std::string_view encoding) {
       }
       decodeSteps(singers[i].Steps, LaneOf(loaded, static_cast<int32_t>(i)));
     }
-    nameSingers();
-    if (!song.AsSingers) {
-      LyricGrid merged = MergedLyrics(loaded);
-      merged.Current = 0;
-      loaded.Lyrics = std::move(merged);
-      loaded.Singers.clear();
-      loaded.MoreLanes.clear();
-    }
+  }
+  // A duet, from the file's tracks or an UltraStar text: its singers are offered by name, and
+  // open as singers or with their lyrics merged in one lane.
+  NameSingers(song);
+  if (!song.AsSingers && SingerCount(loaded) > 1) {
+    LyricGrid merged = MergedLyrics(loaded);
+    merged.Current = 0;
+    loaded.Lyrics = std::move(merged);
+    loaded.Singers.clear();
+    loaded.MoreLanes.clear();
   }
   song.Encoding = std::string(encoding);
   song.Loaded.TextEncoding = song.Encoding;  // a save writes the texts as the file had them
@@ -753,8 +751,8 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
   if (!tempo) {
     return P::Failure(tempo.Error());
   }
-  Song placed = song.Loaded;
-  auto remarks = PlaceUltraStar(file.Value(), tempo.Value(), placed, path);
+  // A placing that fails leaves the song as it was: the text goes straight onto it.
+  auto remarks = PlaceUltraStar(file.Value(), tempo.Value(), song.Loaded, path);
   if (!remarks) {
     return remarks;
   }
@@ -766,17 +764,8 @@ Result<std::vector<std::string>> ImportSongText(ImportedSong& song, std::span<co
   song.SongTextPath = std::string(path);
   song.Texts.Steps.clear();
   song.Texts.Singers.clear();
-  song.Loaded.Lyrics = std::move(placed.Lyrics);
-  song.Loaded.Singers = std::move(placed.Singers);
-  song.Loaded.MoreLanes = std::move(placed.MoreLanes);
-  song.Loaded.SongInfoLines = placed.SongInfoLines;
   song.AsSingers = true;
-  song.SingerNames.clear();
-  if (SingerCount(song.Loaded) > 1) {
-    for (const SingerPart& part : song.Loaded.Singers) {
-      song.SingerNames.push_back(part.Name);
-    }
-  }
+  NameSingers(song);
   song.Remarks.insert(song.Remarks.end(), remarks->begin(), remarks->end());
   return remarks;
 }

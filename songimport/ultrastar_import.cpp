@@ -407,9 +407,11 @@ Result<std::vector<std::string>> PlaceUltraStar(const UltraStarFile& file, const
   song.Singers.clear();
   song.MoreLanes.clear();
   std::vector<std::string> remarks;
-  const auto starts = NoteStartSteps(song);
+  // A duet's parts find their melody tracks by the note starts; a solo file needs none.
+  std::vector<std::vector<int32_t>> starts;
   std::vector<int32_t> taken;
   if (parts.size() > 1) {
+    starts = NoteStartSteps(song);
     SetSingerCount(song, static_cast<int32_t>(parts.size()));
   }
   for (std::size_t p = 0; p < parts.size(); ++p) {

@@ -69,7 +69,7 @@ Result<UltraStarFile> ReadUltraStar(std::span<const uint8_t> bytes, std::string_
 // note track on whose note starts most of their syllables fall; a solo file fills the song's
 // one lane. The song's lyrics (and singers) are replaced; its information lines take the title
 // and the artist where they are empty. Returns remarks for the user (syllables left out behind
-// the song's end); fails when no syllable lies in the song.
+// the song's end); fails when no syllable lies in the song, and then leaves the song as it was.
 Result<std::vector<std::string>> PlaceUltraStar(const UltraStarFile& file, const TempoMap& tempo,
                                                 Song& song, std::string_view path);
 
