@@ -369,9 +369,11 @@ SingerSources ChooseSingers(std::span<const TextRecord> records,
     }
   }
   // Each singer sings syllables of their own: a source lying within another is a part of it.
+  // Each is judged against all of them as they were: erase_if moves the kept ones as it goes.
+  const std::vector<GroupKey> candidates = singers;
   std::erase_if(singers, [&](const GroupKey& key) {
     const StepSet& mine = stepsOf(key);
-    return std::any_of(singers.begin(), singers.end(), [&](const GroupKey& other) {
+    return std::any_of(candidates.begin(), candidates.end(), [&](const GroupKey& other) {
       const StepSet& theirs = stepsOf(other);
       return other != key && Covered(mine, theirs) >= kSameSteps && mine.size() <= theirs.size();
     });
