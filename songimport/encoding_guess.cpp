@@ -66,7 +66,8 @@ void ForEachText(const ImportedTexts& texts, Visit visit) {
       visit(std::string_view(syllable.Bytes), false);
     }
   }
-  // A duet's singers: their names, and their syllables where the lyrics chosen are not theirs.
+  // A duet's singers: their names and their syllables (the lyrics chosen may be among them,
+  // which then count twice).
   for (const RawSinger& singer : texts.Singers) {
     visit(std::string_view(singer.Name), true);
     for (const RawStep& step : singer.Steps) {

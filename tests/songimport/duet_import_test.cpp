@@ -259,11 +259,13 @@ TEST(UltraStarImport, DamagedTextsAreRefusedNamingTheFileAndLine) {
   };
   for (const Case& c : cases) {
     ImportedSong song = TwoVoices();
-    const std::string before = song.Loaded.Lyrics.Text[0];
+    song.Loaded.Lyrics.Text[3] = "\\kept";
+    const std::vector<std::string> before = song.Loaded.Lyrics.Text;
     const auto remarks = ImportSongText(song, Text(c.text), "t.txt");
     ASSERT_FALSE(remarks.Ok()) << c.text;
     EXPECT_EQ(remarks.Message(), c.message) << c.text;
     EXPECT_FALSE(song.SongText.has_value()) << "a refused text leaves the song as it was";
+    EXPECT_EQ(song.Loaded.Lyrics.Text, before) << c.text;
   }
   EXPECT_TRUE(LooksLikeUltraStar(Text("\xEF\xBB\xBF\r\n #TITLE:a")));
   EXPECT_FALSE(LooksLikeUltraStar(Text("MThd")));
