@@ -28,6 +28,9 @@ std::string LowerCaseLatin(std::string_view text);
 
 // Counting the characters of a text already known to be UTF-8 (a dialog's, a lyric's): each
 // character is its first byte and the continuation bytes (10xxxxxx) behind it.
+// Appends the code point (at most U+10FFFF) to a UTF-8 text.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
 // The offset behind the character that begins at text[at] (at < size).
