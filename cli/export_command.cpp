@@ -27,6 +27,7 @@
 #include "edit/song_document.h"
 #include "edit/song_load.h"
 #include "exports/ass_export.h"
+#include "exports/beside_files.h"
 #include "exports/lrc_export.h"
 #include "exports/ultrastar_export.h"
 #include "lyrics/melody_track.h"
@@ -38,21 +39,13 @@
 namespace cantorelle {
 namespace {
 
-// The MP3 beside the CD+G graphics: OUT with ".mp3" for its extension (as Mp3Beside of
-// platform/karaoke_disc.h names it; the tool does not link the renderer).
-std::string Mp3Beside(const std::string& out) {
-  return std::filesystem::path(out).replace_extension(".mp3").string();
-}
-
-// The WAV beside the UltraStar text: OUT with ".wav" for its extension.
-std::string WavBeside(const std::string& out) {
-  return std::filesystem::path(out).replace_extension(".wav").string();
-}
+using exports::Mp3Beside;
+using exports::WavBeside;
 
 // The melody of each singer, as the editor picks them: the first singer's the one the file
-// names or the best-scoring track (or --track N), each other singer's the track their part names or the best one not yet
-// taken. The melody gives the end of each syllable's note in every format, and UltraStar its
-// pitches.
+// names or the best-scoring track (or --track N), each other singer's the track their part names or
+// the best one not yet taken. The melody gives the end of each syllable's note in every format, and
+// UltraStar its pitches.
 exports::SingerMelodies MelodiesOf(const Song& song, const ExportOptions& options) {
   return exports::SingerMelodies(SingersMelodyTracks(song, options.Track.value_or(0)));
 }

@@ -13,6 +13,7 @@
 #include "edit/song_document.h"
 #include "edit/song_save.h"
 #include "exports/ass_export.h"
+#include "exports/beside_files.h"
 #include "exports/lrc_export.h"
 #include "exports/timed_lines.h"
 #include "exports/ultrastar_export.h"
@@ -45,18 +46,14 @@ Result<std::vector<uint8_t>> Bytes(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::string WavBeside(const std::string& target) {
-  return fs::path(target).replace_extension(".wav").string();
-}
-
 // The sound file a format writes beside its target: the UltraStar text's WAV, the CD+G
 // graphics' MP3; empty for the others.
 std::string AudioBeside(ConvertFormat format, const std::string& target) {
   switch (format) {
     case ConvertFormat::UltraStar:
-      return WavBeside(target);
+      return exports::WavBeside(target);
     case ConvertFormat::Cdg:
-      return fs::path(target).replace_extension(".mp3").string();
+      return exports::Mp3Beside(target);
     default:
       return {};
   }
@@ -94,7 +91,7 @@ Result<std::vector<uint8_t>> Convert(Song song, const std::string& encoding,
       break;
     case ConvertFormat::UltraStar:
       text = exports::ExportUltraStar(song, tempo.Value(), melodies,
-                                      fs::path(WavBeside(target)).filename().string());
+                                      fs::path(exports::WavBeside(target)).filename().string());
       break;
     case ConvertFormat::Kar:
       break;
@@ -159,11 +156,12 @@ void ConvertOne(const SongFile& file, const ConvertOptions& options, ConvertResu
     return;
   }
   if (options.Format == ConvertFormat::UltraStar) {
-    const auto rendered = options.RenderWav ? options.RenderWav(midi, WavBeside(result.Target))
-                                            : Result<Done>::Failure("no renderer for the audio");
+    const auto rendered = options.RenderWav
+                              ? options.RenderWav(midi, exports::WavBeside(result.Target))
+                              : Result<Done>::Failure("no renderer for the audio");
     if (!rendered) {
       result.Outcome = ConvertOutcome::Failed;
-      result.Reason = "the audio " + WavBeside(result.Target) + " could not be rendered" +
+      result.Reason = "the audio " + exports::WavBeside(result.Target) + " could not be rendered" +
                       (rendered.Message().empty() ? "" : ": " + rendered.Message());
       return;
     }

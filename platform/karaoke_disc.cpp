@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -137,10 +136,6 @@ struct LameDeleter {
 };
 
 }  // namespace
-
-std::string Mp3Beside(const std::string& cdgPath) {
-  return std::filesystem::path(cdgPath).replace_extension(".mp3").string();
-}
 
 Result<std::string> RenderKaraokeDisc(const KaraokeVideoSong& song, const std::string& cdgPath,
                                       const std::function<bool(double)>& keepGoing) {

@@ -7,13 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "exports/beside_files.h"
+
 #include "model/result.h"
 #include "platform/karaoke_video.h"
 
 namespace cantorelle {
 
-// The .mp3 beside a .cdg: its name with ".mp3" for its extension.
-std::string Mp3Beside(const std::string& cdgPath);
+using exports::Mp3Beside;
 
 // Renders the pair into cdgPath and Mp3Beside(cdgPath), atomically: both are written to
 // temporary files and renamed into place only once both are complete, so that a render that
